@@ -137,13 +137,7 @@ public:
     // stderr) when python3 or the script is missing: the benchmarks that
     // need it skip.
     bool createGeneratedSet(const QString& name, int vouchers, int accounts, int months) {
-        QString script = qEnvironmentVariable("QB_GEN_BOOKS");
-        // Beside the repository, or beside the folder of work trees.
-        for (const char* where : {QB_SOURCE_DIR "/../shared/bench/gen_books.py",
-                                  QB_SOURCE_DIR "/../../shared/bench/gen_books.py"}) {
-            if (script.isEmpty() && QFile::exists(QString::fromUtf8(where)))
-                script = QString::fromUtf8(where);
-        }
+        const QString script = generatorScript();
         const QString out = filePath(name);
         if (QProcess::execute(QStringLiteral("python3"), {script, QString::number(vouchers), QString::number(accounts),
                                                            out, QString::number(months)}) != 0) {
@@ -168,6 +162,10 @@ public:
     // 1, 2, ... in one group, so a period of more than 32,767 vouchers goes
     // on in the groups 收, 付 and 转 from 1 again.  Same vouchers, same
     // entries.
+    // The shared book generator: $QB_GEN_BOOKS, or the script beside the
+    // repository or beside the folder of work trees (bench_paths.cpp).
+    static QString generatorScript();
+
     static bool spreadNumbersOverGroups(const QString& csv) {
         QFile file(csv);
         if (!file.open(QIODevice::ReadOnly))

@@ -92,12 +92,7 @@ BENCHMARK(InteractiveSave)->Arg(0)->Arg(1)->ArgName("FAutoNum")->Iterations(200)
 void ImportEntries(benchmark::State& state) {
     BenchHome& home = BenchHome::instance();
     const QString csv = home.filePath(QStringLiteral("import_books"));
-    QString script = qEnvironmentVariable("QB_GEN_BOOKS");
-    for (const char* where : {QB_SOURCE_DIR "/../shared/bench/gen_books.py",
-                              QB_SOURCE_DIR "/../../shared/bench/gen_books.py"}) {
-        if (script.isEmpty() && QFile::exists(QString::fromUtf8(where)))
-            script = QString::fromUtf8(where);
-    }
+    const QString script = BenchHome::generatorScript();
     if (QProcess::execute(QStringLiteral("python3"), {script, QStringLiteral("100000"), QStringLiteral("1000"), csv,
                                                        QStringLiteral("1")}) != 0 ||
         !BenchHome::spreadNumbersOverGroups(csv + QStringLiteral(".csv"))) {

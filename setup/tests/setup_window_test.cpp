@@ -6,6 +6,8 @@
 #include "setup/frmSPSetup.h"
 #include "setup/setup_messages.h"
 
+#include "setup_test_paths.h"  // the build's folders, written by CMake
+
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QLabel>

@@ -25,6 +25,8 @@
 #include "platform/profile/app_paths.h"
 #include "tests/admin/admin_fixture.h"
 
+#include "app_test_paths.h"  // the build's folders, written by CMake
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>

@@ -22,6 +22,8 @@
 #include "platform/sql/db.h"
 #include "tests/admin/admin_fixture.h"
 
+#include "app_test_paths.h"  // the build's folders, written by CMake
+
 #include <QCheckBox>
 #include <algorithm>
 #include <QFile>

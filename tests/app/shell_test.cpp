@@ -31,6 +31,8 @@
 #include "tests/admin/admin_fixture.h"
 #include "tests/admin/test_set.h"
 
+#include "app_test_paths.h"  // the build's folders, written by CMake
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>

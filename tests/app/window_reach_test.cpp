@@ -7,6 +7,8 @@
 // the class whose body or member function holds it.  A class named only by
 // itself or by windows nobody reaches fails the test.
 
+#include "app_test_paths.h"  // the build's folders, written by CMake
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
