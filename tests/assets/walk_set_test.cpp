@@ -23,6 +23,7 @@
 #include "platform/sql/db.h"
 #include "tests/assets/asset_fixture.h"
 #include "tests/support/scripted_ui.h"
+#include "tests/support/walk_set.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -72,13 +73,7 @@ TEST(AssetWalkSet, DISABLED_Make) {
     acct("5101", "制造费用", "D", 2);
     acct("5701", "资产减值损失", "D", 0);
     ASSERT_TRUE(db.exec("UPDATE GLPref SET FAssetAc = '1601', FDeprAc = '1602'").ok());
-    for (auto [code, name] : {std::pair{"01", "管理部"}, {"02", "一车间"}, {"03", "二车间"}, {"04", "旧车间"}}) {
-        basedata::ItemRecord r;
-        r.classId = 2;
-        r.code = u(code);
-        r.name = u(name);
-        ASSERT_TRUE(basedata::AddItem(db, r).ok());
-    }
+    ASSERT_TRUE(test::AddWalkItems(db, 2, {{"01", "管理部"}, {"02", "一车间"}, {"03", "二车间"}, {"04", "旧车间"}}));
     ASSERT_TRUE(db.exec("INSERT OR REPLACE INTO FAGroup (FGroupID, FGroupName, FDeprMethod, FSalvageRate) VALUES "
                         "(1, ?, 1, 500), (2, ?, 1, 0)",
                         {u("机器设备"), u("运输工具")})

@@ -6,7 +6,6 @@
 // vouchers through SaveVoucher, posting and the period close).  Run by hand, with
 // QB_WALK_HOME and QB_WALK_CONFIG set, as
 //   qb_contacts_tests --gtest_also_run_disabled_tests --gtest_filter=ContactsWalkSet.*
-#include "basedata/item_maintenance.h"
 #include "common/app_session.h"
 #include "contacts/openitems/init_trans_store.h"
 #include "db/current_db.h"
@@ -53,14 +52,7 @@ TEST(ContactsWalkSet, DISABLED_Make) {
     acct("1122", "应收账款", "D", true, 1);
     acct("2202", "应付账款", "C", true, 1);
     acct("4001", "实收资本", "C", false, 0);
-    for (auto [code, name] : {std::pair{"001", "华光电器"}, {"002", "东方贸易"}, {"003", "长江物流"}}) {
-        basedata::ItemRecord customer;
-        customer.classId = 1;
-        customer.code = u(code);
-        customer.name = u(name);
-        auto added = basedata::AddItem(db, customer);
-        ASSERT_TRUE(added.ok()) << added.error().text.toStdString();
-    }
+    ASSERT_TRUE(test::AddWalkItems(db, 1, {{"001", "华光电器"}, {"002", "东方贸易"}, {"003", "长江物流"}}));
     // The opening: one open item of 东方贸易 through the opening editor's
     // store, the capital against it, then enabled as the enabling command
     // enables (roll-ups first).

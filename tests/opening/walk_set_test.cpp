@@ -7,7 +7,6 @@
 // QB_WALK_HOME and QB_WALK_CONFIG set, as
 //   qb_opening_tests --gtest_also_run_disabled_tests --gtest_filter=OpeningWalkSet.*
 #include "basedata/account_maintenance.h"
-#include "basedata/item_maintenance.h"
 #include "opening/init_rebuild.h"
 #include "tests/support/walk_set.h"
 
@@ -29,14 +28,7 @@ TEST(OpeningWalkSet, DISABLED_Make) {
     Db* opened = test::CreateAndOpenWalkSet(home + u("/walk.AIS"), u("开账演示公司"), ui);
     ASSERT_TRUE(opened);
     Db& db = *opened;
-    for (const auto& [code, name] : {std::pair{"001", "华光电器"}, std::pair{"002", "东方贸易"}}) {
-        basedata::ItemRecord customer;
-        customer.classId = 1;
-        customer.code = u(code);
-        customer.name = u(name);
-        auto added = basedata::AddItem(db, customer);
-        ASSERT_TRUE(added.ok()) << added.error().text.toStdString();
-    }
+    ASSERT_TRUE(test::AddWalkItems(db, 1, {{"001", "华光电器"}, {"002", "东方贸易"}}));
     // The sample plan brings no chart: the accounts as the chart editor
     // adds them.
     auto add = [&](const char* code, const char* name, int classId, bool trans) {

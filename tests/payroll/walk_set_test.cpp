@@ -39,13 +39,7 @@ void MakeWalkSet(Db& db, int moreEmployees) {
     acct("5501", "管理费用", "D", 0);
     acct("5101", "制造费用", "D", 2);
     acct("2211", "应付工资", "C", 0);
-    for (auto [code, name] : {std::pair{"01", "管理部"}, {"02", "生产部"}, {"03", "后勤部"}}) {
-        basedata::ItemRecord r;
-        r.classId = 2;
-        r.code = u(code);
-        r.name = u(name);
-        ASSERT_TRUE(basedata::AddItem(db, r).ok());
-    }
+    ASSERT_TRUE(test::AddWalkItems(db, 2, {{"01", "管理部"}, {"02", "生产部"}, {"03", "后勤部"}}));
     const int managers = *basedata::AddCodeListRow(db, basedata::CodeList::EmpGroup, u("管理人员"));
     const int workers = *basedata::AddCodeListRow(db, basedata::CodeList::EmpGroup, u("生产工人"));
     struct E {

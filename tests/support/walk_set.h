@@ -10,6 +10,7 @@
 #include "admin/logon.h"
 #include "admin/manager_db.h"
 #include "admin/sample_set.h"
+#include "basedata/item_maintenance.h"
 #include "db/current_db.h"
 #include "db/schema/template.h"
 #include "modules/module_list.h"
@@ -17,6 +18,8 @@
 
 #include <QDir>
 #include <QString>
+#include <initializer_list>
+#include <utility>
 #include <gtest/gtest.h>
 
 namespace qb::test {
@@ -61,6 +64,24 @@ inline Db* CreateAndOpenWalkSet(const QString& file, const QString& company, con
         return nullptr;
     }
     return db::CurrentDb();
+}
+
+// Items of class `classId` (customers, departments, ...) by code and name,
+// added through the item list's rules; false after a refusal (added to the
+// test).
+inline bool AddWalkItems(Db& db, int classId, std::initializer_list<std::pair<const char*, const char*>> items) {
+    for (const auto& [code, name] : items) {
+        basedata::ItemRecord r;
+        r.classId = classId;
+        r.code = QString::fromUtf8(code);
+        r.name = QString::fromUtf8(name);
+        auto added = basedata::AddItem(db, r);
+        if (!added.ok()) {
+            ADD_FAILURE() << code << " " << added.error().text.toStdString();
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace qb::test
