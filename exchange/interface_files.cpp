@@ -372,13 +372,16 @@ bool SaveFormatSetting(Db& db, const InterfaceFiles& files, const InterfaceProgr
               "货币数据成功导出.....", "货币没有数据导出.....", 50))
         return false;
 
-    // Voucher entries.
+    // Voucher entries.  The file has no field that marks a voided voucher,
+    // so a voided one is left out: it would be a live voucher wherever the
+    // file is read.
     section(3);
     tell(60, QString());
     if (!rows(3,
               QStringLiteral("SELECT FPeriod, FDate, FGroup, FNum, FExp, FAcctID, FCyID, FExchRate, FFcyAmt, FDebit, "
                              "FCredit, FQty, FPrice, FPreparer, FChecker, FPoster, FAttachment, coalesce(FPosted, 0), "
-                             "FSettleCode, FSettleNo, FEntryID FROM GLVch ORDER BY FPeriod, FGroup, FNum, FEntryID"),
+                             "FSettleCode, FSettleNo, FEntryID FROM GLVch WHERE coalesce(FDeleted, 0) = 0 "
+                             "ORDER BY FPeriod, FGroup, FNum, FEntryID"),
               [&](const Query& q) {
                   return QStringList{valueText(q, 0), q.isNull(1) ? QString() : q.getDate(1).toString(QStringLiteral("yyyy-MM-dd")),
                                      valueText(q, 2), valueText(q, 3), valueText(q, 4), valueText(q, 5), valueText(q, 6),

@@ -3,6 +3,10 @@
 #include "admin/account_set.h"
 #include "admin/create_account_set.h"
 #include "common/messages.h"
+#include "db/account_codes.h"
+#include "db/current_db.h"
+#include "db/glpref.h"
+#include "period/posting_plan.h"
 #include "platform/money.h"
 #include "platform/profile/ini_file.h"
 #include "platform/sql/db.h"
@@ -647,7 +651,9 @@ Result<void> InterfaceImport::fillBalances(Db& set) {
         debit.insert(m_accounts.field(l, QStringLiteral("科目代码")).toUpper(),
                      m_accounts.field(l, QStringLiteral("借贷方向")) == QLatin1String("D"));
     const QString yearText = QString::number(m_year);
-    QString lastQtyAccount;
+    // The quantities of an account are on every currency line of its
+    // period: the first line of each year, period and account gives them.
+    QSet<QString> qtyTaken;
     bool current = false;
     for (const QString& l : m_balances.lines) {
         if (l.trimmed().isEmpty())
@@ -697,12 +703,13 @@ Result<void> InterfaceImport::fillBalances(Db& set) {
         } else if (auto r = store(base, false); !r) {
             return r;
         }
-        // Quantities: the first line of a run of one account.
         const QStringList qtyNames{"本期借方数量", "本期贷方数量", "期末借方数量", "期末贷方数量", "期初借方数量", "期初贷方数量"};
         bool anyQty = false;
         for (const QString& n : qtyNames)
             anyQty = anyQty || f(n.toUtf8().constData()).toDouble() != 0;
-        if (account != lastQtyAccount && anyQty) {
+        const QString qtyKey = QString::number(f("会计年度").toInt()) + QChar(0x1f) + QString::number(f("会计期间").toInt()) +
+                               QChar(0x1f) + account.toUpper();
+        if (anyQty && !qtyTaken.contains(qtyKey)) {
             const bool d = debit.value(account.toUpper(), true);
             QString cols = QStringLiteral("FPeriod, FAcctID, FClsID, FObjID, FDebit, FCredit, FBegQty, FEndQty");
             QString marks = QStringLiteral("?, ?, 0, '*', ?, ?, ?, ?");
@@ -716,7 +723,7 @@ Result<void> InterfaceImport::fillBalances(Db& set) {
             auto x = set.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(qty, cols, marks), p);
             if (!x)
                 return x.error();
-            lastQtyAccount = account;
+            qtyTaken.insert(qtyKey);
         }
     }
     if (current)
@@ -759,6 +766,117 @@ Result<void> InterfaceImport::fillBalances(Db& set) {
     return {};
 }
 
+// The profit-and-loss amounts of the built set's year (GLPnL), which no
+// file carries: its posted vouchers go through the posting plan period by
+// period, only the profit-and-loss rows written (the balances came from the
+// balance file and stay), each period carrying the year to date of the one
+// before as the period close does.  The file does not say which voucher is
+// a period-end transfer; one whose entries move profit-and-loss accounts
+// against the current-year profit account (or accounts under it) and
+// nothing else is taken for one and is not counted, as a transfer is not.
+Result<void> BuildProfitAndLoss(Db& set) {
+    WriteTransaction tx(set);
+    if (!tx.active())
+        return tx.beginError();
+    constexpr const char* kScratch[] = {
+        "CREATE TEMP TABLE IfPnlBal (FPeriod SMALLINT NOT NULL, FAcctID TEXT(15) COLLATE NOCASE NOT NULL, "
+        "FClsID INTEGER NOT NULL, FObjID TEXT(20) COLLATE NOCASE NOT NULL, FCyID TEXT(6) COLLATE NOCASE NOT NULL, "
+        "FBase YESNO NOT NULL, FBegBal MONEY, FDebit MONEY, FCredit MONEY, FYtdDebit MONEY, FYtdCredit MONEY, "
+        "FEndBal MONEY, PRIMARY KEY (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase))",
+        "CREATE TEMP TABLE IfPnlQty (FPeriod SMALLINT NOT NULL, FAcctID TEXT(15) COLLATE NOCASE NOT NULL, "
+        "FClsID INTEGER NOT NULL, FObjID TEXT(20) COLLATE NOCASE NOT NULL, FBegQty FLOAT, FDebit FLOAT, FCredit FLOAT, "
+        "FYTDDebit FLOAT, FYTDCredit FLOAT, FEndQty FLOAT, PRIMARY KEY (FPeriod, FAcctID, FClsID, FObjID))"};
+    for (const char* table : {"IfPnlBal", "IfPnlQty"})
+        if (auto r = set.exec(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(QLatin1String(table))); !r)
+            return r.error();
+    for (const char* ddl : kScratch)
+        if (auto r = set.exec(QString::fromLatin1(ddl)); !r)
+            return r.error();
+    period::PlanTarget target;
+    target.balances = QStringLiteral("temp.IfPnlBal");
+    target.quantities = QStringLiteral("temp.IfPnlQty");
+    target.reviveItems = false;
+
+    if (auto r = set.exec(QStringLiteral("DELETE FROM GLPnL")); !r)
+        return r.error();
+    const QString posted = QStringLiteral("coalesce(FPosted, 0) <> 0 AND coalesce(FDeleted, 0) = 0");
+    auto range = set.prepare(QStringLiteral("SELECT min(FPeriod), max(FPeriod) FROM (SELECT FPeriod FROM GLBal UNION ALL "
+                                            "SELECT FPeriod FROM GLVch WHERE %1)")
+                                 .arg(posted));
+    if (!range)
+        return range.error();
+    auto more = range->next();
+    if (!more)
+        return more.error();
+    if (!*more || range->isNull(0))
+        return tx.commit();
+    const int first = int(range->getInt(0)), last = int(range->getInt(1));
+    range->reset();
+    const QString earn = db::GetPrefOfDatabase(set, 30).toText().trimmed();
+    auto entries = set.prepare(
+        QStringLiteral("SELECT %1 FROM GLVch WHERE FPeriod = ? AND %2 ORDER BY FID").arg(period::PlanEntryColumns(set), posted));
+    if (!entries)
+        return entries.error();
+    for (int p = first; p <= last; ++p) {
+        if (p > first)
+            if (auto r = set.exec(QStringLiteral("INSERT INTO GLPnL (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase, fAmt, FYTD) "
+                                                 "SELECT ?, FAcctID, FClsID, FObjID, FCyID, FBase, 0, FYTD FROM GLPnL "
+                                                 "WHERE FPeriod = ?"),
+                                  {p, p - 1});
+                !r)
+                return r.error();
+        period::PostingPlan plan(set);
+        if (auto r = plan.load(); !r)
+            return r;
+        std::vector<period::PlanEntry> read;
+        entries->reset();
+        entries->bind(1, p);
+        if (auto r = entries->forEach([&] { read.push_back(period::ReadPlanEntry(*entries)); }); !r)
+            return r.error();
+        // Per voucher: an entry off the profit-and-loss and profit accounts.
+        struct Seen {
+            bool pnl = false, earn = false, other = false;
+        };
+        QHash<QString, Seen> vouchers;
+        auto voucherKey = [](const period::PlanEntry& e) {
+            QString key = e.group.toUpper();
+            key += QChar(0x1f);
+            key += QString::number(e.number);
+            return key;
+        };
+        for (const period::PlanEntry& e : read) {
+            Seen& seen = vouchers[voucherKey(e)];
+            const int i = plan.chart().find(e.acct);
+            const int group = i < 0 ? 0 : plan.chart().at(i).group;
+            if (group >= 500 && group < 600)
+                seen.pnl = true;
+            else if (!earn.isEmpty() && db::IsUnderAccount(e.acct.trimmed(), earn))
+                seen.earn = true;
+            else
+                seen.other = true;
+        }
+        bool any = false;
+        for (period::PlanEntry e : read) {
+            const int i = plan.chart().find(e.acct);
+            if (i < 0 || !plan.chart().at(i).missingLevel.isEmpty())
+                continue;  // its balances came from the file as they are
+            const Seen& seen = vouchers.value(voucherKey(e));
+            if (seen.pnl && seen.earn && !seen.other)
+                e.module = QStringLiteral("GL");
+            if (auto r = plan.add(e, i); !r)
+                return r;
+            any = true;
+        }
+        if (any)
+            if (auto w = plan.write(p, 1, {}, target); !w)
+                return w.error();
+    }
+    for (const char* table : {"IfPnlBal", "IfPnlQty"})
+        if (auto r = set.exec(QStringLiteral("DROP TABLE temp.%1").arg(QLatin1String(table))); !r)
+            return r.error();
+    return tx.commit();
+}
+
 bool InterfaceImport::run() {
     tell(1, QString());
     if (auto r = read(); !r) {
@@ -775,6 +893,12 @@ bool InterfaceImport::run() {
         return false;  // reported by the creation
     if (!admin::OpenAccountSet(m_path, false)) {
         common::ShowInfo(QStringLiteral("账套文件打开错误"));
+        return false;
+    }
+    // Run on the set as opened (its layout brought up to date, the session
+    // its own).
+    if (auto r = BuildProfitAndLoss(*db::CurrentDb()); !r) {
+        common::ShowInfo(r.error().text);
         return false;
     }
     if (!m_notes.isEmpty()) {

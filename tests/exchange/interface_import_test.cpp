@@ -8,7 +8,12 @@
 #include "db/current_db.h"
 #include "exchange/interface_import.h"
 #include "exchange/wizport.h"
+#include "basedata/account_maintenance.h"
+#include "period/period_close.h"
+#include "period/period_end/pnl_transfer.h"
+#include "period/period_end/pnl_schemes.h"
 #include "period/posting_run.h"
+#include "voucher/store/voucher_store.h"
 #include "platform/profile/ini_file.h"
 #include "platform/sql/db.h"
 #include "platform/text/gbk_text.h"
@@ -36,14 +41,37 @@ protected:
                     {entry("1001", Money::parse("80.25").value(), {}), entry("6001", {}, Money::parse("80.25").value())});
         saveVoucher(QStringLiteral("转"), 2, QDate(2024, 1, 20),
                     {entry("6602", Money::units(20), {}), entry("1001", {}, Money::units(20))});
+        post();
+        writeFiles();
+    }
+    void post() {
         period::PostingRequest posting;
         posting.ignoreCheckRule = true;
         ASSERT_EQ(period::RunPosting(*db, posting).outcome, period::PostingOutcome::Posted) << ui.prompts().join("|").toStdString();
+        ui.clearRecords();
+    }
+    void closePeriod() {
+        ui.clearRecords();
+        ui.answer(common::MsgResult::Yes);
+        ASSERT_EQ(period::ClosePeriod(*db), period::RunOutcome::Done) << ui.prompts().join("|").toStdString();
+        ui.clearRecords();
+    }
+    void writeFiles() {
         const QString dir = path("if");
         QDir().mkpath(dir);
         for (int i = 0; i < 5; ++i)
             files[std::size_t(i)] = QDir(dir).filePath(QStringList{"def.ini", "account.dat", "cy.dat", "voucher.dat", "bal.dat"}[i]);
         ASSERT_TRUE(SaveFormatSetting(*db, files)) << ui.prompts().join("|").toStdString();
+    }
+    static QStringList fileLines(const QString& file) {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        return FromGbk(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    }
+    static void writeLines(const QString& file, const QStringList& content) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(ToGbk(content.join("\r\n") + "\r\n"));
     }
     QStringList rows(Db& on, const QString& sql) {
         QStringList out;
@@ -105,6 +133,118 @@ TEST_F(InterfaceImport, AnExportedSetIsBuiltAgainFromItsFiles) {
     admin::InstallShellWindows(previous);
     EXPECT_EQ(shell.calls, (QStringList{"close all", "navigator"}));
     EXPECT_EQ(QFileInfo(db::CurrentDb()->path()).canonicalFilePath(), QFileInfo(built).canonicalFilePath());
+}
+
+// A voided voucher keeps its rows in the set (marked) but counts nowhere;
+// the voucher file has no field to mark it, so it stays out of the file and
+// the set built from it has the same live vouchers and balances.
+TEST_F(InterfaceImport, AVoidedVoucherStaysOutOfTheFilesAndOfTheBuiltSet) {
+    saveVoucher(QStringLiteral("转"), 1, QDate(2024, 1, 10),
+                {entry("6602", Money::units(300), {}, QStringLiteral("作废")), entry("2202", {}, Money::units(300))});
+    saveVoucher(QStringLiteral("转"), 2, QDate(2024, 1, 11),
+                {entry("6602", Money::units(20), {}), entry("1001", {}, Money::units(20))});
+    ASSERT_TRUE(voucher::DeleteVoucher(*db, 1, QStringLiteral("转"), 1, true, false, true, false));
+    ASSERT_EQ(count("SELECT count(*) FROM GLVch WHERE FDeleted <> 0"), 2);  // voided, number kept
+    post();
+    writeFiles();
+    const QStringList lines = fileLines(files[3]);
+    ASSERT_EQ(lines.size(), 2);
+    for (const QString& line : lines)
+        EXPECT_EQ(GetFStr(line, 4), "2");
+
+    const QString live =
+        "SELECT FPeriod, FGroup, FNum, FEntryID, FAcctID, FDebit, FCredit FROM GLVch WHERE coalesce(FDeleted, 0) = 0 "
+        "ORDER BY FPeriod, FGroup, FNum, FEntryID";
+    const QString balSql = "SELECT FPeriod, FAcctID, FCyID, FDebit, FCredit, FEndBal FROM GLBal WHERE FClsID = 0 "
+                           "ORDER BY FPeriod, FAcctID, FCyID, FBase";
+    const QStringList vouchers = rows(*db, live), balances = rows(*db, balSql);
+    ASSERT_TRUE(GetFormatSetting(path("built.AIS"), files)) << ui.prompts().join("|").toStdString();
+    Db& now = *db::CurrentDb();
+    EXPECT_EQ(rows(now, "SELECT FPeriod, FGroup, FNum, FEntryID, FAcctID, FDebit, FCredit FROM GLVch "
+                        "ORDER BY FPeriod, FGroup, FNum, FEntryID"),
+              vouchers);
+    EXPECT_EQ(rows(now, balSql), balances);
+}
+
+// The quantities of a quantity account come on every currency line of its
+// period; each year and period of the account keeps its quantity row, the
+// earlier years written first as the export writes them.
+TEST_F(InterfaceImport, AQuantityAccountKeepsItsQuantitiesInEveryPeriodAndYear) {
+    auto stored = basedata::ReadAccount(*db, "1405");
+    ASSERT_TRUE(stored && *stored);
+    basedata::AccountRecord stock = **stored;
+    stock.qtyAux = true;
+    stock.qtyUnit = QStringLiteral("件");
+    ASSERT_TRUE(basedata::ModifyAccount(*db, "1405", stock).ok());
+    auto goods = [&](const QDate& date, int units, double qty) {
+        auto in = entry("1405", Money::units(units), {});
+        in.FQty = qty;
+        in.FPrice = Money::units(5);
+        saveVoucher(QStringLiteral("转"), 1, date, {in, entry("1001", {}, Money::units(units))});
+    };
+    goods(QDate(2024, 1, 10), 50, 10);
+    post();
+    closePeriod();
+    goods(QDate(2024, 2, 10), 30, 6);
+    post();
+    writeFiles();
+    const QString qtySql = "SELECT FPeriod, FAcctID, FBegQty, FDebit, FCredit, FEndQty, FYTDDebit, FYTDCredit %1 "
+                           "WHERE FClsID = 0 ORDER BY FPeriod, FAcctID";
+    const QStringList quantities = rows(*db, QString(qtySql).arg("FROM GLQtyBal"));
+    ASSERT_EQ(quantities.size(), 2) << quantities.join(" / ").toStdString();
+    // The same lines for 2023 ahead of the year's own.
+    QStringList balances = fileLines(files[4]), earlier;
+    for (const QString& line : balances) {
+        QStringList fields = line.split('\t');
+        fields[0] = QStringLiteral("2023");
+        earlier << fields.join('\t');
+    }
+    writeLines(files[4], earlier + balances);
+
+    ASSERT_TRUE(GetFormatSetting(path("built.AIS"), files)) << ui.prompts().join("|").toStdString();
+    Db& now = *db::CurrentDb();
+    EXPECT_EQ(rows(now, QString(qtySql).arg("FROM GLQtyBal")), quantities);
+    EXPECT_EQ(rows(now, QString(qtySql).arg("FROM GLQtyBalHist")), quantities);
+    EXPECT_EQ(rows(now, "SELECT DISTINCT FYear FROM GLQtyBalHist"), QStringList{"2023"});
+}
+
+// The built set's profit-and-loss amounts are those its posted vouchers
+// give, as in the set the files came from: the period-end transfer (which
+// the file does not mark) does not count, each period carries the year to
+// date.
+TEST_F(InterfaceImport, TheBuiltSetHasTheProfitAndLossAmountsOfItsVouchers) {
+    saveVoucher(QStringLiteral("转"), 1, QDate(2024, 1, 10),
+                {entry("6602", Money::units(500), {}), entry("2202", {}, Money::units(500))});
+    saveVoucher(QStringLiteral("转"), 2, QDate(2024, 1, 12),
+                {entry("1001", Money::parse("80.25").value(), {}), entry("6001", {}, Money::parse("80.25").value())});
+    post();
+    period::PnlTransferRequest transfer;
+    transfer.summary = QStringLiteral("结转本期损益");
+    transfer.group = QStringLiteral("转");
+    transfer.earnAccount = QStringLiteral("4103");
+    transfer.mapping = period::MappingOf(*period::DefaultTransferMapping(*db, QStringLiteral("4103")));
+    ASSERT_EQ(period::TransferProfitAndLoss(*db, transfer).outcome, period::RunOutcome::Done)
+        << ui.prompts().join("|").toStdString();
+    ui.clearRecords();
+    post();
+    ASSERT_GT(count("SELECT count(*) FROM GLVch WHERE FModule = 'GL' AND FPosted <> 0"), 0);
+    closePeriod();
+    saveVoucher(QStringLiteral("转"), 1, QDate(2024, 2, 5),
+                {entry("6602", Money::units(40), {}), entry("1001", {}, Money::units(40))});
+    post();
+    writeFiles();
+    const QString pnlSql = "SELECT FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase, fAmt, FYTD FROM GLPnL "
+                           "ORDER BY FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase";
+    const QStringList pnl = rows(*db, pnlSql);
+    ASSERT_TRUE(pnl.contains(QStringLiteral("1|6602|0|*|*|0|500.0000|500.0000"))) << pnl.join(" / ").toStdString();
+    ASSERT_TRUE(pnl.contains(QStringLiteral("2|6602|0|*|*|0|40.0000|540.0000"))) << pnl.join(" / ").toStdString();
+
+    ASSERT_TRUE(GetFormatSetting(path("built.AIS"), files)) << ui.prompts().join("|").toStdString();
+    Db& now = *db::CurrentDb();
+    EXPECT_EQ(rows(now, pnlSql), pnl);
+    // Its balances are the file's, untouched by the run.
+    EXPECT_EQ(rows(now, "SELECT FEndBal FROM GLBal WHERE FPeriod = 2 AND FAcctID = '6602' AND FCyID = '*'"),
+              QStringList{"40.0000"});
 }
 
 TEST_F(InterfaceImport, AMalformedOrFailingFileLeavesNoSet) {
