@@ -298,7 +298,10 @@ private:
         auto built = m_db.exec(
             QStringLiteral("CREATE TEMP TABLE %1 AS SELECT b.FPeriod AS FPeriod, b.FClsID AS FClsID, b.FObjID AS FObjID, "
                            "a.FNumber AS FNumber, a.TqFwNumber AS AcctFw, a.TqAcctName AS AcctFwName, "
-                           "a.FClsID AS AcctCls, coalesce(a.FMutiCls, 0) AS AcctMulti, o.TqFwNumber AS ObjFw, "
+                           "CASE WHEN coalesce(a.FMutiCls, 0) = 0 THEN coalesce(a.FClsID, 0) "
+                           "WHEN coalesce(a.FCustomer, 0) <> 0 THEN 1 WHEN coalesce(a.FDepartment, 0) <> 0 THEN 2 "
+                           "WHEN coalesce(a.FEmployee, 0) <> 0 THEN 3 ELSE coalesce(a.FClsID, 0) END AS ItemCls, "
+                           "o.TqFwNumber AS ObjFw, "
                            "o.TqObjName AS ObjFwName, o.FObjName AS ObjName, CAST(NULL AS TEXT) AS FName, %2 "
                            "FROM main.%3 b JOIN temp.GLACCT1 a ON a.FAcctID = b.FAcctID AND a.FNumber IS NOT NULL "
                            "LEFT JOIN main.GLObj o ON o.FClsID = b.FClsID AND o.FObjID = b.FObjID "
@@ -309,9 +312,12 @@ private:
             return built.error();
         const QString t = QStringLiteral("temp.") + s;
         const QString steps[] = {
-            // An account kept by items reports its items, not its total.
-            QStringLiteral("DELETE FROM %1 WHERE FClsID = 0 AND FObjID = '*' AND (coalesce(AcctCls, 0) <> 0 OR "
-                           "AcctMulti <> 0)"),
+            // An account kept by items reports its items, not its total.  An
+            // account of several classes holds its amount once per class, and
+            // a class total beside the items of each: it reports the items of
+            // its first class (customers, departments, employees, its own
+            // class), each amount once.
+            QStringLiteral("DELETE FROM %1 WHERE ItemCls <> 0 AND NOT (FClsID = ItemCls AND FObjID <> '*')"),
             QStringLiteral("UPDATE %1 SET FClsID = 1, FObjID = AcctFw, FName = AcctFwName WHERE AcctFw IS NOT NULL"),
             QStringLiteral("UPDATE %1 SET FClsID = 1, FObjID = ObjFw, FName = ObjFwName WHERE AcctFw IS NULL AND "
                            "ObjFw IS NOT NULL"),

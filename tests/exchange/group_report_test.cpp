@@ -3,6 +3,7 @@
 // current year; scratch tables private to the connection.
 #include "tests/exchange/group_fixture.h"
 
+#include "basedata/account_maintenance.h"
 #include "basedata/currency_maintenance.h"
 #include "exchange/group/group_report.h"
 #include "exchange/group/group_scratch.h"
@@ -163,6 +164,55 @@ TEST_F(GroupReport, BalancesOfTheReportedPeriodInTheGroupsTerms) {
     ASSERT_TRUE(QFile::remove(file));
     ASSERT_EQ(report(1, 2023), ReportOutcome::Written);
     EXPECT_EQ(read().table("T_BALANCE").count(), 0);
+}
+
+// An account of several item classes is posted with a class total beside
+// the items of each class: it reports its amount once, by the items of its
+// first class (customers before departments), in the balances and in the
+// profit and loss.
+TEST_F(GroupReport, AnAccountOfSeveralClassesReportsEachAmountOnce) {
+    addItem(2, QStringLiteral("D1"), QStringLiteral("部门一"));
+    auto multi = [&](const QString& code, const QString& name, bool customers) {
+        basedata::AccountRecord r = basedata::ProposeChildAccount(*db, code.left(4));
+        r.code = code;
+        r.name = name;
+        r.multiClass = true;
+        r.customer = customers;
+        r.department = true;
+        auto added = basedata::AddAccount(*db, r);
+        ASSERT_TRUE(added.ok()) << added.error().text.toStdString();
+    };
+    multi(QStringLiteral("122101"), QStringLiteral("内部往来"), true);
+    multi(QStringLiteral("660201"), QStringLiteral("部门费用"), false);
+    receiveWholeChart();
+    auto receivable = entry("122101", Money::units(300), {});
+    receivable.FCustID = QStringLiteral("C01");
+    receivable.FDeptID = QStringLiteral("D1");
+    auto expense = entry("660201", Money::units(100), {});
+    expense.FDeptID = QStringLiteral("D1");
+    saveVoucher(QStringLiteral("记"), 1, QDate(2024, 1, 15), {receivable, expense, entry("1001", {}, Money::units(400))});
+    period::PostingRequest post;
+    post.ignoreCheckRule = true;
+    ASSERT_EQ(period::RunPosting(*db, post).outcome, period::PostingOutcome::Posted) << ui.prompts().join("|").toStdString();
+    // What posting keeps for the account: its total, and per class a total
+    // beside the items.
+    EXPECT_EQ(count("SELECT count(*) FROM GLBal WHERE FPeriod = 1 AND FAcctID = '122101' AND FCyID = '*'"), 5);
+
+    ASSERT_EQ(report(), ReportOutcome::Written) << ui.prompts().join("|").toStdString();
+    const XmlTableDocument doc = read();
+    auto records = [&](const char* table, const char* amount) {
+        QStringList out;
+        const ValueTable t = doc.table(QString::fromLatin1(table));
+        for (const ValueRecord& r : t.records()) {
+            const QString number = r.item("FTradeNum").toText();
+            if (number == "T1221" || number == "T6602")
+                out << number + "|" + r.item("FItemNumber").toText() + "|" + r.item("FItemName").toText() + "|" +
+                           r.item(QString::fromLatin1(amount)).toMoney().toString();
+        }
+        return out;
+    };
+    EXPECT_EQ(records("T_BALANCE", "FEndBalance"), (QStringList{"T1221|C01|客户甲|300.00", "T6602|*||100.00"}));
+    EXPECT_EQ(records("T_PROFITANDLOSS", "FAmount"), QStringList{"T6602|*||100.00"});
 }
 
 TEST_F(GroupReport, AnExistingFileIsKeptUnlessTheUserAgrees) {
