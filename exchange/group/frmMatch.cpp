@@ -284,7 +284,8 @@ bool frmMatch::hasTick(QTableWidget* grid) const {
 void frmMatch::pageChanged(int page) {
     QTableWidget* left = m_page == 0 ? m_accounts : m_items;
     if (m_modified && hasTick(left) && common::AskYesNo(QStringLiteral("匹配数据已修改，是否保存？"), 1))
-        save();
+        savePage(m_page == 0);
+    m_modified = false;  // what was left is saved or given up
     m_page = page;
     if (page == 1)
         fillClasses();
@@ -299,29 +300,32 @@ void frmMatch::openClassSelection() {
     refresh();
 }
 
-void frmMatch::save() {
+void frmMatch::save() { savePage(m_tabs->currentIndex() == 0); }
+
+void frmMatch::savePage(bool accountsPage) {
     const int org = m_org->currentIndex();
     if (org < 0 || org >= m_orgs.size())
         return;
-    std::vector<Tick> accounts, items;
-    for (int r = 0; r < m_accounts->rowCount(); ++r)
-        if (QTableWidgetItem* t = m_accounts->item(r, 0))
-            accounts.push_back({0, t->data(kKeyRole).toString(), t->checkState() == Qt::Checked});
-    for (int r = 0; r < m_items->rowCount(); ++r)
-        if (QTableWidgetItem* t = m_items->item(r, 0))
-            items.push_back({t->data(kClassRole).toInt(), t->data(kKeyRole).toString(), t->checkState() == Qt::Checked});
-    const Result<int> saved = SaveOrganisationMatches(m_db, m_orgs[org], accounts, items);
+    // Only one page is saved: the one shown, or the one being left.  It was
+    // filled for the organisation now chosen.  The other page's grid holds
+    // what it showed when it was left (perhaps for another organisation,
+    // perhaps with changes the user declined to save); it is filled again
+    // when its page is entered.
+    QTableWidget* grid = accountsPage ? m_accounts : m_items;
+    std::vector<Tick> ticks;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (QTableWidgetItem* t = grid->item(r, 0))
+            ticks.push_back({accountsPage ? 0 : t->data(kClassRole).toInt(), t->data(kKeyRole).toString(),
+                             t->checkState() == Qt::Checked});
+    const Result<int> saved = accountsPage ? SaveOrganisationMatches(m_db, m_orgs[org], ticks, {})
+                                           : SaveOrganisationMatches(m_db, m_orgs[org], {}, ticks);
     if (saved && *saved > 0) {
         // Matched rows leave a list of unmatched ones.
         m_filling = true;
-        if (!m_accountsMatched->isChecked())
-            for (int r = m_accounts->rowCount() - 1; r >= 0; --r)
-                if (ticked(m_accounts, r))
-                    m_accounts->removeRow(r);
-        if (!m_itemsMatched->isChecked())
-            for (int r = m_items->rowCount() - 1; r >= 0; --r)
-                if (ticked(m_items, r))
-                    m_items->removeRow(r);
+        if (!(accountsPage ? m_accountsMatched : m_itemsMatched)->isChecked())
+            for (int r = grid->rowCount() - 1; r >= 0; --r)
+                if (ticked(grid, r))
+                    grid->removeRow(r);
         m_filling = false;
         m_modified = false;
     }

@@ -35,6 +35,8 @@ public:
 
 private:
     void pageChanged(int page);
+    // Saves the ticks of the accounts page or of the items page.
+    void savePage(bool accountsPage);
     void cellChanged(QTableWidget* grid, int row, int column);
     void openClassSelection();
     void fillAccounts(const std::vector<MatchAccountRow>& rows);

@@ -151,6 +151,68 @@ TEST_F(MatchWindows, ItemsOfSelectedClassesAndUnselectingAClassWithMatches) {
     EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("该类别已有核算项目匹配,必须清空.")});
 }
 
+// Save writes the page shown, filled for the organisation chosen now; the
+// other page keeps what it showed when it was left (another organisation's
+// matches, or ticks the user declined to save) and writes none of it.
+TEST_F(MatchWindows, SaveWritesOnlyThePageShown) {
+    addItem(projectClass, QStringLiteral("P02"), QStringLiteral("项目二"));
+    selectClasses({projectClass});
+    frmMatch w(*db);
+    // The project P01 matched to 集团总部 on the items page, shown ticked.
+    w.lstOrganisation()->setCurrentIndex(0);
+    w.pages()->setCurrentIndex(1);
+    int p = rowOf(w.itemGrid(), QStringLiteral("P01"), 3);
+    ASSERT_GE(p, 0);
+    w.itemGrid()->item(p, 0)->setCheckState(Qt::Checked);
+    w.btnSave()->click();
+    w.chkItemsMatched()->setChecked(true);
+    p = rowOf(w.itemGrid(), QStringLiteral("P01"), 3);
+    ASSERT_GE(p, 0);
+    EXPECT_EQ(w.itemGrid()->item(p, 0)->checkState(), Qt::Checked);
+
+    // Accounts page, 华东公司: one account ticked and saved.
+    w.pages()->setCurrentIndex(0);
+    w.lstOrganisation()->setCurrentIndex(1);
+    const int cash = rowOf(w.accountGrid(), QStringLiteral("1001"));
+    ASSERT_GE(cash, 0);
+    w.accountGrid()->item(cash, 0)->setCheckState(Qt::Checked);
+    ui.clearRecords();
+    w.btnSave()->click();
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("1记录保存成功!")});
+    EXPECT_EQ(text("SELECT TqFwNumber || TqAcctName FROM GLAcct WHERE FAcctID = '1001'"), QStringLiteral("0102华东公司"));
+    EXPECT_EQ(text("SELECT TqFwNumber || TqObjName FROM GLObj WHERE FObjID = 'P01'"), QStringLiteral("01集团总部"));
+
+    // A tick declined when leaving the page is not saved with the other page.
+    const int bills = rowOf(w.accountGrid(), QStringLiteral("1121"));
+    ASSERT_GE(bills, 0);
+    w.accountGrid()->item(bills, 0)->setCheckState(Qt::Checked);
+    ui.clearRecords();
+    ui.answer(common::MsgResult::No);
+    w.pages()->setCurrentIndex(1);
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("匹配数据已修改，是否保存？")});
+    EXPECT_EQ(rowOf(w.itemGrid(), QStringLiteral("P01"), 3), -1);  // matched to another organisation
+    p = rowOf(w.itemGrid(), QStringLiteral("P02"), 3);
+    ASSERT_GE(p, 0);
+    w.itemGrid()->item(p, 0)->setCheckState(Qt::Checked);
+    ui.clearRecords();
+    w.btnSave()->click();
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("1记录保存成功!")});
+    EXPECT_EQ(text("SELECT TqFwNumber || TqObjName FROM GLObj WHERE FObjID = 'P02'"), QStringLiteral("0102华东公司"));
+    EXPECT_EQ(text("SELECT TqFwNumber FROM GLAcct WHERE FAcctID = '1121'"), QStringLiteral("<null>"));
+    EXPECT_EQ(text("SELECT TqFwNumber FROM GLAcct WHERE FAcctID = '1001'"), QStringLiteral("0102"));
+    EXPECT_EQ(text("SELECT TqFwNumber FROM GLObj WHERE FObjID = 'P01'"), QStringLiteral("01"));
+
+    // Yes to the question saves the page being left, not the one entered.
+    w.itemGrid()->item(p, 0)->setCheckState(Qt::Unchecked);
+    w.itemGrid()->item(p, 0)->setCheckState(Qt::Checked);
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Yes);
+    w.pages()->setCurrentIndex(0);
+    EXPECT_EQ(ui.prompts().value(0), QStringLiteral("匹配数据已修改，是否保存？"));
+    EXPECT_EQ(text("SELECT TqFwNumber FROM GLObj WHERE FObjID = 'P02'"), QStringLiteral("0102"));
+    EXPECT_EQ(text("SELECT TqFwNumber FROM GLAcct WHERE FAcctID = '1121'"), QStringLiteral("<null>"));
+}
+
 TEST_F(MatchWindows, WithoutATemplateTheMatchingIsRefused) {
     openSet(target);
     OpenOrganisationMatching();
