@@ -6,6 +6,7 @@
 #include "exchange/consolidation_items.h"
 #include "platform/sql/db.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -121,6 +122,13 @@ Result<void> ReceiveCsTemplate(Db& db, const QString& path, const QString& compa
     if (!read)
         return read.error();
     const CsTemplate& tpl = *read;
+    // The set's own company code names a company of the template received:
+    // the data export reports under it.
+    const bool listed = std::any_of(tpl.companies.begin(), tpl.companies.end(), [&](const CsTemplate::Company& c) {
+        return c.id.compare(companyId.trimmed(), Qt::CaseInsensitive) == 0;
+    });
+    if (!listed)
+        return Error::data(QStringLiteral("本单位内部单位代码“%1”不在模板的内部单位清单中。").arg(companyId.trimmed()));
 
     WriteTransaction tx(db);
     if (!tx.active())

@@ -197,8 +197,17 @@ void dlgRecvCsModule::btnGetDirectory_Click() {
         common::ReportFileError(QString());
         return;
     }
-    if (answer.status == common::FileDialogAnswer::Status::Chosen && !answer.fileName.isEmpty())
-        m_file->setText(answer.fileName);
+    if (answer.status != common::FileDialogAnswer::Status::Chosen || answer.fileName.isEmpty())
+        return;
+    // The lists show the template that 确定 receives: the company chosen
+    // from them must be one of its companies.  A file that is no template
+    // is refused as the options page refuses it; the former one stays.
+    if (!IsConsolidationTemplate(answer.fileName)) {
+        common::ShowInfo(common::WrapText(u(kBadTemplateText), 34));
+        return;
+    }
+    m_moduleFileName = answer.fileName;
+    showTemplate();
 }
 
 bool dlgRecvCsModule::ReceiveCsTemplate() {
@@ -215,8 +224,8 @@ bool dlgRecvCsModule::ReceiveCsTemplate() {
     }
     if (!common::AskYesNo(u(kConfirmText), 1))
         return false;
-    // The file named in the path box may be another than the one shown:
-    // it is checked the way the options page checks its file.
+    // The file may have changed or gone since it was shown: it is checked
+    // the way the options page checks its file.
     const QString path = m_file->text();
     if (!IsConsolidationTemplate(path)) {
         common::ShowInfo(common::WrapText(u(kBadTemplateText), 34));

@@ -117,6 +117,14 @@ TEST_F(CsTemplateReceipt, AFailureKeepsTheFormerTemplate) {
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().text, u(exchange::kBadTemplateText));
     EXPECT_EQ(count("SELECT COUNT(*) FROM MMRptItem"), 1);
+    // A company code the template does not list: the export would report
+    // under a company the group does not know.
+    WriteTemplate(path("third.MSS"), GroupTemplate());
+    r = exchange::ReceiveCsTemplate(*db, path("third.MSS"), "09", 4);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().text, u("本单位内部单位代码“09”不在模板的内部单位清单中。"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MMRptItem"), 1);
+    EXPECT_EQ(db::GetPref(50).toText(), "03");
 }
 
 // A file dialog that answers with one path.
@@ -149,14 +157,30 @@ TEST_F(CsTemplateReceipt, TheDialogShowsTheTemplateAndReceivesTheChosenFile) {
     EXPECT_EQ(dlg.itemList()->count(), 1);
     EXPECT_TRUE(dlg.relationBox()->toPlainText().startsWith("<A01>+<A02> = <A03>\n<B01> = 100\n"));
 
-    // Another file: only the path changes; the receipt reads it.
+    // A file that is no template is refused; the template shown stays.
+    QFile bad(path("bad.MSS"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a database");
+    bad.close();
     OneFile files;
-    files.path = path("b.MSS");
+    files.path = path("bad.MSS");
     common::FileDialogService* previous = common::InstallFileDialogService(&files);
+    ui.clearRecords();
+    dlg.btnGetDirectory_Click();
+    EXPECT_EQ(QStringList(ui.prompts()).replaceInStrings("\r\n", ""), QStringList{u(exchange::kBadTemplateText)});
+    EXPECT_EQ(dlg.fileBox()->text(), path("a.MSS"));
+    EXPECT_EQ(dlg.companyGrid()->rowCount(), 3);
+    // Another file: the lists show it, so the company is chosen among its
+    // companies, and the receipt reads it.
+    files.path = path("b.MSS");
     dlg.btnGetDirectory_Click();
     common::InstallFileDialogService(previous);
     EXPECT_EQ(dlg.fileBox()->text(), path("b.MSS"));
-    EXPECT_EQ(dlg.companyGrid()->rowCount(), 3);
+    ASSERT_EQ(dlg.companyGrid()->rowCount(), 4);
+    EXPECT_EQ(dlg.companyGrid()->item(3, 0)->text(), "04");
+    EXPECT_EQ(dlg.companyList()->count(), 4);
+    EXPECT_EQ(dlg.companyList()->currentText(), "03");
+    dlg.companyList()->setCurrentIndex(3);
 
     // No answers the question: nothing changes, the dialog stays.
     ui.answer(common::MsgResult::No);
@@ -166,6 +190,7 @@ TEST_F(CsTemplateReceipt, TheDialogShowsTheTemplateAndReceivesTheChosenFile) {
     EXPECT_TRUE(dlg.ReceiveCsTemplate());
     EXPECT_EQ(count("SELECT COUNT(*) FROM MMCompany"), 4);
     EXPECT_EQ(count("SELECT FCsPeriodsPerYear FROM MMVersion"), 4);
+    EXPECT_EQ(db::GetPref(50).toText(), "04");
     EXPECT_TRUE(ui.prompts().last().contains(u("是否确认引入新模板")));
 }
 
