@@ -186,6 +186,12 @@ private:
     // The source value as an amount; one that is none the set can keep is
     // noted, naming where it stands, and read as 0 (the import then stops).
     Money amount(const Value& v, const QString& where, const char* field);
+    // A figure worked out from such amounts (a year to date before the
+    // period, a running balance): one beyond what the set keeps is noted the
+    // same way and gives 0.
+    Money kept(Money figure, const QString& where, const char* field);
+    // Every money column of a source row copied as it is, read as amount().
+    void checkCopied(Db& src, const Table& t, const std::vector<Value>& row, const QString& where);
     // The refusal that names the values noted; empty when there are none.
     QString unreadableText() const;
 
@@ -194,6 +200,7 @@ private:
     bool m_told = false;
     bool m_badStructure = false;
     QStringList m_unreadable;  // source values that are no amount, named
+    QHash<QString, QSet<QString>> m_moneyColumns;  // source table -> its money columns (upper case)
 
     int m_srcYear = 0, m_srcPeriod = 0, m_year = 0, m_period = 1;
     QString m_baseCy;
@@ -241,6 +248,27 @@ Money InitDataImport::amount(const Value& v, const QString& where, const char* f
         return *m;
     m_unreadable << QStringLiteral("%1的%2“%3”").arg(where, QString::fromUtf8(field), v.toText());
     return Money();
+}
+
+Money InitDataImport::kept(Money figure, const QString& where, const char* field) {
+    if ((figure.isNegative() ? -figure.raw() : figure.raw()) <= kLargestAmountRaw)
+        return figure;
+    m_unreadable << QStringLiteral("%1的%2“%3”").arg(where, QString::fromUtf8(field), figure.toString(2));
+    return Money();
+}
+
+void InitDataImport::checkCopied(Db& src, const Table& t, const std::vector<Value>& row, const QString& where) {
+    auto money = m_moneyColumns.constFind(t.name);
+    if (money == m_moneyColumns.constEnd()) {
+        QSet<QString> names;
+        for (const ColumnInfo& c : src.columns(t.name))
+            if (c.baseType == QLatin1String("MONEY") || c.baseType == QLatin1String("CURRENCY"))
+                names.insert(c.name.toUpper());
+        money = m_moneyColumns.insert(t.name, names);
+    }
+    for (int i = 0; i < t.cols.size() && std::size_t(i) < row.size(); ++i)
+        if (money->contains(t.cols[i].toUpper()))
+            amount(row[std::size_t(i)], where, (t.name + u'.' + t.cols[i]).toUtf8().constData());
 }
 
 QString InitDataImport::unreadableText() const {
@@ -433,7 +461,10 @@ Result<void> InitDataImport::read(Db& src) {
     std::sort(m_chart.begin(), m_chart.end());
 
     const QDate cutoff = db::PeriodDate(m_db, m_year, m_period, 1);
-    auto open = ReadSourceOpenItems(src, cutoff, m_baseCy);
+    SourceAmounts amounts;
+    amounts.read = [this](const Value& v, const QString& where, const char* field) { return amount(v, where, field); };
+    amounts.kept = [this](Money m, const QString& where, const char* field) { return kept(m, where, field); };
+    auto open = ReadSourceOpenItems(src, cutoff, m_baseCy, amounts);
     if (!open)
         return open.error();
     m_openItems = std::move(*open);
@@ -477,8 +508,11 @@ Result<void> InitDataImport::readBalances(Db& src) {
         const QString where = balanceRow(acct, cls, obj, cy, m_srcPeriod);
         auto m = [&](int col, const char* field) { return amount(bal->value(col), where, field); };
         const Money beg = m(5, "GLBal.FBegBal");
-        const Money debit = ytd ? m(8, "GLBal.FYtdDebit") - m(6, "GLBal.FDebit") : Money();
-        const Money credit = ytd ? m(9, "GLBal.FYtdCredit") - m(7, "GLBal.FCredit") : Money();
+        const Money debit = ytd ? kept(m(8, "GLBal.FYtdDebit") - m(6, "GLBal.FDebit"), where, "GLBal.FYtdDebit-GLBal.FDebit")
+                                : Money();
+        const Money credit = ytd ? kept(m(9, "GLBal.FYtdCredit") - m(7, "GLBal.FCredit"), where,
+                                        "GLBal.FYtdCredit-GLBal.FCredit")
+                                 : Money();
         InitRow& r = row(acct, int(cls), obj, cy);
         if (!bal->getBool(4)) {
             r.v[opening::kBalFor] = beg;
@@ -505,7 +539,8 @@ Result<void> InitDataImport::readBalances(Db& src) {
         if (!taken(acct, cls))
             return;
         const QString where = balanceRow(acct, cls, obj, cy, m_srcPeriod);
-        const Money before = ytd ? amount(pnl->value(6), where, "GLPnL.FYTD") - amount(pnl->value(5), where, "GLPnL.fAmt")
+        const Money before = ytd ? kept(amount(pnl->value(6), where, "GLPnL.FYTD") - amount(pnl->value(5), where, "GLPnL.fAmt"),
+                                        where, "GLPnL.FYTD-GLPnL.fAmt")
                                  : Money();
         InitRow& r = row(acct, int(cls), obj, cy);
         if (!pnl->getBool(4)) {
@@ -532,8 +567,12 @@ Result<void> InitDataImport::readBalances(Db& src) {
         InitRow& r = row(acct, cls, obj, QStringLiteral("*"));
         r.qty = true;
         r.v[opening::kBalFor] = q(3, "GLQtyBal.FBegQty");
-        r.v[opening::kDebitFor] = ytd ? q(6, "GLQtyBal.FYtdDebit") - q(4, "GLQtyBal.FDebit") : Money();
-        r.v[opening::kCreditFor] = ytd ? q(7, "GLQtyBal.FYtdCredit") - q(5, "GLQtyBal.FCredit") : Money();
+        r.v[opening::kDebitFor] =
+            ytd ? kept(q(6, "GLQtyBal.FYtdDebit") - q(4, "GLQtyBal.FDebit"), where, "GLQtyBal.FYtdDebit-GLQtyBal.FDebit")
+                : Money();
+        r.v[opening::kCreditFor] =
+            ytd ? kept(q(7, "GLQtyBal.FYtdCredit") - q(5, "GLQtyBal.FCredit"), where, "GLQtyBal.FYtdCredit-GLQtyBal.FCredit")
+                : Money();
     });
     if (!walked)
         return walked.error();
@@ -591,6 +630,9 @@ Result<void> InitDataImport::readAssets(Db& src) {
             continue;
         taken.insert(asset);
         const int period = int(bals->at(b, "FPeriod").toInt());
+        const QString assetId = bals->at(b, "FAssetID").toText().trimmed();
+        const QString atPeriod = QStringLiteral("固定资产“%1”第%2期").arg(assetId).arg(period);
+        checkCopied(src, *cards, c, QStringLiteral("固定资产“%1”卡片").arg(assetId));
         cardRows.rows.push_back(c);
         std::vector<Value> row;
         for (int i : balCols)
@@ -603,6 +645,7 @@ Result<void> InitDataImport::readAssets(Db& src) {
                     row[std::size_t(at)] = amountLike(row[std::size_t(at)], Money());
             }
         }
+        checkCopied(src, balRows, row, atPeriod);
         balRows.rows.push_back(std::move(row));
 
         const QString id = bals->at(b, "FAssetID").toText();
@@ -611,7 +654,7 @@ Result<void> InitDataImport::readAssets(Db& src) {
             for (int k = 0; k < 6; ++k)
                 init.push_back(Value(Money()));
         } else {
-            const QString where = QStringLiteral("固定资产“%1”第%2期").arg(id.trimmed()).arg(period);
+            const QString& where = atPeriod;
             auto m = [&](const char* c) {
                 return amount(bals->at(b, c), where, QByteArray(QByteArrayLiteral("FABal.") + c).constData());
             };
@@ -623,12 +666,12 @@ Result<void> InitDataImport::readAssets(Db& src) {
                 debitOrg -= amount(cards->at(c, "FOrgValService"), card, "FACard.FOrgValService");
                 debitDepr -= amount(cards->at(c, "FDeprService"), card, "FACard.FDeprService");
             }
-            init.push_back(Value(debitOrg));
-            init.push_back(Value(m("FYtdCreditOrg") - m("FCreditOrg")));
-            init.push_back(Value(debitDepr));
-            init.push_back(Value(m("FYtdCreditDepr") - m("FCreditDepr")));
-            init.push_back(Value(m("FYtdDepr") - m("FDepr")));
-            init.push_back(Value(m("FYtdDevalue") - m("FDevalue")));
+            init.push_back(Value(kept(debitOrg, where, "FAInitBal.FDebitOrg")));
+            init.push_back(Value(kept(m("FYtdCreditOrg") - m("FCreditOrg"), where, "FAInitBal.FCreditOrg")));
+            init.push_back(Value(kept(debitDepr, where, "FAInitBal.FDebitDepr")));
+            init.push_back(Value(kept(m("FYtdCreditDepr") - m("FCreditDepr"), where, "FAInitBal.FCreditDepr")));
+            init.push_back(Value(kept(m("FYtdDepr") - m("FDepr"), where, "FAInitBal.FYtdDepr")));
+            init.push_back(Value(kept(m("FYtdDevalue") - m("FDevalue"), where, "FAInitBal.FYtdDevalue")));
         }
         initRows.rows.push_back(std::move(init));
 
@@ -655,8 +698,10 @@ Result<void> InitDataImport::readAssets(Db& src) {
             }
             if (periodRows.size() <= slot)
                 periodRows.push_back(Table{name, part->cols, {}});
-            for (auto& r : part->rows)
+            for (auto& r : part->rows) {
+                checkCopied(src, *part, r, atPeriod);
                 periodRows[slot].rows.push_back(std::move(r));
+            }
             ++slot;
         }
         assets << id;

@@ -1,7 +1,5 @@
 #include "exchange/open_items_import.h"
 
-#include "opening/init_rows.h"
-
 #include "platform/sql/db.h"
 #include "platform/sql/read_columns.h"
 
@@ -67,7 +65,8 @@ QString fullKey(const OpenItemRow& r) {
 
 }  // namespace
 
-Result<std::vector<OpenItemRow>> ReadSourceOpenItems(Db& source, const QDate& cutoff, const QString& baseCy) {
+Result<std::vector<OpenItemRow>> ReadSourceOpenItems(Db& source, const QDate& cutoff, const QString& baseCy,
+                                                     const SourceAmounts& amounts) {
     std::vector<ReadRow> read;
     const bool items = source.columnExists(QStringLiteral("GLVch"), QStringLiteral("FCustID"));
     const QString itemCols = items ? QStringLiteral("v.FCustID, v.FDeptID, v.FEmplID") : QStringLiteral("NULL, NULL, NULL");
@@ -95,8 +94,15 @@ Result<std::vector<OpenItemRow>> ReadSourceOpenItems(Db& source, const QDate& cu
         r.row.serial = int(v->getInt(9));
         ReadColumns(*v, 10, r.group, r.number, r.entry);
         r.row.exp = v->getText(13);
-        const Money debit = opening::AmountOf(*v, 14), credit = opening::AmountOf(*v, 15), fcy = opening::AmountOf(*v, 16);
         r.period = int(v->getInt(17));
+        const QString where = QStringLiteral("第%1期凭证“%2字%3号”第%4条分录")
+                                  .arg(r.period)
+                                  .arg(r.group)
+                                  .arg(r.number)
+                                  .arg(r.entry + 1);
+        const Money debit = amounts.read(v->value(14), where, "GLVch.FDebit");
+        const Money credit = amounts.read(v->value(15), where, "GLVch.FCredit");
+        const Money fcy = amounts.read(v->value(16), where, "GLVch.FFcyAmt");
         if (r.row.cy.compare(baseCy, Qt::CaseInsensitive) == 0) {
             r.row.debit = debit;
             r.row.credit = credit;
@@ -104,7 +110,7 @@ Result<std::vector<OpenItemRow>> ReadSourceOpenItems(Db& source, const QDate& cu
             r.row.debit = !debit.isZero() ? fcy : Money();
             r.row.credit = debit.isZero() && !credit.isZero() ? fcy : Money();
         }
-        r.row.bal = r.row.debit - r.row.credit;
+        r.row.bal = amounts.kept(r.row.debit - r.row.credit, where, "余额");
         read.push_back(std::move(r));
     });
     if (!walked)
@@ -129,9 +135,10 @@ Result<std::vector<OpenItemRow>> ReadSourceOpenItems(Db& source, const QDate& cu
             r.row.cy = t->getText(6).trimmed();
             r.row.transId = codeOrStar(*t, 7);
             ReadColumns(*t, 8, r.row.date, r.row.serial, r.row.exp);
-            r.row.debit = opening::AmountOf(*t, 11);
-            r.row.credit = opening::AmountOf(*t, 12);
-            r.row.bal = opening::AmountOf(*t, 13);
+            const QString where = QStringLiteral("科目“%1”往来业务“%2”的初始往来").arg(r.row.acct, r.row.transId);
+            r.row.debit = amounts.read(t->value(11), where, "GLTrans.FDebit");
+            r.row.credit = amounts.read(t->value(12), where, "GLTrans.FCredit");
+            r.row.bal = amounts.read(t->value(13), where, "GLTrans.FBal");
             read.push_back(std::move(r));
         });
         if (!w)
@@ -164,7 +171,8 @@ Result<std::vector<OpenItemRow>> ReadSourceOpenItems(Db& source, const QDate& cu
             }
         }
         if (i > 0 && sameRun(read[i - 1].row, row))
-            row.bal = out.back().bal + row.debit - row.credit;
+            row.bal = amounts.kept(out.back().bal + row.debit - row.credit,
+                                   QStringLiteral("科目“%1”往来业务“%2”").arg(row.acct, row.transId), "余额");
         while (taken.contains(fullKey(row)))
             ++row.serial;
         taken.insert(fullKey(row));

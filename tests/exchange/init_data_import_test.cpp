@@ -18,6 +18,7 @@
 #include "opening/init_rebuild.h"
 #include "opening/init_rows.h"
 #include "basedata/account_maintenance.h"
+#include "contacts/openitems/init_trans_store.h"
 #include "basedata/class_maintenance.h"
 #include "exchange/description_import.h"
 #include "exchange/init_data_import.h"
@@ -143,6 +144,38 @@ protected:
         return v->isNull() ? 0 : v->toDouble();
     }
     void answerAll() { ui.answer({common::MsgResult::Yes, common::MsgResult::Yes}); }
+    // With the target open: sets columns of the source's rows `where` picks
+    // (values as SQL), expects the import refused naming `named` and the
+    // target unchanged, then puts the source's rows back.  No road of this
+    // program writes such values: the test writes them into the source set
+    // it made.  `questions`: the questions the import asks first (two when
+    // the periods of the sets differ).
+    void expectRefused(const QString& table, const QString& where,
+                       const std::vector<std::pair<QString, QString>>& values, const QString& named, int questions = 2) {
+        SCOPED_TRACE(named.toStdString());
+        const QString before = dump();
+        QStringList kept, set, back;
+        for (const auto& [column, value] : values) {
+            kept << column;
+            set << column + QStringLiteral(" = ") + value;
+            back << QStringLiteral("%1 = (SELECT %1 FROM Kept WHERE r = %2.rowid)").arg(column, table);
+        }
+        execOn(source, QStringLiteral("CREATE TABLE Kept AS SELECT rowid AS r, %1 FROM %2 WHERE %3")
+                           .arg(kept.join(", "), table, where));
+        execOn(source, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, set.join(", "), where));
+        ui.clearRecords();
+        for (int i = 0; i < questions; ++i)
+            ui.answer(common::MsgResult::Yes);
+        EXPECT_FALSE(ImportInitData(*db, source));
+        EXPECT_EQ(ui.pendingAnswers(), 0);
+        const QString said = QString(ui.lastBox().prompt).remove(QStringLiteral("\r\n"));
+        EXPECT_TRUE(said.startsWith(QStringLiteral("源账套中下列数值不是本系统能够保存的金额，不能引入初始数据：")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(named)) << said.toStdString();
+        EXPECT_EQ(dump(), before);
+        execOn(source, QStringLiteral("UPDATE %1 SET %2 WHERE rowid IN (SELECT r FROM Kept)").arg(table, back.join(", ")));
+        execOn(source, QStringLiteral("DROP TABLE Kept"));
+    }
 
     int userClass = 0;
 };
@@ -311,6 +344,70 @@ TEST_F(InitDataImportTest, ASourceBalanceThatIsNoAmountRefusesTheImportAndNamesI
     EXPECT_DOUBLE_EQ(amount("FBal", "100201", 0, "*", "RMB"), 40);
 }
 
+// A figure the import works out from two source values that are each an
+// amount (the year to date before the period: the year's debits less the
+// period's) may still be none the set keeps: refused the same way.
+TEST_F(InitDataImportTest, AWorkedOutFigureBeyondWhatTheSetKeepsRefusesTheImport) {
+    openSet(createStartingIn("second.AIS", 2));
+    expectRefused("GLBal", "FAcctID = '100201' AND FPeriod = 2 AND FCyID = 'RMB'",
+                  {{"FYtdDebit", "9999999999999.99"}, {"FDebit", "-9999999999999.99"}},
+                  QStringLiteral("科目“100201”币别RMB第2期的GLBal.FYtdDebit-GLBal.FDebit“19999999999999.98”"), 1);
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Yes);
+    ASSERT_TRUE(ImportInitData(*db, source)) << ui.prompts().join("|").toStdString();
+    EXPECT_DOUBLE_EQ(amount("FDebit", "100201", 0, "*", "RMB"), 40);
+}
+
+// A source with an opening open item besides those of its vouchers.
+class InitDataImportOpenItems : public InitDataImportTest {
+protected:
+    void beforeEnabling() override {
+        contacts::InitTransRecord opening;
+        opening.acct = "1122";
+        opening.cls = 1;
+        opening.cust = "C01";
+        opening.obj = contacts::InitTransItemCode(opening.cls, opening.cust, opening.dept, opening.empl, opening.obj);
+        opening.cy = "RMB";
+        opening.transId = "B0";
+        opening.date = QDate(2023, 12, 20);
+        opening.serial = 1;
+        opening.exp = QStringLiteral("期初");
+        opening.debit = opening.bal = opening.baseCyBal = Money::units(25);
+        ASSERT_EQ(contacts::SaveInitTrans(*db, opening, nullptr), contacts::InitTransSaveOutcome::Saved);
+        ASSERT_TRUE(opening::PostOpenItemsToInitBalances(*db));
+        opening::InitRow capital;
+        capital.v[opening::kBal] = capital.v[opening::kBalFor] = Money::units(-25);
+        ASSERT_TRUE(opening::StoreInitRow(*db, "GLInitBal", {"4001", 0, "*", "RMB"}, capital).ok());
+        ASSERT_TRUE(opening::RebuildInitBalances(*db));
+    }
+};
+
+// The open items come through the same reader as the balances: a value
+// that is no amount the set keeps refuses the import, naming where it
+// stands, rather than becoming an open item of 0.
+TEST_F(InitDataImportOpenItems, AnOpenItemThatIsNoAmountRefusesTheImportAndNamesIt) {
+    openSet(createStartingIn("second.AIS", 2));
+    const QString entry = QStringLiteral("FAcctID = '1122' AND FPeriod = 1 AND FNum = 1 AND FEntryID = 0");
+    expectRefused("GLVch", entry, {{"FDebit", "1e300"}},
+                  QStringLiteral("第1期凭证“记字1号”第1条分录的GLVch.FDebit“1e+300”"), 1);
+    expectRefused("GLVch", entry, {{"FDebit", "'abc'"}}, QStringLiteral("第1期凭证“记字1号”第1条分录的GLVch.FDebit“abc”"),
+                  1);
+    expectRefused("GLTrans", "FTransID = 'B0'", {{"FDebit", "'abc'"}},
+                  QStringLiteral("科目“1122”往来业务“B0”的初始往来的GLTrans.FDebit“abc”"), 1);
+    // The source as it was comes in, the opening open item with it.
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Yes);
+    ASSERT_TRUE(ImportInitData(*db, source)) << ui.prompts().join("|").toStdString();
+    auto q = db->prepare("SELECT FTransID, FDebit, FCredit, FBal FROM GLTrans ORDER BY FTransID, FDate");
+    ASSERT_TRUE(q.ok());
+    QStringList rows;
+    (void)q->forEach([&] {
+        rows << q->getText(0) + u' ' + q->getMoney(1).toString() + u' ' + q->getMoney(2).toString() + u' ' +
+                    q->getMoney(3).toString();
+    });
+    EXPECT_EQ(rows, (QStringList{"B0 25.00 0.00 25.00", "T1 100.00 0.00 100.00", "T1 0.00 40.00 60.00"}));
+}
+
 // A source whose code structure is broken (a second level no longer than
 // the first; no road of this program writes one) is no account set to take
 // data from.  The version check already finds the field invalid, so the
@@ -409,6 +506,23 @@ protected:
         ASSERT_TRUE(opening::RebuildInitBalances(*db));
     }
 };
+
+// The asset rows of the source's period are copied, their amounts read as
+// the balances are: one that is no amount refuses the import.
+TEST_F(InitDataImportAssets, AnAssetRowThatIsNoAmountRefusesTheImport) {
+    const QString second = createStartingIn("second.AIS", 2);
+    openSet(second);
+    expectRefused("FABal", "FAssetID = 'A01' AND FPeriod = 2", {{"FOrgVal", "1e300"}},
+                  QStringLiteral("固定资产“A01”第2期的FABal.FOrgVal“1e+300”"), 1);
+    expectRefused("FABalDept", "FAssetID = 'A01' AND FPeriod = 2", {{"FDepr", "'abc'"}},
+                  QStringLiteral("固定资产“A01”第2期的FABalDept.FDepr“abc”"), 1);
+    expectRefused("FACard", "FAssetID = 'A01'", {{"FOrgVal", "'abc'"}},
+                  QStringLiteral("固定资产“A01”卡片的FACard.FOrgVal“abc”"), 1);
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Yes);
+    ASSERT_TRUE(ImportInitData(*db, source)) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM FABal WHERE FAssetID = 'A01' AND FPeriod = 2"), 1);
+}
 
 TEST_F(InitDataImportAssets, AnAssetComesWithItsNewestRowOfThePeriod) {
     const QString second = createStartingIn("second.AIS", 2);
