@@ -2,6 +2,7 @@
 
 #include "admin/admin_globals.h"
 #include "basedata/account_maintenance.h"
+#include "basedata/code_columns.h"
 #include "common/app_session.h"
 #include "common/messages.h"
 #include "common/progress.h"
@@ -9,6 +10,7 @@
 #include "db/account_codes.h"
 #include "platform/sql/db.h"
 
+#include <optional>
 #include <vector>
 
 namespace qb::exchange::group {
@@ -365,16 +367,27 @@ private:
         return {};
     }
 
+    // The template account's class as a number the chart can hold; none
+    // when it is missing or no such whole number.
+    static std::optional<int> groupNumber(const Value& v) {
+        if (v.isMissing())
+            return std::nullopt;
+        bool ok = false;
+        const qlonglong n = v.toText().trimmed().toLongLong(&ok);
+        if (!ok || n < 1 || n > 32767)
+            return std::nullopt;
+        return int(n);
+    }
+
     // Why the chart cannot take the template account's class: empty when
     // it is a class of the chart editor or one the set's chart already
     // uses (a preset chart's own classes).
     Result<QString> unknownGroup(const Value& groupId) {
-        const bool given = !groupId.isMissing() && !groupId.isNull() && !groupId.toText().trimmed().isEmpty();
-        if (given) {
-            const int group = int(groupId.toInt());
-            if (!basedata::AccountGroupName(group).isEmpty())
+        const bool given = !groupId.isMissing() && !groupId.toText().trimmed().isEmpty();
+        if (const std::optional<int> group = groupNumber(groupId)) {
+            if (!basedata::AccountGroupName(*group).isEmpty())
                 return QString();
-            auto used = m_db.scalar(QStringLiteral("SELECT 1 FROM GLAcct WHERE FGroup = ? LIMIT 1"), {group});
+            auto used = m_db.scalar(QStringLiteral("SELECT 1 FROM GLAcct WHERE FGroup = ? LIMIT 1"), {*group});
             if (!used)
                 return used.error();
             if (!used->isMissing())
@@ -383,17 +396,32 @@ private:
         return QStringLiteral("科目类别%1不是本系统的科目类别。").arg(given ? groupId.toText().trimmed() : QStringLiteral("(空)"));
     }
 
+    // The class an account of the chart gets: a sub-account its parent's
+    // (as the chart editor gives it), a first-level account the template's.
+    Result<int> chartGroup(const QString& code, int group) {
+        const QString parent = db::ParentAccountCode(code);
+        if (parent.isEmpty())
+            return group;
+        auto v = m_db.scalar(QStringLiteral("SELECT FGroup FROM GLAcct WHERE FAcctID = ?"), {parent});
+        if (!v)
+            return v.error();
+        return v->isMissing() ? group : int(v->toInt());
+    }
+
     // The chart side of one template account: added when missing; when
     // present and a detail template account, the account and every
     // sub-account get the template's number, class, direction and flags.
-    // An account is added only as the chart editor would add it (a code of
-    // the code structure, its parent present, a name) and only with a
-    // class the chart knows; the answer is then why not (nothing written),
-    // else empty.
+    // The chart takes it only as its editor would: an account added with a
+    // code of the code structure, its parent present, a name; a class the
+    // chart knows (a sub-account's its parent's) and a direction of 借 or 贷;
+    // the class or direction of an account in use is not changed.  The
+    // answer is then why not (nothing written), else empty.
     Result<QString> matchAccount(const ValueRecord& r, const QString& code, const QString& number) {
         const Value groupId = r.item(QStringLiteral("FGroupID"));
-        const QString dc = r.item(QStringLiteral("FDC")).toText() == QStringLiteral("借") ? QStringLiteral("D")
-                                                                                          : QStringLiteral("C");
+        const QString dcText = textOf(r.item(QStringLiteral("FDC"))).trimmed();
+        const QString dc = dcText == QStringLiteral("借") ? QStringLiteral("D") : QStringLiteral("C");
+        const bool dcKnown = dcText == QStringLiteral("借") || dcText == QStringLiteral("贷");
+        const QString badDc = QStringLiteral("余额方向“%1”不是借或贷。").arg(dcText);
         const int notAdd = flag(r.item(QStringLiteral("FNotAdd")));
         const int notModi = flag(r.item(QStringLiteral("FNotModi")));
         const int notDel = flag(r.item(QStringLiteral("FNotDel")));
@@ -401,11 +429,17 @@ private:
         auto found = m_db.scalar(QStringLiteral("SELECT 1 FROM GLAcct WHERE FAcctID = ?"), {code});
         if (!found)
             return found.error();
+        const bool groupGiven = !groupId.isMissing() && !groupId.toText().trimmed().isEmpty();
         if (found->isMissing()) {
+            if (groupGiven && !groupNumber(groupId))
+                return unknownGroup(groupId);
             basedata::AccountRecord record;
             record.code = code;
             record.name = textOf(r.item(QStringLiteral("FName")));
-            record.group = groupId.isMissing() || groupId.isNull() ? 0 : int(groupId.toInt());
+            auto group = chartGroup(code, groupNumber(groupId).value_or(0));
+            if (!group)
+                return group.error();
+            record.group = *group;
             record.dc = dc;
             auto refusal = basedata::CheckAccount(m_db, record, QString());
             if (!refusal)
@@ -415,7 +449,9 @@ private:
             auto unknown = unknownGroup(groupId);
             if (!unknown || !unknown->isEmpty())
                 return unknown;
-            const Params values{code,  number, r.item(QStringLiteral("FName")), groupId.isMissing() ? Value::null() : Value(groupId.toInt()),
+            if (!dcKnown)
+                return badDc;
+            const Params values{code,  number, r.item(QStringLiteral("FName")), record.group,
                                 dc,    notAdd, notModi, notDel, detail, db::AccountLevelOfCode(code), true, false};
             if (auto ins = insertRow(m_db, kAcct,
                                      {QStringLiteral("FAcctID"), QStringLiteral("FNumber"), QStringLiteral("FAcctName"),
@@ -438,10 +474,33 @@ private:
         auto unknown = unknownGroup(groupId);
         if (!unknown || !unknown->isEmpty())
             return unknown;
+        if (!dcKnown)
+            return badDc;
+        auto group = chartGroup(code, *groupNumber(groupId));
+        if (!group)
+            return group.error();
+        // The accounts whose class or direction the template changes keep
+        // them while they are in use, as in the chart editor.
+        auto q = m_db.prepare(QStringLiteral("SELECT FAcctID FROM GLAcct WHERE substr(FAcctID, 1, length(?1)) = ?1 AND "
+                                             "(coalesce(FGroup, 0) <> ?2 OR upper(trim(coalesce(FDC, ''))) <> ?3) "
+                                             "ORDER BY FAcctID"));
+        if (!q)
+            return q.error();
+        q->bindAll({code, *group, dc});
+        QStringList changed;
+        if (auto w = q->forEach([&] { changed << q->getText(0); }); !w)
+            return w.error();
+        for (const QString& account : changed) {
+            auto use = basedata::FindCodeUse(m_db, basedata::CodeKind::Account, account, 0, true);
+            if (!use)
+                return use.error();
+            if (!use->isEmpty())
+                return QString(QStringLiteral("科目") + account + QStringLiteral("已有") + *use +
+                               QStringLiteral("，不能修改核算属性。"));
+        }
         auto u = m_db.exec(QStringLiteral("UPDATE GLAcct SET FNumber = ?, FGroup = ?, FDC = ?, FNotAdd = ?, FNotModi = ?, "
                                           "FNotDel = ?, TqDetail = ? WHERE substr(FAcctID, 1, length(?8)) = ?8"),
-                           {number, groupId.isMissing() ? Value::null() : Value(groupId.toInt()), dc, notAdd, notModi,
-                            notDel, detail, code});
+                           {number, *group, dc, notAdd, notModi, notDel, detail, code});
         if (!u)
             return u.error();
         return QString();

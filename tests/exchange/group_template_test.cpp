@@ -3,6 +3,7 @@
 // template is replaced and the one transaction around everything after it.
 #include "tests/exchange/group_fixture.h"
 
+#include "basedata/account_maintenance.h"
 #include "db/group_flags.h"
 #include "platform/sql/db.h"
 
@@ -126,6 +127,68 @@ TEST_F(GroupTemplate, AccountsTheChartCannotTakeAreListedAndLeftOut) {
     EXPECT_EQ(text("SELECT FAcctName FROM GLAcct WHERE FAcctID = '1999'"), QStringLiteral("集团往来"));
     EXPECT_EQ(count("SELECT count(*) FROM Q_HYAccount"), 11);
     EXPECT_EQ(count("SELECT count(*) FROM Q_Control"), 1);
+}
+
+// The template changes an account of the chart only as the chart editor
+// would: not the class or direction of an account that has vouchers (the
+// editor's own refusal listed), never a direction other than 借 or 贷; a
+// new sub-account takes its parent's class, and a class number is read
+// whole.  An account the template leaves as it is gets its number.
+TEST_F(GroupTemplate, TheTemplateChangesAccountsOnlyAsTheChartEditorWould) {
+    saveVoucher(QStringLiteral("记"), 1, QDate(2024, 1, 10),
+                {entry("1001", Money::units(10), {}), entry("1012", Money::units(10), {}),
+                 entry("1101", Money::units(10), {}), entry("1123", {}, Money::units(30))});
+    auto editorSays = [&](const QString& code, auto change) {
+        auto stored = basedata::ReadAccount(*db, code);
+        EXPECT_TRUE(stored && *stored);
+        basedata::AccountRecord r = **stored;
+        change(r);
+        auto refusal = basedata::CheckAccount(*db, r, code);
+        EXPECT_TRUE(refusal && *refusal) << code.toStdString();
+        return refusal && *refusal ? (*refusal)->text : QString();
+    };
+    const QString direction = editorSays("1101", [](basedata::AccountRecord& r) { r.dc = QStringLiteral("C"); });
+    const QString group = editorSays("1123", [](basedata::AccountRecord& r) { r.group = 600; });
+    ASSERT_TRUE(direction.endsWith(QStringLiteral("，不能修改核算属性。"))) << direction.toStdString();
+    const QString prepaid = text("SELECT FGroup FROM GLAcct WHERE FAcctID = '1123'");
+
+    xml_table::XmlTableDocument doc = test::SampleTemplate();
+    ValueTable accounts = doc.childTable(QStringLiteral("HYAccount"), QStringLiteral("01"));
+    auto acct = [&](const char* number, const char* name, const char* dc, Value groupId, const char* code = nullptr) {
+        xml_table::ValueRecord r = Rec({{"FTradeNumber", "01"}, {"FDC", dc}, {"FGroupID", groupId}, {"FName", name},
+                                        {"FNumber", number}, {"FNotAdd", "否"}, {"FNotModi", "否"}, {"FNotDel", "否"},
+                                        {"FDetail", "是"}, {"FLevel", 1}});
+        if (code)
+            r.setItem(QStringLiteral("F2000AcctNumber"), QString::fromLatin1(code));
+        accounts.add(r);
+    };
+    acct("1012", "其他货币资金", "x", 101);
+    acct("1101", "交易性金融资产", "贷", 101);
+    acct("1123", "预付账款", "借", 600);
+    acct("1002.88", "新开户", "借", 501, "100288");
+    acct("1998", "大类别", "借", Value(qint64(4294967397LL)));
+    doc.addChildTable(QStringLiteral("HYAccount"), QStringLiteral("01"), accounts);
+
+    ASSERT_TRUE(receive(doc)) << ui.prompts().join("|").toStdString();
+    QStringList refused;
+    for (const QString& line : log.lines)
+        if (line.startsWith(QStringLiteral("集团科目")))
+            refused << line;
+    EXPECT_EQ(refused, (QStringList{QStringLiteral("集团科目1012“其他货币资金”（科目代码1012）未引入：余额方向“x”不是借或贷。"),
+                                    QStringLiteral("集团科目1101“交易性金融资产”（科目代码1101）未引入：") + direction,
+                                    QStringLiteral("集团科目1123“预付账款”（科目代码1123）未引入：") + group,
+                                    QStringLiteral("集团科目1998“大类别”（科目代码1998）未引入：科目类别4294967397不是本系统的科目类别。")}));
+    EXPECT_EQ(text("SELECT FDC || '/' || FGroup || '/' || coalesce(FNumber, '-') FROM GLAcct WHERE FAcctID = '1012'"),
+              QStringLiteral("D/101/-"));
+    EXPECT_EQ(text("SELECT FDC || '/' || coalesce(FNumber, '-') FROM GLAcct WHERE FAcctID = '1101'"), QStringLiteral("D/-"));
+    EXPECT_EQ(text("SELECT FGroup || '/' || coalesce(FNumber, '-') FROM GLAcct WHERE FAcctID = '1123'"),
+              prepaid + QStringLiteral("/-"));
+    EXPECT_EQ(count("SELECT count(*) FROM GLAcct WHERE FAcctID = '1998'"), 0);
+    // The new sub-account is of its parent's class.
+    EXPECT_EQ(text("SELECT FGroup || '/' || FDC || '/' || FNumber FROM GLAcct WHERE FAcctID = '100288'"),
+              QStringLiteral("101/D/1002.88"));
+    // An account in use that the template does not change is matched.
+    EXPECT_EQ(text("SELECT FDC || '/' || FNumber FROM GLAcct WHERE FAcctID = '1001'"), QStringLiteral("D/1001"));
 }
 
 TEST_F(GroupTemplate, ASecondReceiptAsksAndStartsTheMatchingAgain) {
