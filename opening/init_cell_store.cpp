@@ -72,13 +72,31 @@ public:
         return sum;
     }
 
+    // The sum of the field over the account's rows in its own currencies:
+    // what its all-currency row holds of a base-currency amount.
+    Result<Money> currenciesSum(const QString& acct, int field) {
+        auto q = m_db.prepare(QStringLiteral("SELECT %1 FROM GLInitBal WHERE FAcctID = ? AND FClsID = 0 "
+                                             "AND FObjID = '*' AND FCyID <> '*'")
+                                  .arg(QString::fromUtf8(kInitColumnNames[size_t(field)])));
+        if (!q)
+            return q.error();
+        q->bindAll({acct});
+        Money sum;
+        auto r = q->forEach([&] { sum += AmountOf(*q, 0); });
+        if (!r)
+            return r.error();
+        return sum;
+    }
+
 private:
     Db& m_db;
     bool m_money;
 };
 
-// Steps 4 to 6 of one stored column: the row, its all-currency row, the
-// ancestors.  Code lengths are compared as SQLite counts them (characters),
+// One stored column: the row, its all-currency row, the ancestors.  The
+// all-currency row of a base-currency amount is the sum over the account's
+// currencies, so an account kept in several currencies keeps the others'
+// share.  Code lengths are compared as SQLite counts them (characters),
 // which is what account codes of digits and letters are.
 Result<void> storeField(CellWriter& w, const QString& acct, const QString& cy, int field, Money value,
                         bool resum, bool& ancestorChanged) {
@@ -86,7 +104,10 @@ Result<void> storeField(CellWriter& w, const QString& acct, const QString& cy, i
     if (auto r = w.set(acct, cy, field, value); !r)
         return r;
     if (base) {
-        if (auto r = w.set(acct, kAll, field, value); !r)
+        auto total = w.currenciesSum(acct, field);
+        if (!total)
+            return total.error();
+        if (auto r = w.set(acct, kAll, field, *total); !r)
             return r;
     }
     if (!resum)

@@ -1,10 +1,10 @@
 #pragma once
 // Storing one typed cell of a balance page of the initial-data window: the
-// account's row in the page's currency, its all-currency row for the base
-// amounts, every ancestor re-summed from its children, and on a foreign
-// page the base amount converted at the opening rate.  All of it under the
-// network key lock and in one transaction, so a refusal or an error leaves
-// the table as it was.
+// account's row in the page's currency, for the base amounts its
+// all-currency row summed over its currencies, every ancestor re-summed
+// from its children, and on a foreign page the base amount converted at
+// the opening rate.  All of it under the network key lock and in one
+// transaction, so a refusal or an error leaves the table as it was.
 
 #include "opening/init_page.h"
 #include "platform/money.h"

@@ -98,8 +98,14 @@ Result<void> SaveItemBal(Db& db, const ItemBalLine& in) {
     item.v = {l.debit, l.debitFor, l.credit, l.creditFor, l.bal, l.balFor, l.fcyYtd, l.ytd};
     if (auto r = setRow(db, money, {l.acct, l.cls, l.obj, l.cy}, item); !r)
         return r;
+    // The item's all-currency row holds its base amounts over every currency
+    // it is kept in, not only the one saved now.
+    auto base = sumRows(db, money, QStringLiteral("B.FAcctID = ? AND B.FClsID = ? AND B.FObjID = ? AND B.FCyID <> '*'"),
+                        {l.acct, l.cls, l.obj});
+    if (!base)
+        return base.error();
     InitRow all;
-    all.v = {l.debit, Money(), l.credit, Money(), l.bal, Money(), Money(), l.ytd};
+    all.v = {base->v[kDebit], Money(), base->v[kCredit], Money(), base->v[kBal], Money(), Money(), base->v[kYTD]};
     if (qty) {
         // Quantities ride in the amount columns of the "*" row.
         all.v[kDebitFor] = Money::fromDouble(l.qtyDebit).value_or(Money());

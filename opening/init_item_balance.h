@@ -1,8 +1,9 @@
 #pragma once
 // Saving the item lines of the item-balance dialog: each line is stored in
-// the item's rows of GLInitBal (its currency and "*") and rolled up at once
-// into the class total, the account rows and the rows of every ancestor,
-// for the line's currency and for "*".
+// the item's rows of GLInitBal (its currency, and "*" with the base amounts
+// summed over the item's currencies) and rolled up at once into the class
+// total, the account rows and the rows of every ancestor, for the line's
+// currency and for "*".
 
 #include "platform/money.h"
 #include "platform/sql/db.h"

@@ -88,8 +88,15 @@ Result<ItemBalanceGrid> LoadItemBalanceGrid(Db& db, const QString& acct, const Q
     }
 
     // The item lines: the rows of the currency, and with quantities the
-    // quantities kept in the For columns of the "*" rows.
-    const QString filter = hideZero ? QStringLiteral(" AND (FDebitFor <> 0 OR FCreditFor <> 0 OR FBalFor <> 0)") : QString();
+    // quantities kept in the For columns of the "*" rows.  Hiding the items
+    // without figures hides only those with none at all: a base amount
+    // without a foreign one is a figure too, and the save clears the rows of
+    // the currency before it stores the lines shown.
+    const QString quantities = QStringLiteral(" AND (FDebitFor <> 0 OR FCreditFor <> 0 OR FBalFor <> 0)");
+    const QString filter = hideZero ? QStringLiteral(" AND (FDebitFor <> 0 OR FCreditFor <> 0 OR FBalFor <> 0 OR "
+                                                     "FDebit <> 0 OR FCredit <> 0 OR FBal <> 0 OR FFcyYTD <> 0 OR "
+                                                     "FYTD <> 0)")
+                                    : QString();
     QString rows = QStringLiteral("SELECT FClsID, FObjID, FDebit, FDebitFor, FCredit, FCreditFor, FBal, FBalFor, FFcyYTD, "
                                   "FYTD, 0 AS FDebitQty, 0 AS FCreditQty, 0 AS FBalQty FROM GLInitBal WHERE FAcctID = ? "
                                   "AND FCyID = ? AND FClsID > 0") +
@@ -98,7 +105,7 @@ Result<ItemBalanceGrid> LoadItemBalanceGrid(Db& db, const QString& acct, const Q
     if (g.qtyAccount) {
         rows += QStringLiteral(" UNION ALL SELECT FClsID, FObjID, 0, 0, 0, 0, 0, 0, 0, 0, FDebitFor, FCreditFor, FBalFor "
                                "FROM GLInitBal WHERE FAcctID = ? AND FCyID = '*' AND FClsID > 0") +
-                filter;
+                (hideZero ? quantities : QString());
         params.push_back(acct);
     }
     auto q = db.prepare(QStringLiteral("SELECT R.FClsID, C.FClsName, R.FObjID, O.FObjName, O.FDetail, SUM(R.FDebitFor), "

@@ -157,6 +157,51 @@ TEST_F(InitItemDialog, ForeignAmountFillsItsBaseColumnAtTheOpeningRate) {
     EXPECT_TRUE(d.Grid->editing());
 }
 
+// An account kept in every currency: an item saved in the base currency
+// and in Hong Kong dollars holds both base amounts in its all-currency row,
+// and so does the account's, as the summing run makes them.
+TEST_F(InitItemDialog, AnItemInTwoCurrenciesKeepsBothBaseAmountsInItsAllCurrencyRow) {
+    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FForCy = '*' WHERE FAcctID = '2203'").ok());
+    ASSERT_TRUE(RebuildInitBalances(*db));
+    saveLine("2203", "C1", 100);
+    ItemBalLine hkd;
+    hkd.cls = 1;
+    hkd.obj = "C1";
+    hkd.balFor = Money::units(90);
+    hkd.bal = Money::units(10);
+    ASSERT_TRUE(SaveItemBalances(*db, "2203", "HKD", {hkd}).saved);
+    const Money both = -Money::units(110);
+    EXPECT_EQ(stored("2203", 1, "C1", "*", kBal), both);
+    EXPECT_EQ(stored("2203", 0, "*", "*", kBal), both);
+    ASSERT_TRUE(RebuildInitBalances(*db));
+    EXPECT_EQ(stored("2203", 1, "C1", "*", kBal), both);
+    EXPECT_EQ(stored("2203", 0, "*", "*", kBal), both);
+}
+
+// With "不显示余额为零的核算项目" ticked an item whose only figure in the
+// currency is its base amount is still shown, so the save, which clears the
+// currency's rows first, stores it again instead of losing it.
+TEST_F(InitItemDialog, AnItemWithOnlyABaseAmountStaysShownAndKeepsItThroughASave) {
+    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FForCy = '*' WHERE FAcctID = '2203'").ok());
+    ASSERT_TRUE(RebuildInitBalances(*db));
+    ItemBalLine hkd;
+    hkd.cls = 1;
+    hkd.obj = "C1";
+    hkd.bal = Money::units(10);
+    ASSERT_TRUE(SaveItemBalances(*db, "2203", "HKD", {hkd}).saved);
+    ASSERT_EQ(stored("2203", 1, "C1", "HKD", kBal), -Money::units(10));
+    dlgInitItemBal d(*db);
+    d.setAcctID("2203");
+    d.setCyID("HKD");
+    d.chkNoShowZero->setChecked(true);
+    d.show();
+    ASSERT_GE(rowOf(d, "C1"), 0);
+    EXPECT_LT(rowOf(d, "C2"), 0);
+    ASSERT_TRUE(d.save());
+    EXPECT_EQ(stored("2203", 1, "C1", "HKD", kBal), -Money::units(10));
+    EXPECT_EQ(stored("2203", 0, "*", "HKD", kBal), -Money::units(10));
+}
+
 TEST_F(InitItemDialog, ClassTotalsThatDisagreeAreReported) {
     dlgInitItemBal d(*db);
     d.setAcctID("1221");

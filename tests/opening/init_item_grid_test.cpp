@@ -85,15 +85,18 @@ TEST_F(InitItemGrid, LinesShowBalancesInTheAccountsDirectionAndLockWhatIsNotType
     }
 }
 
-TEST_F(InitItemGrid, HidingZeroBalancesLooksAtTheForeignColumnsOnly) {
-    item("C1", "RMB", {{kBalFor, 10}, {kBal, 10}});
-    item("C2", "RMB", {{kBal, 25}});  // only a base amount
-    auto all = LoadItemBalanceGrid(*db, "2296", "RMB", false);
-    auto some = LoadItemBalanceGrid(*db, "2296", "RMB", true);
+TEST_F(InitItemGrid, HidingZeroBalancesHidesOnlyItemsWithoutAnyFigure) {
+    item("C1", "USD", {{kBalFor, 10}, {kBal, 70}});
+    item("C2", "USD", {{kBal, 25}});  // only a base amount
+    item("G", "USD", {});             // nothing at all
+    auto all = LoadItemBalanceGrid(*db, "2296", "USD", false);
+    auto some = LoadItemBalanceGrid(*db, "2296", "USD", true);
     ASSERT_TRUE(all.ok() && some.ok());
-    EXPECT_EQ(all->lines.size(), 2u);
-    ASSERT_EQ(some->lines.size(), 1u);
+    EXPECT_EQ(all->lines.size(), 3u);
+    ASSERT_EQ(some->lines.size(), 2u);
     EXPECT_EQ(some->lines[0].obj, "C1");
+    EXPECT_EQ(some->lines[1].obj, "C2");
+    EXPECT_DOUBLE_EQ(some->lines[1].value[10], -25);  // column 11, in the credit account's direction
 
     auto none = LoadItemBalanceGrid(*db, "9999", "RMB", false);
     ASSERT_TRUE(none.ok());

@@ -505,6 +505,29 @@ TEST_F(InitWindow, ChoosingALocationShowsItsRowsAndGivesTheGridTheFocus) {
     EXPECT_TRUE(f == w.grid() || w.grid()->isAncestorOf(f)) << (f ? f->objectName().toStdString() : "none");
 }
 
+// An account kept in the base currency and in dollars: its all-currency
+// row, and its parent's, hold both shares whichever page is typed last,
+// as the summing run would make them.
+TEST_F(InitWindow, AnAccountInTwoCurrenciesKeepsBothSharesInItsAllCurrencyRow) {
+    frmInitData w(*db);
+    w.show();
+    type(w, "199901", 9, "1000");
+    show(w, K::Foreign, "USD");
+    type(w, "199901", 8, "100");  // 700 at the opening rate of 7
+    for (const char* acct : {"199901", "1999"})
+        EXPECT_EQ(bal(acct, "*"), m(1700)) << acct;
+    show(w, K::Combined);
+    EXPECT_EQ(InitCellValue(cell(w, "1999", 9)), m(1700));
+
+    show(w, K::Base);
+    type(w, "199901", 9, "500");
+    for (const char* acct : {"199901", "1999"})
+        EXPECT_EQ(bal(acct, "*"), m(1200)) << acct;
+    ASSERT_TRUE(RebuildInitBalances(*db));
+    for (const char* acct : {"199901", "1999"})
+        EXPECT_EQ(bal(acct, "*"), m(1200)) << acct;
+}
+
 // Inside the frame's window area: a currency added in another document
 // window sets the opening data's flag, and coming back to the window builds
 // the balances and the page list again.
