@@ -116,8 +116,15 @@ void dlgEditPlanned::accept() {
         }
     }
     const auto a = Money::fromDouble(*amount), d = Money::fromDouble(*diff);
-    if (!a || !d || !SavePlannedCostStock(m_db, m_stockId, m_item, *qty, *a, *d)) {
+    if (!a || !d) {
         common::ReportError(u("保存存货初始数据时发生错误。"));
+        return;
+    }
+    if (auto saved = SavePlannedCostStock(m_db, m_stockId, m_item, *qty, *a, *d); !saved) {
+        if (saved.error().code == kSetEnabledMeanwhile)
+            common::ShowInfo(u(kSetEnabledMeanwhileText));
+        else
+            common::ReportError(u("保存存货初始数据时发生错误。"));
         return;
     }
     QDialog::accept();

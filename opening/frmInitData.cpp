@@ -312,7 +312,16 @@ void frmInitData::RefreshPageList() {
     // A set just made has no opening rows yet: it is built like a flagged one.
     const auto anyRow = m_db.scalar("SELECT 1 FROM GLInitBal LIMIT 1");
     const bool empty = anyRow && anyRow->isEmpty();
-    if (prefSet(m_db, 38) || prefSet(m_db, 39) || empty) {
+    // Enabled by another workstation since the window opened: its opening
+    // tables are emptied and its open items live, so nothing is summed
+    // again here and the window goes.
+    const auto open = RequireSetNotEnabled(m_db);
+    if (!open && open.error().code == kSetEnabledMeanwhile) {
+        common::ShowInfo(open.error().text);
+        m_closeAtActivation = true;
+        if (isVisible())
+            QTimer::singleShot(0, this, &frmInitData::closeWindow);
+    } else if (prefSet(m_db, 38) || prefSet(m_db, 39) || empty) {
         admin::KeyLockGuard lock(true);
         if (!lock) {
             m_closeAtActivation = true;
@@ -595,6 +604,9 @@ void frmInitData::storeInventoryCell(int row, int col) {
         m_grid->setActiveCell(row, col);
         m_grid->startEdit();
         return;
+    case InventoryCellOutcome::SetEnabled:
+        common::ShowInfo(u(kSetEnabledMeanwhileText));
+        break;
     case InventoryCellOutcome::Failed:
         common::ReportError(u("保存存货初始数据时发生错误。"));
         break;
@@ -768,8 +780,10 @@ void frmInitData::inventoryDoubleClicked(int row, int col) {
             dlg->m_blnNeedSave = false;
             // The item's opening columns take the totals of its layers or
             // batches; those columns stay locked to typing.
-            if (StoreOpeningStockTotals(m_db, stock, item, dlg->dblEndQty, dlg->endAmount))
+            if (auto stored = StoreOpeningStockTotals(m_db, stock, item, dlg->dblEndQty, dlg->endAmount))
                 m_ancestorChanged = true;
+            else if (stored.error().code == kSetEnabledMeanwhile)
+                common::ShowInfo(u(kSetEnabledMeanwhileText));
             else
                 common::ReportError(u("保存存货初始数据时发生错误。"));
             applyRows(row, InventoryRows(m_db, m_page.items, stock, row, 1));

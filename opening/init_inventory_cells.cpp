@@ -183,6 +183,14 @@ InventoryCellResult SaveInventoryCell(Db& db, int stockId, const QString& item, 
     WriteTransaction tx(db);
     if (!tx.active())
         return fail();
+    // Enabled by another workstation since the page was shown: the opening
+    // data is gone into the books and stays as it is.
+    if (auto open = RequireSetNotEnabled(db); !open) {
+        if (open.error().code != kSetEnabledMeanwhile)
+            return fail();
+        result.outcome = InventoryCellOutcome::SetEnabled;
+        return result;
+    }
     auto stored = [&](int stock) -> std::optional<double> {
         auto q = db.prepare(QStringLiteral("SELECT %1 FROM ICInitData WHERE FStockID = ? AND FItemID = ? AND FIdent = ?")
                                 .arg(field));
@@ -245,39 +253,53 @@ InventoryCellResult SaveInventoryCell(Db& db, int stockId, const QString& item, 
     return result;
 }
 
-bool StoreOpeningStockTotals(Db& db, int stockId, const QString& item, double qty, Money amount) {
+Result<void> StoreOpeningStockTotals(Db& db, int stockId, const QString& item, double qty, Money amount) {
     if (stockId == 0 || item.trimmed().isEmpty() || !std::isfinite(qty))
-        return false;
+        return Error::data(QStringLiteral("no location or no quantity"));
     WriteTransaction tx(db);
     if (!tx.active())
-        return false;
-    const auto ok = [](const InventoryCellResult& r) { return r.outcome == InventoryCellOutcome::Stored; };
-    if (!ok(SaveInventoryCell(db, stockId, item, kInvBegQtyCol, QString::number(qty, 'g', 17))) ||
-        !ok(SaveInventoryCell(db, stockId, item, kInvBegBalCol, InitAmountText(amount))))
-        return false;
-    return bool(tx.commit());
+        return tx.beginError();
+    const auto store = [&](int col, const QString& text) -> Result<void> {
+        switch (SaveInventoryCell(db, stockId, item, col, text).outcome) {
+        case InventoryCellOutcome::Stored:
+            return {};
+        case InventoryCellOutcome::SetEnabled:
+            return Error{kSetEnabledMeanwhile, QString::fromUtf8(kSetEnabledMeanwhileText)};
+        default:
+            return Error::data(QStringLiteral("opening stock not stored"));
+        }
+    };
+    if (auto r = store(kInvBegQtyCol, QString::number(qty, 'g', 17)); !r)
+        return r;
+    if (auto r = store(kInvBegBalCol, InitAmountText(amount)); !r)
+        return r;
+    return tx.commit();
 }
 
-bool SavePlannedCostStock(Db& db, int stockId, const QString& item, double qty, Money amount, Money variance) {
+Result<void> SavePlannedCostStock(Db& db, int stockId, const QString& item, double qty, Money amount,
+                                  Money variance) {
+    const Error failed = Error::data(QStringLiteral("planned-cost stock not stored"));
     if (stockId == 0 || item.trimmed().isEmpty() || !std::isfinite(qty))
-        return false;
+        return failed;
     const ItemInfo info = itemInfo(db, item);
     if (!info.found)
-        return false;
+        return failed;
     WriteTransaction tx(db);
-    if (!tx.active() || !StoreOpeningStockTotals(db, stockId, item, qty, amount))
-        return false;
+    if (!tx.active())
+        return tx.beginError();
+    if (auto r = StoreOpeningStockTotals(db, stockId, item, qty, amount); !r)
+        return r;
     auto old = db.scalar("SELECT FBegDiff FROM ICInitData WHERE FStockID = ? AND FItemID = ? AND FIdent = ?",
                          {stockId, item, kNoBatch});
     if (!old)
-        return false;
+        return old.error();
     const Money change = variance - (old->isNull() || old->isEmpty() ? Money() : old->toMoney());
     if (!db.exec("UPDATE ICInitData SET FBegDiff = ? WHERE FStockID = ? AND FItemID = ? AND FIdent = ?",
                  {Value(variance), stockId, item, kNoBatch}) ||
         !db.exec("UPDATE ICInitData SET FBegDiff = COALESCE(FBegDiff, 0) + ? WHERE FStockID = 0 AND FItemID = ? AND "
                  "FIdent = ?",
                  {Value(change), item, kNoBatch}))
-        return false;
+        return failed;
     const QString diffAcct = db::GetPrefOfDatabase(db, 27).toText().trimmed();
     if (info.track == 5 && change != Money() && !diffAcct.isEmpty()) {
         const bool moneyColumns = HasMoneyColumns(db, QStringLiteral("GLInitBal"));
@@ -286,10 +308,10 @@ bool SavePlannedCostStock(Db& db, int stockId, const QString& item, double qty, 
             if (!db.exec("UPDATE GLInitBal SET FBal = COALESCE(FBal, 0) + ? WHERE FAcctID = ? AND FClsID = 0 AND "
                          "FObjID = '*' AND FCyID = ?",
                          {AmountValue(change, moneyColumns), diffAcct, cy}))
-                return false;
+                return failed;
         }
     }
-    return bool(tx.commit());
+    return tx.commit();
 }
 
 }  // namespace qb::opening

@@ -38,7 +38,9 @@ bool NegativeStockAllowed(Db& db, const QString& item);
 // layer and batch items lock the opening columns, which their dialogs fill.
 std::vector<InitGridRow> InventoryRows(Db& db, const QStringList& items, int stockId, int first, int count);
 
-enum class InventoryCellOutcome { Stored, NotStored, NotANumber, Failed };
+// SetEnabled: another workstation enabled the set since the page was shown;
+// nothing is stored.
+enum class InventoryCellOutcome { Stored, NotStored, NotANumber, SetEnabled, Failed };
 struct InventoryCellResult {
     InventoryCellOutcome outcome = InventoryCellOutcome::NotStored;
     QString shown;                 // the cell's text after the store ("" for 0)
@@ -55,16 +57,18 @@ InventoryCellResult SaveInventoryCell(Db& db, int stockId, const QString& item, 
 
 // Stores the item's opening quantity and amount at the location as two typed
 // opening cells would, in one transaction: what the layer and batch dialogs
-// hand back.  False and nothing stored on any failure or for the
-// all-locations entry (0).
-bool StoreOpeningStockTotals(Db& db, int stockId, const QString& item, double qty, Money amount);
+// hand back.  An error and nothing stored on any failure or for the
+// all-locations entry (0); kSetEnabledMeanwhile once the set is enabled.
+Result<void> StoreOpeningStockTotals(Db& db, int stockId, const QString& item, double qty, Money amount);
 
 // Stores the opening stock of a planned-cost item at a location as one
 // transaction: quantity and amount as typed cells would (the amount carried
 // up the item's account chain), the cost variance into the location row, the
 // all-locations row and the cost-variance account's own base-currency and
-// all-currency rows (its ancestors untouched).  False and nothing stored on
-// any failure or for the all-locations entry (0).
-bool SavePlannedCostStock(Db& db, int stockId, const QString& item, double qty, Money amount, Money variance);
+// all-currency rows (its ancestors untouched).  An error and nothing stored
+// on any failure or for the all-locations entry (0); kSetEnabledMeanwhile
+// once the set is enabled.
+Result<void> SavePlannedCostStock(Db& db, int stockId, const QString& item, double qty, Money amount,
+                                  Money variance);
 
 }  // namespace qb::opening

@@ -477,6 +477,15 @@ bool SumInitTransToBalances(Db& db, const QString& acct, const QString& cy) {
     if (!lock)
         return false;
     WriteTransaction tx(db);
+    // Enabled by another workstation meanwhile: the open items are live now
+    // and their balances belong to the write-offs.
+    if (tx.active()) {
+        if (auto open = RequireSetNotEnabled(db); !open && open.error().code == kSetEnabledMeanwhile) {
+            tx.rollback();
+            common::ShowInfo(open.error().text);
+            return false;
+        }
+    }
     bool ok = tx.active() && sumTrans(db, acct, cy) && tx.commit();
     if (!ok) {
         tx.rollback();

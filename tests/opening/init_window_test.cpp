@@ -9,7 +9,9 @@
 #include "period/dlgPosting.h"
 #include "opening/frmInitData.h"
 #include "opening/init_detail_routes.h"
+#include "opening/init_enable.h"
 #include "opening/init_inventory_cells.h"
+#include "opening/init_open_items.h"
 #include "opening/init_rebuild.h"
 #include "opening/init_rows.h"
 #include "admin/key_lock.h"
@@ -21,6 +23,8 @@
 #include "platform/command_bar/command_bar.h"
 #include "platform/entry_grid/entry_grid.h"
 #include "platform/entry_grid/entry_grid_model.h"
+#include "tests/support/quiet_enabling.h"
+#include "tests/support/second_workstation.h"
 
 #include <gtest/gtest.h>
 
@@ -526,6 +530,86 @@ TEST_F(InitWindow, AnAccountInTwoCurrenciesKeepsBothSharesInItsAllCurrencyRow) {
     ASSERT_TRUE(RebuildInitBalances(*db));
     for (const char* acct : {"199901", "1999"})
         EXPECT_EQ(bal(acct, "*"), m(1200)) << acct;
+}
+
+// The second workstation of the tests below: this program run again,
+// enabling the set named in QB_INIT_ENABLE_SET; it prints "WS2 enabled" or
+// "WS2 refused".
+class EnablingInitWorkstation : public test::AdminFixture {};
+
+TEST_F(EnablingInitWorkstation, EnablesTheSet) {
+    const QString file = qEnvironmentVariable("QB_INIT_ENABLE_SET");
+    if (file.isEmpty())
+        GTEST_SKIP() << "started by the initial-data window's tests only";
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager")));
+    test::QuietEnabling reporter;
+    const bool enabled = EnableAccountSet(*db::CurrentDb(), reporter);
+    std::printf("WS2 %s\n", enabled ? "enabled" : "refused");
+    std::fflush(stdout);
+}
+
+// Another workstation enables the set while this one's window stands open
+// on an inventory page: what is typed afterwards, in a cell, in the
+// planned-cost dialog or as open items, stores nothing and says why, and
+// coming back to the window sums nothing again.
+TEST_F(InitWindow, NothingIsStoredOnceAnotherWorkstationEnabledTheSet) {
+    ASSERT_TRUE(db->exec(u("INSERT INTO ICItem (FItemID, FItemName, FAcctID, FTrack, FCost) VALUES "
+                           "('A1', '螺丝', '1405', 0, 0), ('P1', '计划', '1405', 5, 2)"))
+                    .ok());
+    std::vector<basedata::StockLocation> locations = basedata::ReadStockLocations(*db);
+    const int added = basedata::AddStockLocation(*db, locations, u("一库"));
+    ASSERT_GE(added, 0);
+    const int place = int(locations[size_t(added)].id);
+    // Quantities received leave the ledger balanced: the set can be enabled.
+    ASSERT_EQ(SaveInventoryCell(*db, place, "A1", kInvReceiveCol, "2").outcome, InventoryCellOutcome::Stored);
+    QPointer<frmInitData> w = new frmInitData(*db);  // closes itself (and goes) at the end
+    w->show();
+    show(*w, K::Inventory, "1405");
+    auto* stock = w->findChild<QComboBox*>(QStringLiteral("lstStock"));
+    ASSERT_NE(stock, nullptr);
+    stock->setCurrentIndex(stock->findData(place));
+
+    EXPECT_EQ(test::RunSecondWorkstation("EnablingInitWorkstation.EnablesTheSet", "QB_INIT_ENABLE_SET", file),
+              "enabled");
+    const auto rows = [&] {
+        return db->scalar("SELECT (SELECT COUNT(*) FROM ICInitData) || '/' || (SELECT COUNT(*) FROM GLInitBal)")
+            ->toText();
+    };
+    ASSERT_EQ(rows(), "0/0");
+
+    const QString enabled = u(kSetEnabledMeanwhileText);
+    ui.clearRecords();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    EntryGrid* g = w->grid();
+    g->setFocus();
+    g->setActiveCell(int(w->page().items.indexOf("A1")) + 1, kInvDebitCol);
+    QTest::keyClicks(focused(g), "10");
+    ASSERT_TRUE(g->editMode());
+    QTest::keyClick(focused(g), Qt::Key_Return);
+    EXPECT_EQ(ui.prompts(), QStringList{enabled});
+    EXPECT_EQ(rows(), "0/0");
+
+    auto planned = SavePlannedCostStock(*db, place, "P1", 5, Money::units(10), Money());
+    ASSERT_FALSE(planned);
+    EXPECT_EQ(planned.error().code, kSetEnabledMeanwhile);
+    auto totals = StoreOpeningStockTotals(*db, place, "A1", 3, Money::units(30));
+    ASSERT_FALSE(totals);
+    EXPECT_EQ(totals.error().code, kSetEnabledMeanwhile);
+    EXPECT_EQ(rows(), "0/0");
+
+    ui.clearRecords();
+    EXPECT_FALSE(SumInitTransToBalances(*db, "1122", "RMB"));
+    EXPECT_EQ(ui.prompts(), QStringList{enabled});
+
+    // Coming back to the window (the opening data flagged as changed) sums
+    // nothing into the emptied tables, and the window goes.
+    ASSERT_TRUE(db->exec("UPDATE GLPref SET FInitChanged = 1").ok());
+    ui.clearRecords();
+    w->RefreshPageList();
+    EXPECT_EQ(ui.prompts(), QStringList{enabled});
+    EXPECT_EQ(rows(), "0/0");
+    QTRY_VERIFY(w.isNull());
 }
 
 // Inside the frame's window area: a currency added in another document
