@@ -88,31 +88,35 @@ Result<std::vector<LayerLine>> LoadOpeningLayers(Db& db, const QString& item, in
 }
 
 LayerCheck CheckOpeningLayers(std::span<const LayerLine> lines) {
+    // Every layer the save keeps is walked: an empty line (no quantity, no
+    // amount) is deleted or left out by the save, so it is passed over and
+    // the next layer is held against the one before it.
     LayerCheck check;
-    if (lines.empty())
-        return check;
-    LayerLine running = lines.front();
-    check.totals = {running.qty, running.amount};
+    const LayerLine* running = nullptr;
     try {
-        for (std::size_t i = 1; i < lines.size(); ++i) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
             const LayerLine& l = lines[i];
-            if ((l.qty == 0 && l.amount.isZero()) || (running.qty == 0 && running.amount.isZero()))
-                break;
-            const bool qtyFits = (running.qty > 0 && l.qty > 0) || (running.qty < 0 && l.qty < 0);
-            const bool amountFits = running.amount > Money() ? !l.amount.isNegative()
-                                    : running.amount.isNegative() ? l.amount.isNegative()
-                                                                  : false;
-            if (!qtyFits || !amountFits) {
-                check.refusedRow = int(i) + 1;
-                return check;
+            if (l.qty == 0 && l.amount.isZero())
+                continue;
+            if (running) {
+                const bool qtyFits = (running->qty > 0 && l.qty > 0) || (running->qty < 0 && l.qty < 0);
+                const bool amountFits = running->amount > Money() ? !l.amount.isNegative()
+                                        : running->amount.isNegative() ? l.amount.isNegative()
+                                                                       : false;
+                if (!qtyFits || !amountFits) {
+                    check.refusedRow = int(i) + 1;
+                    check.totals = {};
+                    return check;
+                }
             }
-            running = l;
+            running = &l;
             check.totals.qty += l.qty;
             check.totals.amount += l.amount;
         }
     } catch (const std::overflow_error&) {
         // Layers whose amounts add up beyond any amount the program holds.
         check.refusedRow = int(lines.size());
+        check.totals = {};
     }
     return check;
 }
@@ -149,12 +153,14 @@ Result<OpeningStockTotals> SaveOpeningLayers(Db& db, const QString& item, int st
         // A layer another workstation deleted since the load is a new one.
         if (i <= loadedRows && i <= int(stored.size())) {
             const int serial = stored[std::size_t(i - 1)];
+            // What is typed is stored, an amount without a quantity too, as
+            // a new line would be; only an emptied line deletes its layer.
             Result<int> r = 0;
-            if (l.qty != 0)
+            if (l.qty != 0 || !l.amount.isZero())
                 r = db.exec("UPDATE ICQueueInit SET FRsvQty = ?, FRsvAmount = ? WHERE FItemID = ? AND FSerial = ? "
                             "AND FStockID = ?",
                             {l.qty, Value(l.amount), item, serial, stockId});
-            else if (l.amount.isZero())
+            else
                 r = db.exec("DELETE FROM ICQueueInit WHERE FItemID = ? AND FSerial = ?", {item, serial});
             if (!r)
                 return r.error();

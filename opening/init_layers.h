@@ -53,11 +53,12 @@ Result<std::vector<LayerLine>> LoadOpeningLayers(Db& db, const QString& item, in
 
 // The order of the layers: from the first, each layer must keep the sign of
 // the quantity before it and an amount that fits (positive: 0 or more;
-// negative: negative; 0: nothing).  The walk stops at the first empty layer
-// or when the running pair is 0 and 0; layers after that escape it.
+// negative: negative; 0: nothing).  Empty lines (quantity and amount 0) are
+// passed over, as the save keeps no layer for them; every other line is
+// walked, wherever it stands.
 struct LayerCheck {
-    int refusedRow = 0;  // from 1; 0 when every walked layer was accepted
-    OpeningStockTotals totals;  // of the first layer and the accepted ones
+    int refusedRow = 0;  // from 1; 0 when every layer was accepted
+    OpeningStockTotals totals;  // of every layer the save keeps (when accepted)
 };
 LayerCheck CheckOpeningLayers(std::span<const LayerLine> lines);
 
@@ -68,8 +69,8 @@ bool LayerTotalsAllowed(Db& db, const QString& item, const OpeningStockTotals& t
 
 // Stores the typed layers of the item at the location in one transaction and
 // returns the new totals.  Line i (from 1) up to `loadedRows` is the i-th
-// layer stored now: a quantity updates it, an empty line deletes it, a line
-// with only an amount leaves it as it was.  Lines beyond are new layers when
+// layer stored now: a quantity or an amount updates it, an empty line
+// deletes it.  Lines beyond are new layers when
 // they hold anything, numbered above every layer number of the table.  Every
 // layer's current quantity and amount become its opening ones.
 Result<OpeningStockTotals> SaveOpeningLayers(Db& db, const QString& item, int stockId, int loadedRows,

@@ -5,9 +5,11 @@
 #include "tests/voucher/store_fixture.h"
 
 #include "common/ui_service.h"
+#include "basedata/stock_locations.h"
 #include "opening/dlgFoInit.h"
 #include "opening/dlgideninit.h"
 #include "opening/frmInitData.h"
+#include "opening/init_inventory.h"
 #include "opening/init_inventory_cells.h"
 #include "opening/init_layers.h"
 #include "opening/init_rebuild.h"
@@ -179,8 +181,11 @@ INSTANTIATE_TEST_SUITE_P(
                     LayerOrderCase{"anything_after_zero_amount", {{10, 0}, {5, 5}}, 2, 0, 0},
                     LayerOrderCase{"negative_run", {{-5, -50}, {-1, -10}}, 0, -6, -60},
                     LayerOrderCase{"zero_amount_after_negative", {{-5, -50}, {-1, 0}}, 2, 0, 0},
-                    LayerOrderCase{"rows_after_an_empty_one_escape", {{10, 100}, {0, 0}, {-5, -60}}, 0, 10, 100},
-                    LayerOrderCase{"empty_first_layer_stops_the_walk", {{0, 0}, {-5, -60}}, 0, 0, 0},
+                    LayerOrderCase{"rows_after_an_empty_one_are_checked", {{10, 100}, {0, 0}, {-5, -60}}, 3, 0, 0},
+                    LayerOrderCase{"empty_rows_between_are_passed_over", {{10, 100}, {0, 0}, {5, 60}, {0, 0}}, 0, 15,
+                                   160},
+                    LayerOrderCase{"emptied_first_layer_leaves_the_second_first", {{0, 0}, {-5, -60}}, 0, -5, -60},
+                    LayerOrderCase{"amount_alone_after_an_emptied_layer", {{0, 0}, {0, 80}}, 0, 0, 80},
                     LayerOrderCase{"third_layer_refused", {{1, 1}, {2, 2}, {-3, -3}}, 3, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -214,21 +219,22 @@ TEST_F(InitLayers, NewLayersAreNumberedAboveEveryLayerOfTheTable) {
     EXPECT_EQ(layers("L1", other), QStringList{"40 1 1.00 0 0.00"});
 }
 
-TEST_F(InitLayers, LoadedLayersAreUpdatedDeletedOrKeptByWhatIsTyped) {
+TEST_F(InitLayers, LoadedLayersAreUpdatedOrDeletedByWhatIsTyped) {
     ASSERT_TRUE(SaveOpeningLayers(*db, "F1", stock, 0, std::vector<LayerLine>{{1, m(10)}, {2, m(20)}, {3, m(30)}}));
     ASSERT_TRUE(SaveOpeningLayers(*db, "F1", other, 0, std::vector<LayerLine>{{9, m(90)}}));
     auto loaded = LoadOpeningLayers(*db, "F1", stock);
     ASSERT_TRUE(loaded);
     ASSERT_EQ(loaded->size(), 3u);
     EXPECT_EQ((*loaded)[1].amount, m(20));
-    // Layer 1 changes, layer 2 loses its quantity only (kept as stored),
-    // layer 3 is emptied (deleted), and a new layer follows.
+    // Layer 1 changes, layer 2 loses its quantity and keeps the amount typed
+    // (stored as typed, as a new line would be), layer 3 is emptied
+    // (deleted), and a new layer follows.
     const std::vector<LayerLine> typed{{4, m(44)}, {0, m(25)}, {0, Money()}, {6, m(66)}};
     auto t = SaveOpeningLayers(*db, "F1", stock, 3, typed);
     ASSERT_TRUE(t);
-    EXPECT_EQ(layers("F1", stock), (QStringList{"1 4 44.00 4 44.00", "2 2 20.00 2 20.00", "5 6 66.00 6 66.00"}));
-    EXPECT_DOUBLE_EQ(t->qty, 12);
-    EXPECT_EQ(t->amount, m(130));
+    EXPECT_EQ(layers("F1", stock), (QStringList{"1 4 44.00 4 44.00", "2 0 25.00 0 25.00", "5 6 66.00 6 66.00"}));
+    EXPECT_DOUBLE_EQ(t->qty, 10);
+    EXPECT_EQ(t->amount, m(135));
     EXPECT_EQ(layers("F1", other), QStringList{"4 9 90.00 9 90.00"});  // the other location untouched
 }
 
@@ -332,6 +338,95 @@ TEST_F(InitLayers, LayerDialogTakesOrderedLayersAndHandsBackTheirTotals) {
     again->confirm();
     EXPECT_FALSE(again->isVisible());
     EXPECT_DOUBLE_EQ(again->dblEndQty, -15);
+}
+
+// Clearing a loaded layer is the way to delete it: the layers after it are
+// still held to the order and totals, so a negative layer cannot come in
+// behind an emptied one.
+TEST_F(InitLayers, LayersAfterAnEmptiedOneAreCheckedBeforeAnythingIsStored) {
+    struct Case {
+        const char* item;
+        int negCheck;
+        QStringList second;  // typed into layer 2 after layer 1 is cleared
+        QString refusal;
+    } cases[] = {{"L1", 0, {"-20", "-200"}, kNegativeTotal},
+                 {"F1", 0, {"-20", "-200"}, kNegativeTotal},
+                 {"L1", 2, {"-20", "-200"}, kNegativeTotal},  // the flag serves first-in-first-out only
+                 {"L1", 0, {"5", "-1"}, kNegativeTotal}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " " + c.second.join(' ').toStdString());
+        ASSERT_TRUE(db->exec("DELETE FROM ICQueueInit").ok());
+        ASSERT_TRUE(db->exec("UPDATE GLPref SET FNegCheck = ?", {c.negCheck}).ok());
+        ASSERT_TRUE(SaveOpeningLayers(*db, c.item, stock, 0, std::vector<LayerLine>{{10, m(100)}, {5, m(50)}}));
+        const QStringList before = layers(c.item, stock);
+        auto d = openDialog<dlgFoInit>(c.item, stock);
+        ASSERT_EQ(d->loadedRows(), 2);
+        for (int col : {1, 2}) {
+            d->grid()->setFocus();
+            d->grid()->setActiveCell(1, col);
+            QTest::keyClick(d->grid(), Qt::Key_Delete);
+        }
+        EXPECT_EQ(d->grid()->text(1, 1), QString());
+        d->grid()->setText(2, 1, c.second[0]);
+        d->grid()->setText(2, 2, c.second[1]);
+        ui.clearRecords();
+        d->findChild<QPushButton*>("btnClose")->click();
+        EXPECT_EQ(ui.prompts(), QStringList{c.refusal});
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(layers(c.item, stock), before);
+    }
+    // A first-in-first-out item with its flag may open negative.
+    ASSERT_TRUE(db->exec("DELETE FROM ICQueueInit").ok());
+    ASSERT_TRUE(db->exec("UPDATE GLPref SET FNegCheck = 2").ok());
+    ASSERT_TRUE(SaveOpeningLayers(*db, "F1", stock, 0, std::vector<LayerLine>{{10, m(100)}, {5, m(50)}}));
+    auto d = openDialog<dlgFoInit>("F1", stock);
+    d->grid()->setText(1, 1, QString());
+    d->grid()->setText(1, 2, QString());
+    d->grid()->setText(2, 1, "-20");
+    d->grid()->setText(2, 2, "-200");
+    ui.clearRecords();
+    d->confirm();
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join('|').toStdString();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_DOUBLE_EQ(d->dblEndQty, -20);
+    EXPECT_DOUBLE_EQ(d->dblEndAmt, -200);
+    ASSERT_EQ(layers("F1", stock).size(), 1);
+    EXPECT_TRUE(layers("F1", stock).front().endsWith(" -20 -200.00 -20 -200.00"));
+}
+
+// A loaded layer whose quantity is cleared keeps the amount typed with it:
+// what the dialog hands back and what the table holds agree with the grid.
+TEST_F(InitLayers, AnAmountTypedWithoutAQuantityIsStored) {
+    ASSERT_TRUE(SaveOpeningLayers(*db, "F1", stock, 0, std::vector<LayerLine>{{10, m(100)}}));
+    auto d = openDialog<dlgFoInit>("F1", stock);
+    d->grid()->setText(1, 1, QString());
+    d->grid()->setText(1, 2, "80");
+    ui.clearRecords();
+    d->confirm();
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join('|').toStdString();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_DOUBLE_EQ(d->dblEndQty, 0);
+    EXPECT_DOUBLE_EQ(d->dblEndAmt, 80);
+    ASSERT_EQ(layers("F1", stock).size(), 1);
+    EXPECT_TRUE(layers("F1", stock).front().endsWith(" 0 80.00 0 80.00"));
+}
+
+// A location deleted before enabling takes its opening layers and batches
+// with it at the next roll-up, as it takes its opening rows; layers that
+// name no location stay.
+TEST_F(InitLayers, TheRollUpDropsTheLayersAndBatchesOfADeletedLocation) {
+    ASSERT_TRUE(SaveOpeningLayers(*db, "F1", stock, 0, std::vector<LayerLine>{{10, m(100)}}));
+    ASSERT_TRUE(SaveOpeningLayers(*db, "F1", other, 0, std::vector<LayerLine>{{2, m(20)}}));
+    ASSERT_TRUE(SaveOpeningBatches(*db, "B1", stock, 0, std::vector<BatchLine>{{"K1", 2, 3}}));
+    ASSERT_TRUE(StoreOpeningStockTotals(*db, stock, "F1", 10, m(100)));
+    ASSERT_TRUE(db->exec("INSERT INTO ICQueueInit (FItemID, FSerial, FQty, FAmount) VALUES ('L1', 90, 1, 10000)").ok());
+    ASSERT_TRUE(basedata::DeleteStockLocation(*db, stock));
+    ASSERT_TRUE(SumInitInventoryToBalances(*db));
+    EXPECT_TRUE(layers("F1", stock).isEmpty());
+    EXPECT_TRUE(batches("B1", stock).isEmpty());
+    EXPECT_EQ(layers("F1", other).size(), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ICQueueInit WHERE FItemID = 'L1' AND FStockID IS NULL"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ICInitData WHERE FStockID = ?", {stock}), 0);
 }
 
 TEST_F(InitLayers, CancellingAsksAboutTypedData) {
