@@ -60,6 +60,23 @@ Result<void> DeleteStockLocation(Db& db, std::int64_t id) {
     WriteTransaction tx(db);
     if (!tx.active())
         return tx.beginError();
+    // Once the set is enabled nothing drops the rows of a location that is
+    // gone: a location with stock balances or opening rows stays.
+    auto enabled = db.scalar(QStringLiteral("SELECT FClosed FROM GLPref"));
+    if (!enabled.ok())
+        return enabled.error();
+    if (!enabled->isMissing() && enabled->toBool()) {
+        for (const char* table : {"ICBal", "ICIdentBal", "ICInitData", "ICQueueInit"}) {
+            const QString name = QString::fromLatin1(table);
+            if (!db.tableExists(name))
+                continue;
+            auto used = db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE FStockID = ? LIMIT 1").arg(name), {id});
+            if (!used.ok())
+                return used.error();
+            if (!used->isMissing())
+                return Error::data(QStringLiteral("location in use"));
+        }
+    }
     if (auto r = db.exec(QStringLiteral("DELETE FROM ICStock WHERE FStockID = ?"), {id}); !r.ok())
         return r.error();
     if (!db::SetPref(39, true))

@@ -36,6 +36,8 @@ Result<bool> RenameStockLocation(Db& db, std::int64_t id, const QString& name);
 // True while the set is not enabled and the location holds opening stock.
 bool StockHasInitData(Db& db, std::int64_t id);
 // Deletes the row and marks the stock opening data changed (GLPref 39).
+// Once the set is enabled a location that any stock balance, batch, layer
+// or opening row names is refused (an error; nothing deleted).
 Result<void> DeleteStockLocation(Db& db, std::int64_t id);
 QString StockDeleteQuestion(const QString& name);
 QString StockInUseText(const QString& name);

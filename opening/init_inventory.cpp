@@ -136,6 +136,19 @@ Result<void> rollUp(Db& db) {
         if (auto e = del->exec(); !e)
             return e.error();
     }
+    // The opening layers and batches of a location that is gone go with its
+    // rows: enabling would otherwise take them for stock no balance holds.
+    // Layers that name no location (older imports) stay.
+    for (const char* table : {"ICQueueInit", "ICIdentBal"}) {
+        const QString name = QString::fromLatin1(table);
+        if (!db.tableExists(name))
+            continue;
+        auto e = db.exec(QStringLiteral("DELETE FROM %1 WHERE FStockID IS NOT NULL AND FStockID <> 0 AND FStockID NOT IN "
+                                        "(SELECT FStockID FROM ICStock)")
+                             .arg(name));
+        if (!e)
+            return e.error();
+    }
 
     const bool icMoney = HasMoneyColumns(db, QStringLiteral("ICInitData"));
     auto all = db.prepare("INSERT INTO ICInitData (FStockID, FItemID, FIdent, FReceive, FDebit, FSend, FCredit, FBegQty, "

@@ -3,7 +3,8 @@
 // all-locations row (location 0, no batch) becomes the sum of its rows at
 // the locations, and every inventory account's opening row in the base
 // currency the sum of its items.  Rows of items or locations that no longer
-// exist go.  The caller holds the key lock and rebuilds the opening balances
+// exist go, and so do the opening layers and batches of a location that is
+// gone.  The caller holds the key lock and rebuilds the opening balances
 // afterwards (parents and all-currency rows are not touched here).
 
 #include "platform/sql/db.h"

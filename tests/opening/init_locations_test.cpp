@@ -5,8 +5,12 @@
 #include "tests/support/typing.h"
 
 #include "basedata/dlgEditEmpGroup.h"
+#include "basedata/stock_locations.h"
 #include "common/app_session.h"
 #include "opening/dlgEditICStock.h"
+#include "opening/init_enable.h"
+#include "opening/init_inventory_cells.h"
+#include "tests/support/quiet_enabling.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -96,6 +100,39 @@ TEST_F(InitLocations, DeletingALocationWithOpeningStockAsksTwiceAndLogs) {
     ui.answer(common::MsgResult::No);
     d.deleteStock();
     EXPECT_EQ(ui.prompts(), QStringList{u("是否确认删除?")});
+    EXPECT_EQ(d.lstStock->count(), 1);
+}
+
+// Once the set is enabled the location's stock lives in its balances: a
+// location that holds any is refused with the in-use message, from the
+// location dialog and from the options' delete alike; an unused one goes.
+TEST_F(InitLocations, AfterEnablingALocationWithStockIsNotDeleted) {
+    const std::int64_t id = stockId("一库"), unused = stockId("二库");
+    // Items arrive by the data import (no window of this program makes one).
+    ASSERT_TRUE(db->exec("INSERT INTO ICItem (FItemID, FItemName, FAcctID, FTrack) VALUES ('A1', 'A1', '1405', 0)").ok());
+    ASSERT_EQ(SaveInventoryCell(*db, int(id), "A1", kInvBegQtyCol, "5").outcome, InventoryCellOutcome::Stored);
+    test::QuietEnabling reporter;
+    ASSERT_TRUE(EnableAccountSet(*db, reporter)) << reporter.message.toStdString();
+    ASSERT_GT(count("SELECT COUNT(*) FROM ICBal WHERE FStockID = ?", {id}), 0);
+    ASSERT_TRUE(db->exec("DELETE FROM GLLog").ok());
+
+    dlgEditICStock d(*db);
+    ASSERT_EQ(d.lstStock->currentItem()->text(), u("一库"));
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Yes);
+    d.deleteStock();
+    EXPECT_EQ(ui.prompts(), QStringList({u("是否确认删除?"), u("存放地点“一库”已经使用过，不能删除。")}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ICStock WHERE FStockID = ?", {id}), 1);
+    EXPECT_EQ(d.lstStock->count(), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLLog WHERE FFunctionID = 'I002003' AND FStatement = 4"), 1);
+    EXPECT_FALSE(basedata::DeleteStockLocation(*db, id));  // the options dialog's delete
+
+    d.lstStock->setCurrentRow(1);
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Yes);
+    d.deleteStock();
+    EXPECT_EQ(ui.prompts(), QStringList{u("是否确认删除?")});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ICStock WHERE FStockID = ?", {unused}), 0);
     EXPECT_EQ(d.lstStock->count(), 1);
 }
 
