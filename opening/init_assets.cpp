@@ -149,6 +149,21 @@ Result<InitAssetPage> RefreshFAData(Db& db, bool depreciationOn) {
         if (!c)
             return c.error();
     }
+    // A card's own account may lie outside those three: its rows are the
+    // sums of the cards as well, written afresh and not added again to what
+    // the last refresh put there.
+    QStringList cardAccounts;
+    for (const CardAccounts& p : postings)
+        for (const QString& acct : {p.asset, p.depr, p.devalue})
+            if (!acct.isEmpty() && !cardAccounts.contains(acct, Qt::CaseInsensitive))
+                cardAccounts << acct;
+    for (const QString& acct : cardAccounts) {
+        auto c = db.exec("UPDATE GLInitBal SET FDebit = 0, FCredit = 0, FBal = 0, FDebitFor = 0, FCreditFor = 0, "
+                         "FBalFor = 0 WHERE FAcctID = ? AND FClsID = 0 AND FObjID = '*' AND FCyID IN (?, '*')",
+                         {acct, baseCy});
+        if (!c)
+            return c.error();
+    }
     for (const CardAccounts& p : postings) {
         if (!p.asset.isEmpty())
             if (auto w = writeRows(db, p.asset, baseCy, {p.orgDebit, p.orgCredit, p.orgOpen}, money, Write::Add); !w)

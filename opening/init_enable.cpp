@@ -298,18 +298,24 @@ Result<bool> EnableRun::inventoryAccounts(bool upgraded) {
     auto temp = LoadInitRows(m_db, QStringLiteral("GLInitBalTemp"));
     if (!temp)
         return temp.error();
+    // The account's own rows (base currency and all currencies) hold its
+    // total: their amounts must be the items' sums.  Item rows and class
+    // totals break that total down and are not held against it, and the
+    // quantity flag is the account's property, not a figure.
     for (const auto& [key, row] : *init) {
         const InitAccount* a = m_chart.account(key.acct);
         if (!a || !a->detail)
             continue;
         const bool other = key.cy != kAll && !same(key.cy, m_chart.baseCy);
+        if (!other && (key.cls != 0 || key.obj != kAll))
+            continue;
         const auto t = temp->find({key.acct, 0, kAll, m_chart.baseCy});
         bool agrees;
         if (other || t == temp->end())
             agrees = row.v[kBal].isZero() && row.v[kCredit].isZero() && row.v[kDebit].isZero();
         else
-            agrees = row.qty == t->second.qty && row.v[kDebit] == t->second.v[kDebit] &&
-                     row.v[kCredit] == t->second.v[kCredit] && row.v[kBal] == t->second.v[kBal];
+            agrees = row.v[kDebit] == t->second.v[kDebit] && row.v[kCredit] == t->second.v[kCredit] &&
+                     row.v[kBal] == t->second.v[kBal];
         if (!agrees) {
             m_rep.setMessage(u("科目") + key.acct + u("的存货项目初始数据与科目初始数据不吻合！"), kAlarm);
             return false;

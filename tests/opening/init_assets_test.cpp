@@ -107,6 +107,34 @@ TEST_F(InitAssets, WithoutDepreciationTheFirstLevelAccountKeepsTheCardsShare) {
     EXPECT_EQ(row("1697"), "0,0,-300,0,0,-300,5");  // written by the card itself
 }
 
+// A card's impairment account outside the set's impairment account (or in
+// a set that names none) holds the card's figures however often the page
+// is refreshed: each refresh writes them afresh instead of adding them again.
+TEST_F(InitAssets, ACardAccountOutsideTheSpecialAccountsIsNotAddedAgainAtEachRefresh) {
+    ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC, FGroup) VALUES "
+                         "('1699', 'W', 1, 0, 'C', 100), ('169901', 'W1', 2, 1, 'C', 100)")
+                    .ok());
+    struct Case {
+        const char* name;
+        const char* setDevalue;   // the set's impairment account
+        const char* cardDevalue;  // the card's
+    } cases[] = {{"outside_the_sets_account", "1698", "169901"}, {"set_names_none", "", "1698"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* sql : {"DELETE FROM FACard", "DELETE FROM FABal", "DELETE FROM FAInitBal"})
+            ASSERT_TRUE(db->exec(u(sql)).ok());
+        ASSERT_TRUE(db->exec("UPDATE GLPref SET FDevalueAc = ?", {u(c.setDevalue)}).ok());
+        card("A1", "2023-05-01", 0, 1000, 300, 0, 0);
+        ASSERT_TRUE(db->exec("UPDATE FACard SET FDevalueAcID = ?", {u(c.cardDevalue)}).ok());
+        ASSERT_TRUE(db->exec("UPDATE FABal SET FAccumDevalue = 100").ok());
+        for (int refresh = 1; refresh <= 3; ++refresh) {
+            ASSERT_TRUE(RefreshFAData(*db, true).ok());
+            EXPECT_EQ(row(c.cardDevalue, "*"), "0,0,-100,0,0,-100,0") << refresh;
+            EXPECT_EQ(row("169601", "*"), "0,0,1000,0,0,1000,0") << refresh;
+        }
+    }
+}
+
 TEST_F(InitAssets, DeletingACardTakesItsRows) {
     card("A1", "2023-05-01", 0, 1000, 300, 0, 0);
     ASSERT_TRUE(DeleteInitAssetCard(*db, "A1").ok());

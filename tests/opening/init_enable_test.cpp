@@ -357,12 +357,56 @@ TEST_F(InitEnableInventory, AccountsTakeTheItemSumsAndFifoItemsTheirLayers) {
 }
 
 // An upgraded set brings its ledger and assets along: the enabling sums its
-// data items in their place and says so.
-TEST_F(InitEnableInventory, AnUpgradedSetThatAgreesSumsItsDataItems) {
+// data items in their place and says so.  An inventory account whose
+// opening agrees with its items is enabled, whether it keeps quantities
+// (the flag of its rows) or breaks its total down by department (item rows
+// that each hold a part of it).
+enum class UpgradedAccount { Plain, KeepsQuantities, DepartmentRows };
+
+class InitEnableUpgraded : public InitEnableInventory, public testing::WithParamInterface<UpgradedAccount> {};
+
+TEST_P(InitEnableUpgraded, AnUpgradedSetThatAgreesSumsItsDataItems) {
     setPref("FUpgrade", 1);
-    EnableAccountSet(*db, rep);
+    switch (GetParam()) {
+    case UpgradedAccount::Plain:
+        break;
+    case UpgradedAccount::KeepsQuantities:
+        ASSERT_TRUE(db->exec("UPDATE GLAcct SET FQtyAux = 1 WHERE FAcctID = '1496'").ok());
+        // Its all-currency row carries the quantities, as the upgraded
+        // file keeps them; the balancing account's all-currency row too.
+        typed("1496", "*", {{kDebit, 10}, {kBal, 75}, {kBalFor, 7}, {kDebitFor, 1}});
+        typed("2196", "*", {{kCredit, 10}, {kBal, -75}});
+        ASSERT_TRUE(db->exec("UPDATE GLInitBal SET FQty = 1 WHERE FAcctID = '1496'").ok());
+        break;
+    case UpgradedAccount::DepartmentRows:
+        ASSERT_TRUE(db->exec("INSERT OR IGNORE INTO GLObj (FClsID, FObjID, FObjName, FDetail) VALUES "
+                             "(2, 'D2', 'D2', 1)")
+                        .ok());
+        ASSERT_TRUE(db->exec("UPDATE GLAcct SET FClsID = 2, FDepartment = 1 WHERE FAcctID = '1496'").ok());
+        typed("1496", "RMB", {{kDebit, 10}, {kBal, 40}}, 2, "D1");
+        typed("1496", "RMB", {{kBal, 35}}, 2, "D2");
+        typed("1496", "RMB", {{kDebit, 10}, {kBal, 75}}, 2, "*");
+        break;
+    }
+    EXPECT_TRUE(EnableAccountSet(*db, rep)) << rep.message.toStdString();
+    EXPECT_EQ(rep.message, "");
     EXPECT_TRUE(rep.statuses.contains(u("正在汇总数据项..."))) << rep.statuses.join("|").toStdString();
+    EXPECT_TRUE(closed());
 }
+
+INSTANTIATE_TEST_SUITE_P(Accounts, InitEnableUpgraded,
+                         testing::Values(UpgradedAccount::Plain, UpgradedAccount::KeepsQuantities,
+                                         UpgradedAccount::DepartmentRows),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case UpgradedAccount::Plain:
+                                 return std::string("plain");
+                             case UpgradedAccount::KeepsQuantities:
+                                 return std::string("keeps_quantities");
+                             default:
+                                 return std::string("department_rows");
+                             }
+                         });
 
 TEST_F(InitEnableInventory, AnUpgradedSetWhoseAccountDisagreesIsNotEnabled) {
     setPref("FUpgrade", 1);
