@@ -4,6 +4,8 @@
 #include "platform/spreadsheet/sheet.h"
 #include "platform/sql/db.h"
 
+#include <algorithm>
+
 namespace qb::reports {
 
 namespace {
@@ -33,6 +35,49 @@ int compareDecimals(bool negA, const QString& intA, const QString& fracA, bool n
         magnitude = f < 0 ? -1 : 1;  // without trailing zeros, text order is number order
     }
     return negA ? -magnitude : magnitude;
+}
+
+// The results are the texts of doubles, whose last digits carry the noise of
+// binary arithmetic (100.10 + 200.20 gives 300.29999999999995): both sides
+// are rounded, half away from zero, to the coarser of 10 decimals and 15
+// significant digits before they are compared.
+constexpr int kRelationDecimals = 10;
+constexpr int kRelationDigits = 15;
+
+void roundDecimal(QString& integer, QString& fraction) {
+    QString digits = integer + fraction;
+    qsizetype point = integer.size();
+    qsizetype first = 0;
+    while (first < digits.size() && digits[first] == u'0')
+        ++first;
+    const qsizetype cut = std::min(point + kRelationDecimals, first + kRelationDigits);
+    if (cut >= digits.size())
+        return;
+    const bool up = digits[cut] >= u'5';
+    digits.truncate(cut);
+    if (up) {
+        qsizetype i = digits.size() - 1;
+        for (; i >= 0 && digits[i] == u'9'; --i)
+            digits[i] = u'0';
+        if (i >= 0) {
+            digits[i] = QChar(digits[i].unicode() + 1);
+        } else {
+            digits.prepend(u'1');
+            ++point;
+        }
+    }
+    while (digits.size() < point)  // digits cut off left of the point
+        digits += u'0';
+    integer = digits.left(point);
+    fraction = digits.mid(point);
+    qsizetype lead = 0;
+    while (lead < integer.size() && integer[lead] == u'0')
+        ++lead;
+    integer = integer.mid(lead);
+    qsizetype end = fraction.size();
+    while (end > 0 && fraction[end - 1] == u'0')
+        --end;
+    fraction.truncate(end);
 }
 
 }  // namespace
@@ -166,8 +211,11 @@ bool RelationHolds(const QString& left, const QString& relation, const QString& 
     int c = 0;
     bool negA = false, negB = false;
     QString intA, fracA, intB, fracB;
-    if (ReadDecimalText(left, &negA, &intA, &fracA) && ReadDecimalText(right, &negB, &intB, &fracB))
+    if (ReadDecimalText(left, &negA, &intA, &fracA) && ReadDecimalText(right, &negB, &intB, &fracB)) {
+        roundDecimal(intA, fracA);
+        roundDecimal(intB, fracB);
         c = compareDecimals(negA, intA, fracA, negB, intB, fracB);
+    }
     else
         c = left.compare(right) < 0 ? -1 : (left == right ? 0 : 1);
     const QString op = relation.trimmed();

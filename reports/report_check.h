@@ -65,8 +65,9 @@ Result<void> WriteRelations(Db& db, std::int32_t reportId, const std::vector<Rpt
 
 // Compares two results.  When both read as numbers (a sign, digits with or
 // without thousands separators, one point) they compare as numbers, so
-// 100 > 99 and "1,000" = "1000"; otherwise as texts.  An unknown comparison
-// never holds.
+// 100 > 99 and "1,000" = "1000", each first rounded to the coarser of 10
+// decimals and 15 significant digits, so that 300.29999999999995 (a sum in
+// doubles) = 300.3; otherwise as texts.  An unknown comparison never holds.
 bool RelationHolds(const QString& left, const QString& relation, const QString& right);
 // The name when it is not blank, else a blank and the row number (" 3").
 QString RelationLabel(const RptRelation& relation, int row);

@@ -65,6 +65,13 @@ TEST(RelationCompare, NumbersCompareAsNumbersAndOtherTextsAsTexts) {
         {"abc", "<", "abd", true},         {"abc", "=", "abc", true},      {"100", "=", "100元", false},
         {"", "=", "", true},               {"1", "<>", "2", true},         {"2", "<=", "2", true},
         {"1", "=>", "1", false},           {"1", " = ", "1", true},
+        // Results are texts of doubles: the noise in their last digits is
+        // rounded away (10 decimals, 15 significant digits), a real
+        // difference within them is not.
+        {"300.29999999999995", "=", "300.3", true}, {"0.30000000000000004", "<>", "0.3", false},
+        {"-0.30000000000000004", ">=", "-0.3", true}, {"0.00000000000005684341886080801", "=", "0", true},
+        {"99.99999999999999", "=", "100", true},  {"1.0000000001", ">", "1", true},
+        {"9999999999999.98", "<", "9999999999999.99", true}, {"12345678901234567", "=", "12345678901234570", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(reports::RelationHolds(u8(c.left), u8(c.op), u8(c.right)), c.holds)
@@ -94,6 +101,30 @@ TEST_F(ReportTools, RelationsAreCheckedOnTheSheetWithOneMessagePerFailure) {
 
     std::vector<RptRelation> good = {rel("", "A1", "=", "B1"), rel("", "SUM(A1:A2)", "=", "199")};
     EXPECT_EQ(reports::CheckRelations(sheet, good), QStringList({u8("审核成功,全部条件满足。")}));
+}
+
+// Sums equal in money are equal, although their doubles differ in the last
+// digit: 100.10 + 200.20 against 150.15 + 150.15, directly and through
+// total cells.
+TEST_F(ReportTools, SumsEqualInMoneySatisfyTheRelation) {
+    sheet.setCellFormula(8, 3, "100.10");
+    sheet.setCellFormula(9, 3, "200.20");
+    sheet.setCellFormula(8, 4, "150.15");
+    sheet.setCellFormula(9, 4, "150.15");
+    sheet.setCellFormula(10, 3, "=C8+C9");
+    sheet.setCellFormula(10, 4, "=D8+D9");
+    sheet.recalculate();
+    std::vector<RptRelation> rows = {rel("资产平衡", "C8+C9", "=", "D8+D9"), rel("", "C10", "=", "D10"),
+                                     rel("", "C10-D10", "=", "0"), rel("", "C10", "<>", "D10"),
+                                     rel("", "C10", ">", "D10")};
+    const QStringList messages = reports::CheckRelations(sheet, rows);
+    EXPECT_NE(rows[0].val1, rows[0].val2) << "the doubles differ";
+    EXPECT_EQ(rows[0].result, u8("满足条件")) << rows[0].val1.toStdString() << " " << rows[0].val2.toStdString();
+    EXPECT_EQ(rows[1].result, u8("满足条件"));
+    EXPECT_EQ(rows[2].result, u8("满足条件")) << rows[2].val1.toStdString();
+    EXPECT_EQ(rows[3].result, u8("不满足条件"));
+    EXPECT_EQ(rows[4].result, u8("不满足条件"));
+    EXPECT_EQ(messages, QStringList({u8("公式( 4)不满足条件"), u8("公式( 5)不满足条件")}));
 }
 
 TEST_F(ReportTools, ValidationDropsRowsWithoutExpressionsAndPointsAtTheMissingPart) {
