@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace qb::formula {
 
@@ -242,8 +243,12 @@ FValue Evaluator::evaluate(const Node& node) {
     const Nested nested;
     if (nested.tooDeep())
         return FValue::err(Errors::TooDeep);
-    if (m_dialect.itemFormulas)
-        return FValue::num(item(node));
+    if (m_dialect.itemFormulas) {
+        const double v = item(node);
+        if (std::isnan(v))
+            return FValue::err(Errors::DivideByZero);
+        return FValue::num(v);
+    }
     switch (node.kind) {
     case Node::Kind::Number:
         return FValue::num(node.number);
@@ -342,15 +347,26 @@ FValue Evaluator::binaryStep(char16_t op, const FValue& a, const Node& rightNode
 
 namespace {
 
-// One step of an item formula in currency; a step that fails (an overflow,
-// a division by zero) keeps the left operand.
-double itemStep(char16_t op, double x, double y) {
+// "No value" inside an item formula (see itemDivisionByZeroNoValue): it
+// passes through every step.
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+
+// One step of an item formula in currency; a step that fails (an overflow)
+// keeps the left operand, and so does a division by zero unless it leaves
+// no value.
+double itemStep(char16_t op, double x, double y, bool divisionNoValue) {
+    if (std::isnan(x) || std::isnan(y))
+        return kNoValue;
     double r = x;
     switch (op) {
     case u'+': r = x + y; break;
     case u'-': r = x - y; break;
     case u'*': r = x * y; break;
-    case u'/': r = y == 0 ? x : x / y; break;
+    case u'/':
+        if (y == 0)
+            return divisionNoValue ? kNoValue : x;
+        r = x / y;
+        break;
     default: break;
     }
     return currencyFits(r) ? currency(r) : x;
@@ -360,7 +376,10 @@ double itemStep(char16_t op, double x, double y) {
 
 // An item formula's value: every step a currency amount, left to right.
 double Evaluator::item(const Node& node) {
-    auto number = [](const FValue& v) {
+    const bool noValue = m_dialect.itemDivisionByZeroNoValue;
+    auto number = [noValue](const FValue& v) {
+        if (noValue && v.isError())
+            return kNoValue;
         double x = 0;
         FValue error;
         return operand(v, &x, &error) && currencyFits(x) ? currency(x) : 0.0;
@@ -374,6 +393,10 @@ double Evaluator::item(const Node& node) {
         double total = 0;
         m_ctx.range(node.row1, node.col1, node.row2, node.col2, [&](const FValue& v) {
             const double next = total + number(v);
+            if (std::isnan(next)) {
+                total = kNoValue;
+                return false;
+            }
             if (currencyFits(next))
                 total = currency(next);
             return true;
@@ -387,7 +410,7 @@ double Evaluator::item(const Node& node) {
     case Node::Kind::Binary: {
         double x = item(*node.args.at(0));
         for (std::size_t i = 1; i < node.args.size(); ++i)
-            x = itemStep(i - 1 < node.ops.size() ? node.ops[i - 1] : node.op, x, item(*node.args[i]));
+            x = itemStep(i - 1 < node.ops.size() ? node.ops[i - 1] : node.op, x, item(*node.args[i]), noValue);
         return x;
     }
     default:
@@ -432,6 +455,7 @@ const Dialect& ItemFormulaDialect() {
         item.name = QStringLiteral("item");
         item.cellReferences = false;
         item.itemFormulas = true;
+        item.itemDivisionByZeroNoValue = true;
         return item;
     }();
     return d;

@@ -142,8 +142,8 @@ struct Node {
 // Every walk over a tree recurses, so the parser bounds it: a formula whose
 // tree is deeper than this, or whose parentheses, calls and signs nest
 // deeper than kMaxFormulaNesting, is a syntax error at the place where the
-// limit was passed (the item languages, which refuse nothing, ignore the
-// rest of the text from there).  A chain of operators of one level is one
+// limit was passed, in the item languages too, which refuse nothing else.
+// A chain of operators of one level is one
 // level of the tree, however long, so a sum of any number of terms counts
 // in every language.  Real formulas stay far below both limits.
 inline constexpr int kMaxFormulaDepth = 1000;
@@ -178,6 +178,11 @@ struct Dialect {
     bool comparisons = false;
     // The item language of the analysis reports (ItemFormulaDialect).
     bool itemFormulas = false;
+    // With itemFormulas: a division by zero leaves the formula without a
+    // value (the error "#除数为零"), and so does a row or item that the host
+    // answers with an error; otherwise the failed step keeps its left
+    // operand.
+    bool itemDivisionByZeroNoValue = false;
     // With itemFormulas: the relation language (RelationDialect).
     bool relationSides = false;
 };
@@ -203,19 +208,21 @@ std::optional<int> ReportValueTypeOfCode(const QString& code);
 // [n] is row n (a Cell of column 1), [n:m] the sum of rows n to m (a Range;
 // m below n reads n; row numbers rounded to whole numbers).  Every value is
 // a fixed-point amount of four decimals; "/" divides as doubles.
-// Nothing is refused: a character outside the language is passed over, a
-// missing "]" or ")" is supplied, a primary that cannot be read counts 0,
-// "1.5.7" reads 1.5, what follows a complete expression is ignored, and an
-// operator whose step fails keeps its left operand: an overflow, and a
-// division by zero (<A01>/0 is the value of A01).  A sum or product takes
-// any number of terms.
+// Only a formula nested beyond the parser's limits is refused ("#公式非法");
+// otherwise a character outside the language is passed over, a missing "]"
+// or ")" is supplied, a primary that cannot be read counts 0, "1.5.7" reads
+// 1.5, what follows a complete expression is ignored, and an overflow keeps
+// the left operand.  A division by zero has no value: the formula answers
+// "#除数为零", as does a formula reading a row that the host answers with an
+// error (a row without a value), so that a ratio over a zero shows no figure
+// instead of its numerator.  A sum or product takes any number of terms.
 const Dialect& ItemFormulaDialect();
 // The language of the relations between report items of a consolidation
 // template: the item language without "[n]" rows ("[" and "]" are passed
 // over like any other character), "<code>" and "<a>:<b>" naming report
 // items (an Account node the host answers), and a number holding a second
-// point counting 0.  A division by zero keeps the left operand, as in the
-// item language.
+// point counting 0.  A division by zero keeps the left operand (<A01>/0 is
+// the value of A01), as the consolidation's check reads it.
 const Dialect& RelationDialect();
 
 // ---------------------------------------------------------------- parsing

@@ -45,7 +45,14 @@ public:
     ParseResult run() {
         ParseResult r;
         if (m_d.itemFormulas) {
-            r.root = itemExpr();  // never fails; what follows is ignored
+            // What follows a complete expression is ignored; only a formula
+            // nested beyond the limits is refused.
+            NodePtr root = itemExpr();
+            if (m_failed) {
+                r.errorPos = m_errorPos;
+                return r;
+            }
+            r.root = std::move(root);
             return r;
         }
         NodePtr root = top();
@@ -555,13 +562,15 @@ private:
         return n;
     }
 
-    // An item tree as deep as the limit takes no more: the rest of the text
-    // is passed over.  Operands of one level hang side by side under one
-    // node (a chain of any length is two levels), so only parentheses, which
-    // Nest bounds, make a tree deep.
+    // An item tree as deep as the limit takes no more: the formula is
+    // refused there, as the other languages refuse it, and the rest of the
+    // text is passed over.  Operands of one level hang side by side under
+    // one node (a chain of any length is two levels), so only parentheses,
+    // which Nest bounds, make a tree deep.
     bool itemFull(const Node& n) {
         if (n.height < kMaxFormulaDepth)
             return false;
+        fail(m_i);
         m_i = m_s.size();
         return true;
     }
@@ -649,6 +658,7 @@ private:
         if (c == u'(') {
             const Nest nest(*this);
             if (nest.tooDeep()) {
+                fail(at);
                 m_i = m_s.size();
                 return zero(at);
             }

@@ -157,20 +157,32 @@ ColumnCells FillAnalysisColumn(AnalysisReport& report, AnalysisBooks& books, con
     const std::size_t n = items.size();
     ColumnCells out;
     out.cells.assign(n, std::nullopt);
-    for (AnalysisItem& item : items)
+    for (AnalysisItem& item : items) {
         item.Amount = Money();
+        item.NoAmount = false;
+    }
     const std::function<Money(const formula::AccountRef&)> account = [&](const formula::AccountRef& ref) {
         return books.accountRangeValue(ref.acctSpec, ref.isRange ? ref.acctSpecTo : ref.acctSpec, column);
     };
+    auto evaluate = [&](AnalysisItem& item, const QString& formula) {
+        const std::optional<Money> v = EvaluateItemFormula(formula, items, account);
+        item.Amount = v.value_or(Money());
+        item.NoAmount = !v;
+    };
+    // A row without a value leaves its cells empty, and so does a change
+    // against a base without one.
     auto write = [&](std::size_t i, bool keepBase) {
         AnalysisItem& item = items[i];
         if (writeMode == WriteValues || writeMode == WriteValuesKeepBase) {
-            out.cells[i] = item.Amount.toDouble();
-        } else if (!item.BaseAmount.isZero()) {
+            if (!item.NoAmount)
+                out.cells[i] = item.Amount.toDouble();
+        } else if (!item.NoAmount && !item.NoBaseAmount && !item.BaseAmount.isZero()) {
             out.cells[i] = (item.Amount - item.BaseAmount).toDouble() / item.BaseAmount.toDouble() * 100;
         }
-        if (keepBase && (writeMode == WriteValuesKeepBase || writeMode == WriteChangeKeepBase))
+        if (keepBase && (writeMode == WriteValuesKeepBase || writeMode == WriteChangeKeepBase)) {
             item.BaseAmount = item.Amount;
+            item.NoBaseAmount = item.NoAmount;
+        }
     };
     bool second = false;
     for (std::size_t i = 0; i < n; ++i) {
@@ -178,7 +190,7 @@ ColumnCells FillAnalysisColumn(AnalysisReport& report, AnalysisBooks& books, con
         if (!item.AcctID.isEmpty())
             item.Amount = books.accountValue(item.AcctID, item.CreditSide, column);
         else if (!item.Formula.trimmed().isEmpty())
-            item.Amount = EvaluateItemFormula(item.Formula, items, account);
+            evaluate(item, item.Formula);
         second = second || !item.SecondFormula.isEmpty();
         // The base is kept only after the second pass has settled the row.
         write(i, item.SecondFormula.isEmpty());
@@ -187,17 +199,19 @@ ColumnCells FillAnalysisColumn(AnalysisReport& report, AnalysisBooks& books, con
         for (std::size_t i = 0; i < n; ++i) {
             if (items[i].SecondFormula.isEmpty())
                 continue;
-            items[i].Amount = EvaluateItemFormula(items[i].SecondFormula, items, account);
+            evaluate(items[i], items[i].SecondFormula);
             write(i, true);
         }
     }
     if (baseRow > 0) {
         out.shares.assign(n, std::nullopt);
         if (baseRow <= int(n)) {
-            const Money base = items[std::size_t(baseRow - 1)].Amount;
-            if (!base.isZero())
+            const AnalysisItem& baseItem = items[std::size_t(baseRow - 1)];
+            const Money base = baseItem.Amount;
+            if (!base.isZero() && !baseItem.NoAmount)
                 for (std::size_t i = 0; i < n; ++i)
-                    out.shares[i] = items[i].Amount.toDouble() / base.toDouble() * 100;
+                    if (!items[i].NoAmount)
+                        out.shares[i] = items[i].Amount.toDouble() / base.toDouble() * 100;
         }
     }
     return out;

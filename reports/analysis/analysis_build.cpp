@@ -180,8 +180,10 @@ struct Builder {
         t.cells.assign(rows, std::vector<std::optional<double>>(std::size_t(columns)));
         for (const AnalysisItem& item : report.items)
             t.captions << item.ItemName;
-        for (AnalysisItem& item : report.items)
+        for (AnalysisItem& item : report.items) {
             item.BaseAmount = Money();
+            item.NoBaseAmount = false;
+        }
     }
     void format(int col, int f) {
         t.formats[std::size_t(col)] = f;
@@ -320,6 +322,8 @@ struct Builder {
         fill(3, reportCol, 0, WriteValues);
         for (std::size_t r = 0; r < report.items.size(); ++r) {
             const AnalysisItem& item = report.items[r];
+            if (item.NoAmount || item.NoBaseAmount)
+                continue;  // a figure without a value has no change
             const double a = item.Amount.toDouble(), base = item.BaseAmount.toDouble();
             if (!item.BaseAmount.isZero()) {
                 t.cells[r][3] = a / base * 100;

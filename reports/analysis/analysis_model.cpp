@@ -81,12 +81,12 @@ public:
     formula::FValue cell(int row, int) override {
         if (row < 1 || row > int(m_items.size()))
             return formula::FValue::num(0);
-        return formula::FValue::num(m_items[std::size_t(row - 1)].Amount.toDouble());
+        return valueOf(m_items[std::size_t(row - 1)]);
     }
     void range(int row1, int, int row2, int, const std::function<bool(const formula::FValue&)>& each) override {
         const int last = std::min(row2, int(m_items.size()));
         for (int r = std::max(row1, 1); r <= last; ++r)
-            if (!each(formula::FValue::num(m_items[std::size_t(r - 1)].Amount.toDouble())))
+            if (!each(valueOf(m_items[std::size_t(r - 1)])))
                 return;
     }
     formula::FValue account(const formula::AccountRef& ref) override {
@@ -94,18 +94,24 @@ public:
     }
 
 private:
+    static formula::FValue valueOf(const AnalysisItem& item) {
+        if (item.NoAmount)
+            return formula::FValue::err(formula::Errors::DivideByZero);
+        return formula::FValue::num(item.Amount.toDouble());
+    }
+
     const std::vector<AnalysisItem>& m_items;
     const std::function<Money(const formula::AccountRef&)>& m_account;
 };
 
 }  // namespace
 
-Money EvaluateItemFormula(const QString& text, const std::vector<AnalysisItem>& items,
-                          const std::function<Money(const formula::AccountRef&)>& account) {
+std::optional<Money> EvaluateItemFormula(const QString& text, const std::vector<AnalysisItem>& items,
+                                         const std::function<Money(const formula::AccountRef&)>& account) {
     ItemContext context(items, account);
     const formula::FValue v = formula::EvaluateText(text, context, formula::ItemFormulaDialect());
     if (!v.isNumber())
-        return {};
+        return std::nullopt;
     return common::RoundMoney(Money::fromDouble(v.number).value_or(Money()));
 }
 

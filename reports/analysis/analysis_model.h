@@ -10,6 +10,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace qb {
@@ -39,6 +40,11 @@ struct AnalysisItem {
     int GraphGroup = 0;
     Money Amount;
     Money BaseAmount;
+    // The row's formula has no value in the column (a division by zero, or
+    // a row without a value read): its cells stay empty and later rows
+    // reading it have none either.  Amount is then 0.
+    bool NoAmount = false;
+    bool NoBaseAmount = false;
 };
 
 struct AnalysisReport {
@@ -87,8 +93,10 @@ private:
 void NormalizeAnalysisItem(AnalysisItem& item, const AccountChart& chart);
 
 // The value of an item formula over the rows' current amounts; account
-// tokens ask `account` (a single account or a range).  Rounded to cents.
-Money EvaluateItemFormula(const QString& formula, const std::vector<AnalysisItem>& items,
+// tokens ask `account` (a single account or a range).  Rounded to cents;
+// nullopt when the formula has no value (a division by zero, a row read
+// that has none, a formula nested too deep to read).
+std::optional<Money> EvaluateItemFormula(const QString& formula, const std::vector<AnalysisItem>& items,
                           const std::function<Money(const formula::AccountRef&)>& account);
 
 // The generated layouts, from the first-level accounts of the chart.

@@ -1,11 +1,14 @@
 // The item languages of the analysis reports and of the consolidation
 // relations: sums of any length count every term, each step is a currency
-// amount taken left to right, and a step that fails keeps its left operand
-// (a division by zero too).  The report language keeps its own error.
+// amount taken left to right, and an overflowing step keeps its left
+// operand.  A division by zero leaves an analysis formula without a value
+// (a ratio over a zero is no figure, never its numerator); the relation
+// language keeps the left operand.  The report language keeps its own error.
 
 #include "platform/formula/formula.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace qb::formula {
 namespace {
@@ -35,18 +38,23 @@ TEST(ItemFormula, ASumOfAnyLengthCountsEveryTerm) {
     EXPECT_EQ(Value(QStringLiteral("[3]") + QStringLiteral("-[1]").repeated(3000), ItemFormulaDialect()), -2997);
 }
 
+constexpr std::optional<double> kNoValue = std::nullopt;
+
 struct StepCase {
     const char* text;
-    double item;      // the item language (rows [n] hold n, accounts 1, <A> 7)
-    double relation;  // the relation language ("[n]" passed over)
+    std::optional<double> item;  // the item language (rows [n] hold n, accounts 1, <A> 7)
+    double relation;             // the relation language ("[n]" passed over)
 };
 
 TEST(ItemFormula, EachLevelJoinsItsOwnOperandsAndAFailedStepKeepsTheLeft) {
     const StepCase cases[] = {
-        {"<A>/0", 7, 7},              // the value of the item, as the consolidation's check reads it
-        {"10/0", 10, 10},
-        {"10/0*2", 20, 20},
-        {"(5+5)/(3-3)", 10, 10},
+        {"<A>/0", kNoValue, 7},       // the value of the item, as the consolidation's check reads it
+        {"10/0", kNoValue, 10},
+        {"10/0*2", kNoValue, 20},     // no value passes through every later step
+        {"1+10/0", kNoValue, 11},
+        {"(5+5)/(3-3)", kNoValue, 10},
+        {"[2]/([1]-[1])+[3]", kNoValue, 5},
+        {"0/5", 0, 0},
         {"10/3", 3.3333, 3.3333},     // currency: four decimals
         {"(1+2)*3", 9, 9},            // the parenthesis is one operand of the product
         {"2*3+4*5-1", 25, 25},
@@ -55,7 +63,14 @@ TEST(ItemFormula, EachLevelJoinsItsOwnOperandsAndAFailedStepKeepsTheLeft) {
         {"900000000000000+900000000000000-1", 899999999999999, 899999999999999},  // the overflow keeps the left
     };
     for (const StepCase& c : cases) {
-        EXPECT_DOUBLE_EQ(Value(QString::fromUtf8(c.text), ItemFormulaDialect()), c.item) << c.text;
+        if (c.item) {
+            EXPECT_DOUBLE_EQ(Value(QString::fromUtf8(c.text), ItemFormulaDialect()), *c.item) << c.text;
+        } else {
+            Rows rows;
+            EXPECT_EQ(EvaluateText(QString::fromUtf8(c.text), rows, ItemFormulaDialect()),
+                      FValue::err(Errors::DivideByZero))
+                << c.text;
+        }
         EXPECT_DOUBLE_EQ(Value(QString::fromUtf8(c.text), RelationDialect()), c.relation) << c.text;
     }
     // The report language keeps its error for a division by zero.

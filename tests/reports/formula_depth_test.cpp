@@ -1,7 +1,6 @@
 // Formulas too deep to walk: the parser refuses them with its error at the
-// place where the limit was passed (the item languages, which refuse
-// nothing, stop reading there), so neither parsing nor calculating a
-// report of another set can exhaust the stack.
+// place where the limit was passed, in every language, so neither parsing
+// nor calculating a report of another set can exhaust the stack.
 
 #include "platform/formula/formula.h"
 #include "platform/spreadsheet/sheet.h"
@@ -81,21 +80,44 @@ TEST(FormulaDepth, ALongChainCountsEveryTermInEveryLanguage) {
     EXPECT_EQ(EvaluateText("A1/0+1", context, ReportDialect()), FValue::err(Errors::DivideByZero));
 }
 
-TEST(FormulaDepth, TheItemLanguagesStopReadingAtTheLimit) {
-    struct Zero : EvalContext {
+// The item languages read past what they do not know, but a formula nested
+// beyond the limit is refused as the report and pay languages refuse it:
+// before, 257 parentheses around 1+2*3 counted 0 and "1+(1+(..." 300 deep
+// counted 257, without a word.  At the limit they still count.
+TEST(FormulaDepth, TheItemLanguagesRefuseWhatIsNestedTooDeep) {
+    struct Ones : EvalContext {
         FValue cell(int, int) override { return FValue::num(1); }
         FValue account(const AccountRef&) override { return FValue::num(1); }
     } context;
+    const int limit = kMaxFormulaNesting;
     for (const Dialect* d : {&ItemFormulaDialect(), &RelationDialect()}) {
-        // Nothing is refused: too many parentheses count 0; a long sum
-        // stays one level of the tree and counts every term.
-        const ParseResult deep = Parse(Repeat("(", 50000) + "1" + Repeat(")", 50000), *d);
-        ASSERT_TRUE(deep.root) << d->name.toStdString();
-        EXPECT_EQ(Evaluator(context, *d).evaluate(*deep.root), FValue::num(0));
-        const ParseResult chain = Parse("1" + Repeat("+1", 50000), *d);
-        ASSERT_TRUE(chain.root);
-        EXPECT_LE(chain.root->height, kMaxFormulaDepth);
-        EXPECT_EQ(Evaluator(context, *d).evaluate(*chain.root), FValue::num(50001));
+        SCOPED_TRACE(d->name.toStdString());
+        struct Case {
+            QString text;
+            int errorPos;  // 0: parses
+            double value;
+        };
+        const Case cases[] = {
+            {Repeat("(", limit + 1) + "1+2*3" + Repeat(")", limit + 1), limit + 1, 0},
+            {Repeat("(", 50000) + "1" + Repeat(")", 50000), limit + 1, 0},
+            {Repeat("1+(", 300) + "1" + Repeat(")", 300), 3 * limit + 3, 0},
+            {Repeat("(", limit) + "1+2*3" + Repeat(")", limit), 0, 7},
+            {Repeat("1+(", limit) + "1" + Repeat(")", limit), 0, limit + 1},
+            // A long sum stays one level of the tree and counts every term.
+            {"1" + Repeat("+1", 50000), 0, 50001},
+        };
+        for (const Case& c : cases) {
+            const ParseResult parsed = Parse(c.text, *d);
+            EXPECT_EQ(parsed.errorPos, c.errorPos) << c.text.left(20).toStdString();
+            if (c.errorPos != 0) {
+                EXPECT_FALSE(parsed.root);
+                EXPECT_EQ(EvaluateText(c.text, context, *d), FValue::err(Errors::Syntax));
+                continue;
+            }
+            ASSERT_TRUE(parsed.root);
+            EXPECT_LE(parsed.root->height, kMaxFormulaDepth);
+            EXPECT_EQ(Evaluator(context, *d).evaluate(*parsed.root), FValue::num(c.value));
+        }
     }
 }
 

@@ -155,6 +155,52 @@ TEST_F(AnalysisBuild, ComparisonOfAQuarterWithTheSameQuarterLastYear) {
     EXPECT_DOUBLE_EQ(*chosen.cells[0][5], 2100);
 }
 
+// A ratio over a zero is no figure: its cells, its change and its share stay
+// empty, so do the rows that read it, and the other rows keep their values.
+TEST_F(AnalysisBuild, ARowDividingByZeroShowsNoFigure) {
+    postThreePeriods();
+    AnalysisReport r;
+    r.dataSource = SourceDebit;
+    for (const char* formula : {"<1001>", "<6001>", "[1]/[2]", "[3]*2+[1]", "[1]/2", "[1:3]"}) {
+        AnalysisItem item;
+        item.ItemName = QString::fromUtf8(formula);
+        item.Formula = QString::fromUtf8(formula);
+        NormalizeAnalysisItem(item, m_chart);
+        r.items.push_back(item);
+    }
+    AnalysisBooks books(*db, m_chart);
+    AnalysisCalendar cal(*db, books);
+    AnalysisConditions c = DefaultConditions(2024, 3);
+    c.method = MethodComparison;
+    c.compareBase = CompareChosen;
+    c.baseYear = 2024;
+    c.basePeriod = 3;
+    c.year = 2024;
+    c.period = 1;
+    const AnalysisTable t = BuildAnalysis(r, books, cal, c);
+    ASSERT_EQ(t.cells.size(), 6u);
+    for (std::size_t row : {2u, 3u, 5u}) {
+        SCOPED_TRACE(row);
+        for (std::size_t col = 1; col <= 5; ++col)
+            EXPECT_FALSE(t.cells[row][col].has_value()) << col;
+    }
+    EXPECT_DOUBLE_EQ(*t.cells[0][2], 1100);
+    EXPECT_DOUBLE_EQ(*t.cells[4][1], 25);  // 50 / 2
+    EXPECT_DOUBLE_EQ(*t.cells[4][2], 550);
+    EXPECT_DOUBLE_EQ(*t.cells[4][4], 525);
+
+    // As the structure's base row, the ratio leaves every share empty.
+    r.baseItem = 3;
+    c = DefaultConditions(2024, 3);
+    c.structPeriod = 1;
+    const AnalysisTable shares = BuildAnalysis(r, books, cal, c);
+    for (std::size_t row = 0; row < 6; ++row) {
+        EXPECT_FALSE(shares.cells[row][2].has_value()) << row;
+        EXPECT_FALSE(shares.cells[row][4].has_value()) << row;
+    }
+    EXPECT_DOUBLE_EQ(*shares.cells[0][1], 1100);
+}
+
 TEST_F(AnalysisBuild, TrendModesAndClampedBalances) {
     postThreePeriods();
     AnalysisBooks books(*db, m_chart);

@@ -16,7 +16,7 @@ Money M(double v) {
     return *Money::fromDouble(v);
 }
 
-TEST(ItemFormula, ReadsAsFarAsItGoesAndNeverRefuses) {
+TEST(ItemFormula, ReadsAsFarAsItGoesAndHasNoValueOverAZero) {
     std::vector<AnalysisItem> items(3);
     items[0].Amount = M(1);
     items[1].Amount = M(2);
@@ -26,14 +26,16 @@ TEST(ItemFormula, ReadsAsFarAsItGoesAndNeverRefuses) {
         asked << (ref.isRange ? ref.acctSpec + u':' + ref.acctSpecTo : ref.acctSpec);
         return M(100);
     };
+    const std::optional<double> none;
     const struct {
         const char* formula;
-        double value;
+        std::optional<double> value;
     } cases[] = {
         {"[1]+[2]", 3},       {"[2:5]", 6},        // rows past the last add nothing
         {"[5:2]", 0},         {"[3:2]", 4},        // an end below the start reads the start alone
         {"2*-3", -6},         {"1.5.7", 1.5},      {"(1+2", 3},
-        {"[1] [2]", 1},       {"10/0", 10},        {"10/3", 3.33},
+        {"[1] [2]", 1},       {"10/0", none},      {"10/3", 3.33},
+        {"[2]/([1]-[1])", none}, {"[1]+[3]/0*2", none}, {"0/[2]", 0},
         {"[2.6]", 4},         {"abc", 0},          {"", 0},
         {"5+", 5},            {"-[3]*2", -8},      {"1+2*3", 7},
         {"[", 0},             {"<1001", 0},        {"1,000", 1},
@@ -41,8 +43,17 @@ TEST(ItemFormula, ReadsAsFarAsItGoesAndNeverRefuses) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.formula);
-        EXPECT_EQ(EvaluateItemFormula(QString::fromUtf8(c.formula), items, account), M(c.value));
+        const std::optional<Money> v = EvaluateItemFormula(QString::fromUtf8(c.formula), items, account);
+        EXPECT_EQ(v.has_value(), c.value.has_value());
+        if (v && c.value) {
+            EXPECT_EQ(*v, M(*c.value));
+        }
     }
+    // A row without a value passes it on to a row that reads it.
+    items[1].NoAmount = true;
+    EXPECT_FALSE(EvaluateItemFormula(QStringLiteral("[1]+[2]"), items, account));
+    EXPECT_FALSE(EvaluateItemFormula(QStringLiteral("[1:3]"), items, account));
+    EXPECT_EQ(EvaluateItemFormula(QStringLiteral("[1]+[3]"), items, account), M(5));
     EXPECT_TRUE(asked.contains(QStringLiteral("1001:1009")));
     EXPECT_TRUE(asked.contains(QStringLiteral("2001")));
 }
