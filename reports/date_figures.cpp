@@ -3,11 +3,14 @@
 #include "common/text_helpers.h"
 #include "db/account_codes.h"
 #include "db/calendar.h"
+#include "db/gloptions.h"
 #include "reports/formula_figures.h"
 #include "reports/report_functions.h"
 #include "reports/report_lookups.h"
 
 #include <QRegularExpression>
+#include <QStringList>
+#include <optional>
 
 namespace qb::reports {
 
@@ -42,19 +45,41 @@ QDate parseDate(const QString& text) {
     return QDate(y, mo, d);  // invalid for a month above 12 or a day past the month's last
 }
 
-// The movements of posted entries: the currency's own amounts (by side),
-// base amounts and quantities (by side).
+// The movements of posted entries by side: the currency's own amounts,
+// base amounts and quantities.
 struct Movement {
-    std::int64_t fcy = 0, base = 0;
-    double qty = 0;
+    std::int64_t fcyDebit = 0, fcyCredit = 0, debit = 0, credit = 0;
+    double qtyDebit = 0, qtyCredit = 0;
+    Movement& operator+=(const Movement& o) {
+        fcyDebit += o.fcyDebit;
+        fcyCredit += o.fcyCredit;
+        debit += o.debit;
+        credit += o.credit;
+        qtyDebit += o.qtyDebit;
+        qtyCredit += o.qtyCredit;
+        return *this;
+    }
 };
 
+// The sums of a row source with the columns FDebit, FCredit, FFcyAmt and
+// FQty: an entry with a debit counts on the debit side, one with only a
+// credit on the credit side.
 constexpr char kMovementColumns[] =
-    "SUM(CASE WHEN IFNULL(FDebit, 0) <> 0 THEN IFNULL(FFcyAmt, 0) ELSE 0 END) - "
+    "SUM(CASE WHEN IFNULL(FDebit, 0) <> 0 THEN IFNULL(FFcyAmt, 0) ELSE 0 END), "
     "SUM(CASE WHEN IFNULL(FDebit, 0) = 0 AND IFNULL(FCredit, 0) <> 0 THEN IFNULL(FFcyAmt, 0) ELSE 0 END), "
-    "SUM(IFNULL(FDebit, 0)) - SUM(IFNULL(FCredit, 0)), "
-    "SUM(CASE WHEN IFNULL(FDebit, 0) <> 0 THEN IFNULL(FQty, 0) ELSE 0 END) - "
+    "SUM(IFNULL(FDebit, 0)), SUM(IFNULL(FCredit, 0)), "
+    "SUM(CASE WHEN IFNULL(FDebit, 0) <> 0 THEN IFNULL(FQty, 0) ELSE 0 END), "
     "SUM(CASE WHEN IFNULL(FDebit, 0) = 0 AND IFNULL(FCredit, 0) <> 0 THEN IFNULL(FQty, 0) ELSE 0 END)";
+
+const QString kEntryColumns = QStringLiteral("v.FDebit AS FDebit, v.FCredit AS FCredit, v.FFcyAmt AS FFcyAmt, "
+                                             "v.FQty AS FQty");
+
+// Conditions on the posted entries (alias v) beside account and item: the
+// periods and dates of a figure, and the currency.
+struct EntrySpan {
+    QString sql;
+    Params params;
+};
 
 struct Counted {
     const ChartAccount* account;
@@ -79,42 +104,99 @@ struct DateRequest {
         return false;
     }
 
-    // The movements of one account's posted entries in the periods and
-    // dates given, per item (class 0: one total under "*").
-    Result<QHash<QString, Movement>> movements(const QString& account, std::int32_t c, const QString& periodOp,
-                                               int period, const QString& dateOp, const QDate& date) {
-        QString sql = QStringLiteral("SELECT %1, %2 FROM GLVch WHERE FAcctID = ? AND FPeriod %3 ? AND FDate %4 ? AND "
-                                     "IFNULL(FPosted, 0) <> 0 AND IFNULL(FDeleted, 0) = 0")
-                          .arg(c == 0 ? QStringLiteral("'*'") : QStringLiteral("FObjID"),
-                               QString::fromLatin1(kMovementColumns), periodOp, dateOp);
-        if (c != 0)
-            sql += QStringLiteral(" AND FClsID = ?");
-        if (cy != QLatin1String("*"))
-            sql += QStringLiteral(" AND FCyID = ?");
-        if (c != 0)
-            sql += QStringLiteral(" GROUP BY FObjID");
+    // Whether the entries of other modules give their items on the entry
+    // itself, as typed entries do (the posting run's rule).
+    std::optional<bool> inputItems;
+    bool entriesOwnItems() {
+        if (!inputItems)
+            inputItems = db::GetOption(QStringLiteral("GL_UseInputMobjForJZVch"))
+                             .toText()
+                             .trimmed()
+                             .compare(QStringLiteral("YES"), Qt::CaseInsensitive) == 0;
+        return *inputItems;
+    }
+
+    // The movements of one account's posted entries within the span, per
+    // item of class `c` (class 0: one total under "*").  The items are those
+    // the posting run books the entries to: on an account of one class the
+    // entry's class and item; on a multi-class account a typed entry's
+    // customer, department or employee (and its class and item), and an
+    // entry of another module its item breakdown.
+    Result<QHash<QString, Movement>> movements(const ChartAccount& a, std::int32_t c, const EntrySpan& span) {
+        const QString own = QStringLiteral("v.FAcctID = ? AND IFNULL(v.FPosted, 0) <> 0 AND IFNULL(v.FDeleted, 0) = 0") +
+                            span.sql;
+        Params params;
+        const auto ownParams = [&] {
+            params.push_back(a.code);
+            params.insert(params.end(), span.params.begin(), span.params.end());
+        };
+        QString source;
+        if (c == 0) {
+            source = QStringLiteral("SELECT '*' AS item, %1 FROM GLVch v WHERE ").arg(kEntryColumns) + own;
+            ownParams();
+        } else if (!a.multiClass) {
+            source = QStringLiteral("SELECT v.FObjID AS item, %1 FROM GLVch v WHERE ").arg(kEntryColumns) + own +
+                     QStringLiteral(" AND v.FClsID = ?");
+            ownParams();
+            params.emplace_back(std::int64_t(c));
+        } else {
+            const QString typed = QStringLiteral("(TRIM(IFNULL(v.FModule, '')) = '' OR ?)");
+            const bool ownItems = entriesOwnItems();
+            QStringList parts;
+            if (c >= 1 && c <= 3) {
+                const QString column = QString::fromLatin1(c == 1 ? "FCustID" : c == 2 ? "FDeptID" : "FEmplID");
+                parts << QStringLiteral("SELECT v.%1 AS item, %2 FROM GLVch v WHERE ")
+                                 .arg(column, kEntryColumns) +
+                             own + QStringLiteral(" AND ") + typed +
+                             QStringLiteral(" AND TRIM(IFNULL(v.%1, '')) <> ''").arg(column);
+                ownParams();
+                params.emplace_back(ownItems);
+            }
+            parts << QStringLiteral("SELECT v.FObjID AS item, %1 FROM GLVch v WHERE ").arg(kEntryColumns) + own +
+                         QStringLiteral(" AND ") + typed + QStringLiteral(" AND v.FClsID = ?");
+            ownParams();
+            params.emplace_back(ownItems);
+            params.emplace_back(std::int64_t(c));
+            const QString qty = db.columnExists(QStringLiteral("GLVchDetail"), QStringLiteral("FQty"))
+                                    ? QStringLiteral("d.FQty")
+                                    : QStringLiteral("0");
+            parts << QStringLiteral("SELECT d.FObjID AS item, CASE WHEN IFNULL(v.FDebit, 0) <> 0 THEN d.FAmt ELSE 0 "
+                                    "END AS FDebit, CASE WHEN IFNULL(v.FDebit, 0) <> 0 THEN 0 ELSE d.FAmt END AS "
+                                    "FCredit, d.FFcyAmt AS FFcyAmt, %1 AS FQty FROM GLVchDetail d JOIN GLVch v ON "
+                                    "v.FID = d.FID WHERE ")
+                             .arg(qty) +
+                         own + QStringLiteral(" AND NOT ") + typed + QStringLiteral(" AND d.FClsID = ?");
+            ownParams();
+            params.emplace_back(ownItems);
+            params.emplace_back(std::int64_t(c));
+            source = parts.join(QStringLiteral(" UNION ALL "));
+        }
+        const QString sql = QStringLiteral("SELECT UPPER(item), %1 FROM (%2) GROUP BY UPPER(item)")
+                                .arg(QString::fromLatin1(kMovementColumns), source);
         auto q = l.statement(sql);
         if (!q)
             return q.error();
         Query& st = **q;
-        int i = 1;
-        st.bind(i++, account);
-        st.bind(i++, period);
-        st.bind(i++, date);
-        if (c != 0)
-            st.bind(i++, c);
-        if (cy != QLatin1String("*"))
-            st.bind(i++, cy);
+        st.bindAll(params);
         QHash<QString, Movement> out;
         auto r = st.forEach([&] {
-            if (st.isNull(1) && st.isNull(2))
-                return;  // no entries: the aggregate row of nothing
-            out.insert(st.getText(0).toUpper(), Movement{st.getMoney(1).raw(), st.getMoney(2).raw(), st.getDouble(3)});
+            if (st.isNull(0))
+                return;
+            out[st.getText(0)] += Movement{st.getMoney(1).raw(), st.getMoney(2).raw(), st.getMoney(3).raw(),
+                                           st.getMoney(4).raw(), st.getDouble(5), st.getDouble(6)};
         });
         st.reset();
         if (!r)
             return r.error();
         return out;
+    }
+
+    // The currency condition of every figure.
+    void addCurrency(EntrySpan& span) const {
+        if (cy != QLatin1String("*")) {
+            span.sql += QStringLiteral(" AND v.FCyID = ?");
+            span.params.push_back(cy);
+        }
     }
 
     bool parse(const QString& params) {
@@ -169,14 +251,12 @@ struct DateRequest {
     }
 
     bool checkAccounts() {
-        const auto& accounts = l.accounts();
         const int start = IsBlankText(acctFrom) ? 0 : l.lowerBound(acctFrom);
         const QString toKey = IsBlankText(acctTo) ? QString() : acctTo.toUpper();
         if (!IsBlankText(className)) {
             if (!IsBlankText(acctFrom) && l.accountIndex(acctFrom) < 0)
                 return refuse(FunctionText::NoAccount);
-            const auto keepsItems = [](const ChartAccount& a) { return a.detail && (a.multiClass || a.classId != 0); };
-            if (!l.anyAccountUpTo(start, toKey, keepsItems))
+            if (!l.detailKeepsItemsUpTo(start, toKey))
                 return refuse(FunctionText::NoItemsKept);
         }
         if (!l.findItemClassByName(className, cls))
@@ -184,13 +264,7 @@ struct DateRequest {
         if (cls != 0) {
             if (!IsBlankText(acctFrom) && l.accountIndex(acctFrom) < 0)
                 return refuse(FunctionText::NoAccount);
-            bool kept = false;
-            for (size_t i = size_t(start); !toKey.isEmpty() && i < accounts.size() && accounts[i].key <= toKey && !kept;
-                 ++i) {
-                const ChartAccount& a = accounts[i];
-                kept = a.detail && (a.classId == cls || (a.multiClass && cls <= 3 && a.keepsClass(cls)));
-            }
-            if (!kept)
+            if (!l.detailKeepsClassUpTo(start, toKey, cls))
                 return refuse(FunctionText::ClassNotKept);
         }
         return true;
@@ -319,7 +393,7 @@ struct DateRequest {
                 if (refusedType(d1, d2))
                     return false;
                 if (type == 5 || type == 6 || type == 20 || type == 21 || type == 32 || type == 33) {
-                    auto amount = amountGroup(c, d1, d2, foreign);
+                    auto amount = amountGroup(counted, d1, d2, foreign);
                     if (!amount)
                         return amount.error();
                     number = amount->toDouble();
@@ -349,8 +423,9 @@ struct DateRequest {
         Money sum;
         auto movementOf = [&](const Movement& m) -> Money {
             if (qty)
-                return Money::fromDouble(m.qty, Money::Decimals, Rounding::HalfAwayFromZero).value_or(Money());
-            return Money::fromRaw(foreign && !baseMovement ? m.fcy : m.base);
+                return Money::fromDouble(m.qtyDebit - m.qtyCredit, Money::Decimals, Rounding::HalfAwayFromZero)
+                    .value_or(Money());
+            return Money::fromRaw(foreign && !baseMovement ? m.fcyDebit - m.fcyCredit : m.debit - m.credit);
         };
         auto clip = [&](Money v) {
             if (type == 2 || type == 17 || type == 10 || type == 25)
@@ -362,7 +437,9 @@ struct DateRequest {
         if (opening) {
             if (!d1Current)
                 return sum;
-            auto moves = movements(a->code, c, QStringLiteral("="), p1, QStringLiteral("<"), d1);
+            EntrySpan span{QStringLiteral(" AND v.FPeriod = ? AND v.FDate < ?"), {p1, d1}};
+            addCurrency(span);
+            auto moves = movements(*a, c, span);
             if (!moves)
                 return moves.error();
             for (const QString& item : rows) {
@@ -382,7 +459,9 @@ struct DateRequest {
         if (closing) {
             if (!d2Current || !a->detail)
                 return sum;
-            auto moves = movements(a->code, c, QStringLiteral("<="), p2, QStringLiteral(">"), d2);
+            EntrySpan span{QStringLiteral(" AND v.FPeriod <= ? AND v.FDate > ?"), {p2, d2}};
+            addCurrency(span);
+            auto moves = movements(*a, c, span);
             if (!moves)
                 return moves.error();
             for (const QString& item : rows) {
@@ -427,8 +506,14 @@ struct DateRequest {
         return sum;
     }
 
-    // The debit or credit amounts of the whole range in one query.
-    Result<Money> amountGroup(const Counted& firstCounted, const QDate& d1, const QDate& d2, bool foreign) {
+    // The debit or credit amounts of the whole range in one query; with a
+    // class, the multi-class accounts of the range each by the items the
+    // posting run books their entries to.
+    Result<Money> amountGroup(const std::vector<Counted>& counted, const QDate& d1, const QDate& d2, bool foreign) {
+        std::vector<const ChartAccount*> multi;
+        for (const Counted& c : counted)
+            if (cls != 0 && c.account->multiClass)
+                multi.push_back(c.account);
         QString sql = QStringLiteral(
             "SELECT SUM(IFNULL(FFcyAmt, 0)), SUM(IFNULL(FDebit, 0)), SUM(IFNULL(FCredit, 0)), SUM(IFNULL(FQty, 0)) "
             "FROM GLVch WHERE FDate >= ? AND FDate <= ?");
@@ -454,23 +539,25 @@ struct DateRequest {
                 }
             }
         }
-        const char* itemColumn = nullptr;
-        if (firstCounted.account->multiClass) {
-            itemColumn = cls == 1 ? "FCustID" : cls == 2 ? "FDeptID" : cls == 3 ? "FEmplID" : nullptr;
-        } else {
-            if (cls != 0) {
-                sql += QStringLiteral(" AND FClsID = ?");
-                params.emplace_back(std::int64_t(cls));
-            }
-            itemColumn = "FObjID";
+        if (cls != 0) {
+            sql += QStringLiteral(" AND FClsID = ?");
+            params.emplace_back(std::int64_t(cls));
         }
-        if (itemColumn && !IsBlankText(itemFrom)) {
-            sql += QStringLiteral(" AND %1 >= ?").arg(QLatin1String(itemColumn));
+        if (!IsBlankText(itemFrom)) {
+            sql += QStringLiteral(" AND FObjID >= ?");
             params.push_back(itemFrom);
         }
-        if (itemColumn && !IsBlankText(itemTo)) {
-            sql += QStringLiteral(" AND %1 <= ?").arg(QLatin1String(itemColumn));
+        if (!IsBlankText(itemTo)) {
+            sql += QStringLiteral(" AND FObjID <= ?");
             params.push_back(itemTo);
+        }
+        if (!multi.empty()) {
+            QStringList marks;
+            for (const ChartAccount* a : multi) {
+                marks << QStringLiteral("?");
+                params.push_back(a->code);
+            }
+            sql += QStringLiteral(" AND FAcctID NOT IN (%1)").arg(marks.join(u','));
         }
         if (cy != QLatin1String("*")) {
             sql += QStringLiteral(" AND FCyID = ?");
@@ -504,6 +591,31 @@ struct DateRequest {
             }
         }
         st.reset();
+        const QString fromItem = itemFrom.toUpper(), toItem = itemTo.toUpper();
+        for (const ChartAccount* a : multi) {
+            EntrySpan span{QStringLiteral(" AND v.FDate >= ? AND v.FDate <= ?"), {d1, d2}};
+            addCurrency(span);
+            auto moves = movements(*a, cls, span);
+            if (!moves)
+                return moves.error();
+            for (auto it = moves->cbegin(); it != moves->cend(); ++it) {
+                const QString& key = it.key();
+                if ((!fromItem.isEmpty() && key < fromItem) || (!toItem.isEmpty() && key > toItem))
+                    continue;
+                const Movement& m = it.value();
+                switch (type) {
+                case 5: v += Money::fromRaw(foreign ? m.fcyDebit : m.debit); break;
+                case 6: v += Money::fromRaw(foreign ? m.fcyCredit : m.credit); break;
+                case 20: v += Money::fromRaw(m.debit); break;
+                case 21: v += Money::fromRaw(m.credit); break;
+                default:
+                    v += Money::fromDouble(type == 32 ? m.qtyDebit : m.qtyCredit, Money::Decimals,
+                                           Rounding::HalfAwayFromZero)
+                             .value_or(Money());
+                    break;
+                }
+            }
+        }
         return v;
     }
 };

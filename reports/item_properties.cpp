@@ -56,13 +56,12 @@ void RequestItemProperty(Db& db, const QString& name, const QString& params, dou
     common::SplitAtColon(itemPart, itemFrom, itemTo);
     common::SplitAtColon(accountPart, acctFrom, acctTo);
 
-    const auto& accounts = l.accounts();
     const int start = IsBlankText(acctFrom) ? 0 : l.lowerBound(acctFrom);
     const QString toKey = IsBlankText(acctTo) ? QString() : acctTo.toUpper();
     if (!IsBlankText(className)) {
         if (!IsBlankText(acctFrom) && l.accountIndex(acctFrom) < 0)
             return refuse(FunctionText::NoAccount);
-        if (!l.anyAccountUpTo(start, toKey, [](const ChartAccount& a) { return a.detail && a.classId != 0; }))
+        if (!l.detailKeepsItemsUpTo(start, toKey))
             return refuse(FunctionText::NoItemsKept);
     }
     std::int32_t cls = 0;
@@ -71,10 +70,7 @@ void RequestItemProperty(Db& db, const QString& name, const QString& params, dou
     if (cls != 0) {
         if (!IsBlankText(acctFrom) && l.accountIndex(acctFrom) < 0)
             return refuse(FunctionText::NoAccount);
-        bool kept = false;
-        for (size_t i = size_t(start); !toKey.isEmpty() && i < accounts.size() && accounts[i].key <= toKey && !kept; ++i)
-            kept = accounts[i].detail && accounts[i].classId == cls;
-        if (!kept)
+        if (!l.detailKeepsClassUpTo(start, toKey, cls))
             return refuse(FunctionText::ClassNotKept);
     }
     for (const QString* end : {&itemFrom, &itemTo}) {

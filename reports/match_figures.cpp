@@ -152,23 +152,18 @@ struct MatchRequest {
             if (acctFrom.toUpper() > acctTo.toUpper())
                 std::swap(acctFrom, acctTo);
         }
-        const auto& accounts = l.accounts();
         const int start = IsBlankText(acctFrom) ? 0 : l.lowerBound(acctFrom);
         const QString toKey = IsBlankText(acctTo) ? QString() : acctTo.toUpper();
         if (!IsBlankText(className) && !acctPattern) {
-            if (!l.anyAccountUpTo(start, toKey, [](const ChartAccount& a) { return a.detail && a.classId != 0; }))
+            if (!l.detailKeepsItemsUpTo(start, toKey))
                 return refuse(FunctionText::MatchNoItemsKept);
         }
         if (!l.findItemClassByName(className, cls))
             return refuse(FunctionText::MatchBadClass);
-        if (cls != 0 && !acctPattern) {
-            bool kept = false;
-            for (size_t i = size_t(start); !toKey.isEmpty() && i < accounts.size() && accounts[i].key <= toKey && !kept;
-                 ++i)
-                kept = accounts[i].detail && accounts[i].classId == cls;
-            if (!kept)
-                return refuse(FunctionText::MatchBadClass);
-        }
+        // A single parent code counts its detail accounts: they keep the
+        // class for it.
+        if (cls != 0 && !acctPattern && !l.detailKeepsClassUpTo(start, toKey, cls))
+            return refuse(FunctionText::MatchBadClass);
         return true;
     }
 

@@ -211,6 +211,18 @@ bool ReportLookups::anyAccountUpTo(int start, const QString& toKey,
     return false;
 }
 
+bool ReportLookups::detailKeepsClassUpTo(int start, const QString& toKey, std::int32_t cls) const {
+    if (toKey.isEmpty())
+        return false;
+    return anyAccountUpTo(start, toKey, [cls](const ChartAccount& a) {
+        return a.detail && (a.classId == cls || (a.multiClass && cls >= 1 && cls <= 3 && a.keepsClass(cls)));
+    });
+}
+
+bool ReportLookups::detailKeepsItemsUpTo(int start, const QString& toKey) const {
+    return anyAccountUpTo(start, toKey, [](const ChartAccount& a) { return a.detail && (a.multiClass || a.classId != 0); });
+}
+
 bool ReportLookups::resolveAccountCode(QString& code) const {
     if (isBlank(code))
         return true;

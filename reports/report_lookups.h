@@ -104,6 +104,15 @@ public:
     // ending after the accounts up to `toKey` and those beneath it (an empty
     // key: the chart's end).
     bool anyAccountUpTo(int start, const QString& toKey, const std::function<bool(const ChartAccount&)>& test) const;
+    // Whether a detail account from the index `start` up to `toKey`, or
+    // beneath it, keeps the class: as its own class, or a multi-class
+    // account by its flag for the class (1 to 3).  An empty key meets no
+    // account.  The functions answer the sub-accounts of a parent code, so
+    // their check reaches them too.
+    bool detailKeepsClassUpTo(int start, const QString& toKey, std::int32_t cls) const;
+    // Whether a detail account from `start` up to `toKey` or beneath it (an
+    // empty key: the chart's end) keeps items: a class, or several.
+    bool detailKeepsItemsUpTo(int start, const QString& toKey) const;
     // A blank code is true.  An account code is true as it is; a helper code
     // becomes its account's code; anything else is false.
     bool resolveAccountCode(QString& code) const;

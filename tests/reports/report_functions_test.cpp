@@ -7,7 +7,10 @@
 #include "basedata/account_maintenance.h"
 #include "basedata/class_maintenance.h"
 #include "basedata/item_maintenance.h"
+#include "period/period_end/pnl_schemes.h"
+#include "period/period_end/pnl_transfer.h"
 #include "reports/report_functions.h"
+#include "reports/report_lookups.h"
 
 #include <QFile>
 
@@ -98,6 +101,107 @@ TEST_F(ReportFunctions, RptDateCombinesBalancesWithPostedEntriesOfTheDays) {
         c.expect(byDate(u(c.params)));
 }
 
+// A multi-class account keeps its items on the entries as the posting run
+// books them: a typed entry's customer and department, an entry of another
+// module (the profit-and-loss transfer) in its item breakdown.  The
+// balance on a day takes out the entries after it, item by item.
+class MultiClassDates : public ReportFunctions {
+protected:
+    void SetUp() override {
+        ReportFunctions::SetUp();
+        if (HasFailure())
+            return;
+        for (const auto& [code, name] : {std::pair{"D1", "一部"}, std::pair{"D2", "二部"}}) {
+            basedata::ItemRecord item;
+            item.classId = 2;
+            item.code = QString::fromLatin1(code);
+            item.name = u(name);
+            const auto r = basedata::AddItem(*db, item);
+            ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
+        }
+        const auto severalClasses = [](basedata::AccountRecord& a) {
+            a.classId = 0;
+            a.multiClass = true;
+            a.customer = true;
+            a.department = true;
+        };
+        changeAccount("1221", severalClasses);
+        changeAccount("6601", [](basedata::AccountRecord& a) {
+            a.classId = 0;
+            a.multiClass = true;
+            a.department = true;
+        });
+        reports::CloseReportRecordsets(*db);
+        reports::OpenReportRecordsets(*db);
+    }
+    static voucher::VoucherEntry items(const QString& account, const QString& customer, const QString& department,
+                                       double debit, double credit) {
+        voucher::VoucherEntry e = entry(account, debit, credit);
+        e.FCustID = customer;
+        e.FDeptID = department;
+        return e;
+    }
+};
+
+TEST_F(MultiClassDates, BalancesOnADayTakeOutTheItemsLaterEntries) {
+    // 1221: customer 001 in D1 100 on the 5th, 001 in D2 40 on the 20th,
+    // 002 in D1 credit 10 on the 25th.  6601: D1 60 on the 5th, D2 40 on the
+    // 8th, then the transfer of the period's profit and loss, dated the
+    // period's end, clears both from its item breakdown.
+    saveVoucher(1, 11, {items("1221", "001", "D1", 100, 0), entry("6001", 0, 100)}, 5);
+    saveVoucher(1, 12, {items("1221", "001", "D2", 40, 0), entry("6001", 0, 40)}, 20);
+    saveVoucher(1, 13, {items("1221", "002", "D1", 0, 10), entry("6001", 10, 0)}, 25);
+    saveVoucher(1, 14, {items("6601", "", "D1", 60, 0), entry("1001", 0, 60)}, 5);
+    saveVoucher(1, 15, {items("6601", "", "D2", 40, 0), entry("1001", 0, 40)}, 8);
+    post();
+    reports::CloseReportRecordsets(*db);
+    period::PnlTransferRequest transfer;
+    transfer.summary = u("结转本期损益");
+    transfer.group = u("记");
+    transfer.earnAccount = "4103";
+    transfer.mapping = period::MappingOf(*period::DefaultTransferMapping(*db, "4103"));
+    ui.answer(common::MsgResult::Yes);
+    ASSERT_EQ(period::TransferProfitAndLoss(*db, transfer).outcome, period::RunOutcome::Done)
+        << ui.prompts().join("|").toStdString();
+    ui.clearRecords();
+    post();
+    ASSERT_GT(db->scalar("SELECT count(*) FROM GLVchDetail d JOIN GLVch v ON v.FID = d.FID WHERE "
+                         "v.FAcctID = '6601' AND v.FModule <> ''")->toInt(), 0);
+    reports::OpenReportRecordsets(*db);
+
+    const FunctionCase cases[] = {
+        {"customer_closing_before_the_twentieth", "1221,客户,001,2024-1-10,.Y", "", 100},
+        {"customer_closing_at_the_end", "1221,客户,001,2024-1-31,.Y", "", 140},
+        {"customer_opening_after_the_twentieth", "1221,客户,001,2024-1-21,.C", "", 140},
+        {"customer_opening_on_the_twentieth", "1221,客户,001,2024-1-20,.C", "", 100},
+        {"credit_customer_before_and_after", "1221,客户,002,2024-1-24,.Y", "", 0},
+        {"credit_customer_at_the_end", "1221,客户,002,2024-1-31,.Y", "", -10},
+        {"customers_range_on_the_tenth", "1221,客户,001:002,2024-1-10,.Y", "", 100},
+        {"department_on_the_twentieth", "1221,部门,D1,2024-1-20,.Y", "", 100},
+        {"department_at_the_end", "1221,部门,D1,2024-1-31,.Y", "", 90},
+        {"other_department_before_its_entry", "1221,部门,D2,2024-1-19,.Y", "", 0},
+        {"other_department_at_the_end", "1221,部门,D2,2024-1-31,.Y", "", 40},
+        {"customer_debits_between", "1221,客户,001,2024-1-6:2024-1-31,.JF", "", 40},
+        {"department_credits_between", "1221,部门,D1,2024-1-1:2024-1-31,.DF", "", 10},
+        // The transfer of the 31st took the expense out of its departments.
+        {"expense_department_before_the_transfer", "6601,部门,D1,2024-1-30,.Y", "", 60},
+        {"expense_departments_before_the_transfer", "6601,部门,,2024-1-30,.Y", "", 100},
+        {"expense_department_after_the_transfer", "6601,部门,D2,2024-1-31,.Y", "", 0},
+        {"expense_department_opening_on_the_eighth", "6601,部门,D2,2024-1-8,.C", "", 0},
+        {"expense_department_opening_on_the_ninth", "6601,部门,D2,2024-1-9,.C", "", 40},
+        {"expense_department_credit_of_the_transfer", "6601,部门,D2,2024-1-1:2024-1-31,.DF", "", 40},
+        {"expense_department_debits", "6601,部门,D1:D2,2024-1-1:2024-1-31,.JF", "", 100},
+    };
+    for (const FunctionCase& c : cases)
+        c.expect(byDate(u(c.params)));
+    // A pattern over the customers of the multi-class account.
+    FunctionCase{"customers_by_pattern", "", "", 130}.expect(byMatch(u("1221,客户,00#,")));
+    // The figure of the period's end agrees with the posted balance row.
+    EXPECT_DOUBLE_EQ(db->scalar("SELECT FEndBal FROM GLBal WHERE FPeriod = 1 AND FAcctID = '1221' AND FClsID = 2 "
+                                "AND FObjID = 'D1' AND FCyID = '*' AND FBase = 0")->toMoney().toDouble(),
+                     90);
+}
+
 TEST_F(ReportFunctions, RptDateCodesAreBoundValues) {
     const QString before = db->scalar("SELECT group_concat(FAcctID || FEndBal, ' ') FROM GLBal")->toText();
     for (const char* params : {"1001' OR '1'='1,,,2024-1-1:2024-1-31,.JF", "1001');DROP TABLE GLBal;--,,,2024-1-1",
@@ -135,6 +239,40 @@ TEST_F(ReportFunctions, MatchChrOverPatterns) {
     };
     for (const FunctionCase& c : cases)
         c.expect(byMatch(u(c.params)));
+}
+
+// A parent code alone with a class counts its detail accounts that keep
+// the class (a pattern of the parent's level does the same); so does a
+// date request, and a multi-class account keeps its classes too.
+TEST_F(ReportFunctions, AParentCodeWithAClassCountsItsDetailAccounts) {
+    for (const char* code : {"122101", "122102"}) {
+        basedata::AccountRecord sub = basedata::ProposeChildAccount(*db, "1221");
+        sub.code = QString::fromLatin1(code);
+        sub.name = QString::fromLatin1(code);
+        sub.classId = 1;
+        ASSERT_TRUE(basedata::AddAccount(*db, sub).ok()) << code;
+    }
+    saveVoucher(1, 21, {customerEntry("122101", "001", 30, 0), customerEntry("122102", "002", 5, 0),
+                        customerEntry("122102", "003", 7, 0), entry("6001", 0, 42)});
+    post();
+    reports::CloseReportRecordsets(*db);
+    reports::OpenReportRecordsets(*db);
+    const FunctionCase matches[] = {
+        {"parent_alone", "1221,客户,00#,", "", 42},
+        {"parent_alone_debits", "1221,客户,00#,.JF", "", 42},
+        {"pattern_of_the_parents_level", "1###,客户,00#,", "", 192},  // 1122's 150 too
+        {"detail_account_alone", "122102,客户,00#,", "", 12},
+        {"parent_without_the_class", "1221,部门,00#,", "#核算项目类别错", -1},
+    };
+    for (const FunctionCase& c : matches)
+        c.expect(byMatch(u(c.params)));
+    const FunctionCase dates[] = {
+        {"parent_alone_by_date", "1221,客户,001:003,2024-1-31,.Y", "", 42},
+        {"parent_alone_one_customer", "1221,客户,002,2024-1-31,.Y", "", 5},
+    };
+    for (const FunctionCase& c : dates)
+        c.expect(byDate(u(c.params)));
+
 }
 
 class ItemProperties : public ReportFunctions {
@@ -185,6 +323,14 @@ protected:
 };
 
 TEST_F(ItemProperties, PropertiesOfItemsAndTheirRefusals) {
+    // 1123 becomes a parent whose detail account keeps the class.
+    basedata::AccountRecord sub = basedata::ProposeChildAccount(*db, "1123");
+    sub.code = "112301";
+    sub.name = u("项目预付");
+    sub.classId = 4;
+    ASSERT_TRUE(basedata::AddAccount(*db, sub).ok());
+    reports::CloseReportRecordsets(*db);
+    reports::OpenReportRecordsets(*db);
     struct Case {
         const char* name;
         const char* function;
@@ -205,6 +351,7 @@ TEST_F(ItemProperties, PropertiesOfItemsAndTheirRefusals) {
         {"item_without_a_class", "PA", "1221,,001", "#核算项目代码非法", 0},
         {"unknown_class_before_the_name", "PU", "1221,无此类,001", "#核算项目类别非法", 0},
         {"class_not_kept", "PA", "1122,项目,001", "#科目与核算项目类别不对应", 0},
+        {"parent_whose_detail_account_keeps_the_class", "PA", "1123,项目,001", "2005-03-01", 0},
         {"account_without_items", "PA", "1001,项目,001", "#科目未下设核算项目", 0},
         {"no_such_account", "PA", "9999,项目,001", "#科目不存在", 0},
         {"no_such_item", "PA", "1221,项目,999", "#核算项目代码非法", 0},
