@@ -137,20 +137,22 @@ void frmIndex::Compute() {
     const IndexFigures f = ReadIndexFigures(db(), chosen, &m_period);
     m_table = BuildIndexTable(f);
     books::ApplyMaskOption(db(), *ldg, 2);
-    // The heading and the date range name the period chosen, also when a
-    // later one than the current period reads the current period's figures.
+    // The heading and the date range name the period whose figures are
+    // shown: a period after the current one has none yet, so the current
+    // period's figures come under its own name, never under the later one.
+    const int shown = m_period;
     db::AccountSetCalendar calendar(db());
     const int year = int(db::GetPref(5).toInt());
     const bool natural = db::IsNaturalYearMonthly(db());
-    if (chosen > 0 && !natural) {
-        lblDateRange->setText(u'(' + common::PeriodRangeCaption(calendar, year, chosen, 0, false) + u')');
+    if (shown > 0 && !natural) {
+        lblDateRange->setText(u'(' + common::PeriodRangeCaption(calendar, year, shown, 0, false) + u')');
         lblDateRange->show();
     } else {
         lblDateRange->clear();
         lblDateRange->hide();
     }
     const QString line3 = QStringLiteral("单位名称：") + db::GetPref(2).toText() + QStringLiteral("|会计期间：") +
-                          common::PeriodRangeCaption(calendar, year, chosen, 0, !natural) + u'|';
+                          common::PeriodRangeCaption(calendar, year, shown, 0, !natural) + u'|';
     for (LedgerGrid* g : {ldg, ldgPrint}) {
         g->setTextLineText(3, line3);
         g->reloadRows();

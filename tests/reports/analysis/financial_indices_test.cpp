@@ -93,13 +93,16 @@ TEST_F(FinancialIndicesOnASet, WindowShowsThePeriodComputed) {
     EXPECT_EQ(w->screenGrid().cellText(45, 1), QStringLiteral("流动比率"));
     EXPECT_EQ(w->screenGrid().cellText(45, 2), QStringLiteral("325.00% "));
     EXPECT_EQ(w->periodList()->count(), 12);
-    // Period 12 chosen in period 1: period 1 is computed, the heading names
-    // the period chosen.
+    // Period 12 chosen in period 1: period 1 is computed, and the heading
+    // (printed as it stands) names period 1, whose figures these are.
+    const QString current = w->screenGrid().textLineText(3);
+    EXPECT_TRUE(current.contains(QStringLiteral("会计期间：2024年"))) << current.toStdString();
     w->periodList()->setCurrentIndex(11);
     w->Compute();
     EXPECT_EQ(w->computedPeriod(), 1);
     EXPECT_EQ(w->screenGrid().cellText(45, 2), QStringLiteral("325.00% "));
-    EXPECT_TRUE(w->screenGrid().textLineText(3).contains(QStringLiteral("2024年12月")))
+    EXPECT_EQ(w->screenGrid().textLineText(3), current);
+    EXPECT_FALSE(w->screenGrid().textLineText(3).contains(QStringLiteral("12月")))
         << w->screenGrid().textLineText(3).toStdString();
     EXPECT_FALSE(w->offersFilter());
     closeOpenedWindows();
