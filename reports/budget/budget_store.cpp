@@ -16,11 +16,17 @@ Params Key(int p, const QString& account, std::int64_t cls, const QString& item,
 }
 
 // The actual figure of a period from the balance tables (this year, or
-// with `year` the closed year's history).
+// with `year` the closed year's history), the figure the caption names:
+// a profit-and-loss account's actual amount and any other account's
+// balance, each turned for a credit-side account; a cost account's debit
+// or, on the credit side, credit amount as it stands.
 Money Actual(Db& db, const BudgetAccount& a, const BudgetScope& s, int period, std::optional<int> year) {
-    const bool pnl = a.group >= 500;
+    const bool pnl = a.group >= 500 && a.group <= 599;
+    const bool cost = a.group >= 400 && a.group <= 499;
     const QString table = QString::fromLatin1(pnl ? "GLPnL" : "GLBal") + (year ? QStringLiteral("Hist") : QString());
-    const QString column = pnl ? QStringLiteral("fAmt") : a.group == 400 ? QStringLiteral("FDebit") : QStringLiteral("FEndBal");
+    const QString column = pnl    ? QStringLiteral("fAmt")
+                           : cost ? (a.creditSide ? QStringLiteral("FCredit") : QStringLiteral("FDebit"))
+                                  : QStringLiteral("FEndBal");
     Params params = Key(period, a.code, s.rowClass(), s.item, s.currency, false);
     QString where = kKey;
     if (year) {
@@ -29,7 +35,7 @@ Money Actual(Db& db, const BudgetAccount& a, const BudgetScope& s, int period, s
     }
     auto v = db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(column, table, where), params);
     Money m = v && !v->isMissing() ? v->toMoney() : Money{};
-    return a.creditSide ? -m : m;
+    return a.creditSide && !cost ? -m : m;
 }
 
 bool HasAdjust(Db& db) { return db.columnExists(QStringLiteral("GLBudget"), QStringLiteral("FAdjust")); }
@@ -73,6 +79,10 @@ std::optional<BudgetAccount> ReadBudgetAccount(Db& db, const QString& code) {
     return a;
 }
 
+bool BudgetMeasuresBalance(const BudgetAccount& a) {
+    return a.group < 400 || a.group > 599;
+}
+
 QString BudgetFigureName(const BudgetAccount& a) {
     if (a.group >= 500 && a.group <= 599)
         return QStringLiteral("实际发生额");
@@ -100,7 +110,7 @@ std::vector<BudgetPeriod> LoadBudgetPeriods(Db& db, const BudgetAccount& account
         }
         if (p <= calendar.period)
             r.actual = Actual(db, account, scope, p, std::nullopt);
-        else if (account.group < 400 && p > 1)
+        else if (BudgetMeasuresBalance(account) && p > 1)
             r.actual = rows[std::size_t(p - 2)].actual;
         const StoredBudget b = ReadBudget(db, p, account.code, scope.rowClass(), scope.item, scope.currency, false);
         r.budget = b.budget;

@@ -50,6 +50,10 @@ std::optional<BudgetAccount> ReadBudgetAccount(Db& db, const QString& code);
 
 // "实际发生额" (groups 500 to 599), "借方发生额"/"贷方发生额" (400 to 499), "余额".
 QString BudgetFigureName(const BudgetAccount& a);
+// Whether the budget measures a balance: every group but the cost (400 to
+// 499) and profit-and-loss (500 to 599) accounts, the off-balance ones
+// (600) among them.
+bool BudgetMeasuresBalance(const BudgetAccount& a);
 
 // The grid's figures for periods 1..periods.
 std::vector<BudgetPeriod> LoadBudgetPeriods(Db& db, const BudgetAccount& account, const BudgetScope& scope,

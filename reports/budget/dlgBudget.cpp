@@ -295,7 +295,7 @@ void dlgBudget::showTotals() {
     if (!m_account)
         return;
     const int t = m_periods + 1;
-    const bool balance = m_account->group < 400;
+    const bool balance = BudgetMeasuresBalance(*m_account);
     for (int c = BudgetCol::LastActual; c <= BudgetCol::Adjust; ++c) {
         Money sum;
         for (int p = 1; p <= m_periods; ++p)

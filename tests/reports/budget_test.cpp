@@ -7,6 +7,7 @@
 #include "admin/create_account_set.h"
 #include "admin/logon.h"
 #include "admin/manager_db.h"
+#include "basedata/account_maintenance.h"
 #include "basedata/currency_maintenance.h"
 #include "basedata/dlgListAcct.h"
 #include "db/current_db.h"
@@ -166,6 +167,46 @@ TEST_F(BudgetTest, WindowActualsRepeatForABalanceAccountAndAutoBudget) {
                   ->toMoney()
                   .toDouble(),
               880);
+}
+
+// The actual column shows the figure the caption names: a credit-side cost
+// account its credit amount (not minus its debit), a debit-side one its
+// debit amount, an off-balance account its balance (as every balance
+// account, repeated into later periods and without a total).
+TEST_F(BudgetTest, ActualsOfCostAndOffBalanceAccountsAreTheFiguresTheCaptionNames) {
+    for (const auto& [code, dc] : {std::pair{"9001", "D"}, std::pair{"9002", "C"}}) {
+        basedata::AccountRecord a = basedata::ProposeChildAccount(*db, QString());
+        a.code = QString::fromLatin1(code);
+        a.name = u("代管物资") + a.code;
+        a.group = 600;
+        a.dc = QString::fromLatin1(dc);
+        const auto added = basedata::AddAccount(*db, a);
+        ASSERT_TRUE(added.ok()) << code << " " << added.error().text.toStdString();
+    }
+    saveVoucher(1, 31, {entry("5402", 50, 0), entry("5402", 0, 300), entry("5401", 70, 0), entry("1001", 180, 0)});
+    saveVoucher(1, 32, {entry("9001", 500, 0), entry("9002", 0, 500)});
+    post();
+    const struct {
+        const char* account;
+        const char* figure;
+        const char* period1;
+        const char* period12;
+        const char* total;
+    } cases[] = {
+        {"5402", "贷方发生额", "300.00", "0.00", "300.00"},
+        {"5401", "借方发生额", "70.00", "0.00", "70.00"},
+        {"9001", "余额", "500.00", "500.00", "----"},
+        {"9002", "余额", "500.00", "500.00", "----"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.account);
+        reports::dlgBudget w(*db, QString::fromLatin1(c.account));
+        EXPECT_TRUE(w.windowTitle().startsWith(u("科目预算 - ") + u(c.figure) + u("："))) << w.windowTitle().toStdString();
+        using reports::BudgetCol::Actual;
+        EXPECT_EQ(w.grid->text(1, Actual), QString::fromLatin1(c.period1));
+        EXPECT_EQ(w.grid->text(12, Actual), QString::fromLatin1(c.period12));
+        EXPECT_EQ(w.grid->text(13, Actual), QString::fromLatin1(c.total));
+    }
 }
 
 // The 合计 row of a profit-and-loss account follows what is typed, not only
