@@ -32,8 +32,12 @@ struct VoucherSums {
     Money fcyDebitOnly, fcyCreditOnly;  // ... and nothing on the other side
 };
 
+// The sums of the stored rows of a period on the account and every account
+// under it (of the item unless includeItems, of the currency unless "*");
+// with `voucher`, only that voucher's rows.
 VoucherSums ReadVoucherSums(Db& db, int period, const QString& account, std::int64_t cls, const QString& item,
-                            const QString& currency, bool includeItems) {
+                            const QString& currency, bool includeItems,
+                            const voucher::VoucherKey* voucher = nullptr) {
     VoucherSums s;
     // The account range takes the account index; "+" keeps the planner off
     // the period's index, which covers every entry of a busy period.
@@ -58,6 +62,11 @@ VoucherSums ReadVoucherSums(Db& db, int period, const QString& account, std::int
     if (currency != Star()) {
         sql += QStringLiteral(" AND FCyID = ? COLLATE NOCASE");
         params.push_back(currency);
+    }
+    if (voucher) {
+        sql += QStringLiteral(" AND FGroup = ? AND FNum = ?");
+        params.push_back(voucher->FGroup);
+        params.push_back(voucher->FNum);
     }
     auto q = db.prepare(sql);
     if (!q)
@@ -186,31 +195,30 @@ std::optional<std::array<std::optional<Money>, 16>> ReadWarningRow(Db& db, const
     return limits;
 }
 
-// The old amount of an edited voucher: what the stored sums already hold of
-// this entry, signed (debit positive).
-Money OldAmount(Db& db, const EntryWarningInput& in) {
-    if (in.stored.mode != voucher::VoucherMode::Edit)
-        return {};
-    const auto signedAmount = [](Query& q) { return q.getMoney(0).isZero() ? -q.getMoney(1) : q.getMoney(1); };
-    auto q = db.prepare(QStringLiteral("SELECT FDebit, FFcyAmt, FEntryID FROM GLVch WHERE FPeriod = ? AND FGroup = ? "
-                                       "AND FNum = ? AND FEntryID <= ? ORDER BY FEntryID"));
-    if (!q)
-        return {};
-    q->bindAll({in.stored.FPeriod, in.stored.FGroup, in.stored.FNum, in.entryIndex});
-    Money earlier;
-    const voucher::VoucherEntry& e = in.entry;
-    while (NextRow(*q)) {
-        const int position = int(q->getInt(2));
-        if (position == in.entryIndex)
-            return signedAmount(*q);
-        if (!in.entries || position >= int(in.entries->size()))
-            continue;
-        const voucher::VoucherEntry& other = (*in.entries)[std::size_t(position)];
-        if (SameCode(other.FAcctID, e.FAcctID) && ClassOf(other) == ClassOf(e) &&
-            other.FObjID.trimmed() == e.FObjID.trimmed() && SameCode(other.FCyID, e.FCyID))
-            earlier += signedAmount(*q);
-    }
-    return earlier;
+// What the stored sums already hold of an edited voucher, as it was last
+// saved: every saved row of it that the figures' selection covers (the
+// account under test and the accounts under it, the item of an item row,
+// the currency), by side, in the figures' units.  The window's entries count
+// again in the voucher amounts, so all of them come out, not only the row
+// at the entry's own position.
+struct OldAmounts {
+    Money debit, credit;  // of the amount limits
+    Money net;            // debit minus credit: the balances
+    Money pnlNet;         // the profit-and-loss figures' net
+};
+
+OldAmounts ReadOldAmounts(Db& db, const EntryWarningInput& in, const QString& account, std::int64_t cls,
+                          const QString& item, const QString& currency, bool includeItems) {
+    OldAmounts o;
+    if (in.stored.mode != voucher::VoucherMode::Edit || in.stored.FPeriod != in.period)
+        return o;
+    const VoucherSums v = ReadVoucherSums(db, in.period, account, cls, item, currency, includeItems, &in.stored);
+    const bool foreign = currency.compare(in.baseCurrency, Qt::CaseInsensitive) != 0;
+    o.debit = foreign ? v.fcyDebitOnly : v.debit;
+    o.credit = foreign ? v.fcyCreditOnly : v.credit;
+    o.net = foreign ? v.fcyDebitSide - v.fcyCreditSide : v.debit - v.credit;
+    o.pnlNet = v.fcyDebitSide - v.fcyCreditSide;
+    return o;
 }
 
 }  // namespace
@@ -283,7 +291,7 @@ int CheckEntryAccountWarning(Db& db, const EntryWarningInput& input, const QStri
         return 0;
     const bool itemRow = item != Star();
     const VoucherAmounts v = FindEntryWarningRow(input, account, level, itemRow);
-    const Money old = OldAmount(db, input);
+    const OldAmounts old = ReadOldAmounts(db, input, account, cls, item, currency, !itemRow);
     const std::optional<AccountFacts> own = ReadAccountFacts(db, e.FAcctID.trimmed());
     const bool pnl = own && own->group >= 500;
     StoredFigures f(db, input.period, account, cls, item, currency, false, !itemRow, input.baseCurrency);
@@ -297,37 +305,37 @@ int CheckEntryAccountWarning(Db& db, const EntryWarningInput& input, const QStri
         switch (pair) {
         case 0:
             if (v.debit.isZero()) continue;
-            value = f.figure(WarnFigure::DBal) + v.debit - v.credit - old;
+            value = f.figure(WarnFigure::DBal) + v.debit - v.credit - old.net;
             break;
         case 1:
             if (v.debit.isZero()) continue;
-            value = f.figure(WarnFigure::Debit) + v.debit - old;
+            value = f.figure(WarnFigure::Debit) + v.debit - old.debit;
             break;
         case 2:
             if (v.debit.isZero()) continue;
-            value = f.figure(WarnFigure::YtdDebit) + v.debit - old;
+            value = f.figure(WarnFigure::YtdDebit) + v.debit - old.debit;
             break;
         case 3:
             if (v.credit.isZero()) continue;
-            value = v.credit - v.debit + old - f.figure(WarnFigure::CBal);
+            value = v.credit - v.debit + old.net - f.figure(WarnFigure::CBal);
             break;
         case 4:
             if (v.credit.isZero()) continue;
-            value = f.figure(WarnFigure::Credit) + v.credit + old;
+            value = f.figure(WarnFigure::Credit) + v.credit - old.credit;
             break;
         case 5:
             if (v.credit.isZero()) continue;
-            value = f.figure(WarnFigure::YtdCredit) + v.credit + old;
+            value = f.figure(WarnFigure::YtdCredit) + v.credit - old.credit;
             break;
         case 6:
             if (!pnl) continue;
-            value = !v.debit.isZero() ? f.figure(WarnFigure::PnlDebit) + v.debit - old
-                                      : f.figure(WarnFigure::PnlCredit) + v.credit + old;
+            value = !v.debit.isZero() ? f.figure(WarnFigure::PnlDebit) + v.debit - old.pnlNet
+                                      : f.figure(WarnFigure::PnlCredit) + v.credit + old.pnlNet;
             break;
         case 7:
             if (!pnl) continue;
-            value = !v.debit.isZero() ? f.figure(WarnFigure::PnlYtdDebit) + v.debit - old
-                                      : f.figure(WarnFigure::PnlYtdCredit) + v.credit + old;
+            value = !v.debit.isZero() ? f.figure(WarnFigure::PnlYtdDebit) + v.debit - old.pnlNet
+                                      : f.figure(WarnFigure::PnlYtdCredit) + v.credit + old.pnlNet;
             break;
         }
         const bool below = lower && value < *lower;

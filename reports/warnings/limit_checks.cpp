@@ -132,12 +132,28 @@ bool AddCrossed(std::span<const LimitTest> tests, std::span<const Money> limits,
     return any;
 }
 
+// A limit of a limit table: 0 (no limit) for Null; a value that is no
+// amount is an error, never "no limit".
+Result<Money> ReadLimit(const Value& v) {
+    auto limit = LimitAmount(v);
+    if (!limit)
+        return limit.error();
+    return limit->value_or(Money{});
+}
+
 // The limits of one row, by the tests' columns (a missing column reads 0).
-std::vector<Money> ReadLimits(Query& q, std::span<const LimitTest> tests) {
+Result<std::vector<Money>> ReadLimits(Query& q, std::span<const LimitTest> tests) {
     std::vector<Money> limits;
     for (const LimitTest& t : tests) {
         const int column = q.columnIndex(QString::fromLatin1(t.column));
-        limits.push_back(column < 0 ? Money{} : q.value(column).toMoney());
+        if (column < 0) {
+            limits.push_back(Money{});
+            continue;
+        }
+        auto limit = ReadLimit(q.value(column));
+        if (!limit)
+            return limit.error();
+        limits.push_back(*limit);
     }
     return limits;
 }
@@ -344,8 +360,10 @@ Result<bool> OverLimitation(Db& db, int period, const std::vector<voucher::Vouch
         const Sides mine = SidesOf(e.FDebit, e.FCredit, e.FFcyAmt, foreign);
         AddMovement(f, u->debit + mine.debit, u->credit + mine.credit);
         const auto tests = TestsOf(pnl, false);
-        any |= AddCrossed(tests, ReadLimits(*row, tests), f,
-                          (pnl ? QStringLiteral("损益科目") : QStringLiteral("科目")) + code, text);
+        const auto limits = ReadLimits(*row, tests);
+        if (!limits)
+            return limits.error();
+        any |= AddCrossed(tests, *limits, f, (pnl ? QStringLiteral("损益科目") : QStringLiteral("科目")) + code, text);
     }
     return any;
 }
@@ -394,7 +412,10 @@ Result<bool> ObjOverLimitation(Db& db, int period, const std::vector<voucher::Vo
             return u.error();
         const Sides mine = SidesOf(e.FDebit, e.FCredit, e.FFcyAmt, foreign);
         AddMovement(f, u->debit + mine.debit, u->credit + mine.credit);
-        any |= AddCrossed(kItemTests, ReadLimits(**row, kItemTests), f,
+        const auto limits = ReadLimits(**row, kItemTests);
+        if (!limits)
+            return limits.error();
+        any |= AddCrossed(kItemTests, *limits, f,
                           QStringLiteral("科目") + account + QStringLiteral("的核算项目-") + *name, text);
     }
     return any;
@@ -416,7 +437,13 @@ Result<std::optional<std::pair<Money, Money>>> BudgetRow(Db& db, int year, int p
         return row.error();
     if (!*row)
         return Limits();
-    return Limits(std::make_pair(q->value(0).toMoney(), q->value(1).toMoney()));
+    const auto lower = ReadLimit(q->value(0));
+    if (!lower)
+        return lower.error();
+    const auto upper = ReadLimit(q->value(1));
+    if (!upper)
+        return upper.error();
+    return Limits(std::make_pair(*lower, *upper));
 }
 
 bool BudgetTablesPresent(Db& db) {
@@ -623,7 +650,10 @@ Result<bool> CheckAcctOver(Db& db, QString& text) {
         const auto& [cls, item, currency] = key;
         const bool pnl = facts.group >= 500;
         const auto tests = TestsOf(pnl, false);
-        const std::vector<Money> limits = ReadLimits(q, tests);
+        const auto read = ReadLimits(q, tests);
+        if (!read)
+            return read.error();
+        const std::vector<Money>& limits = *read;
         if (AllZero(limits))
             return {};
         const auto detail = DetailAccount(db, account);
@@ -659,7 +689,10 @@ Result<bool> CheckClsOver(Db& db, QString& text) {
     const auto visit = [&](Query& q, const SetCalendar& calendar, const QString& account, const AccountFacts& facts,
                            const WarningKey& key) -> Result<void> {
         const auto& [cls, item, currency] = key;
-        const std::vector<Money> limits = ReadLimits(q, kItemTests);
+        const auto read = ReadLimits(q, kItemTests);
+        if (!read)
+            return read.error();
+        const std::vector<Money>& limits = *read;
         if (AllZero(limits))
             return {};
         const auto name = ItemName(db, cls, item);
@@ -728,7 +761,13 @@ Result<bool> CheckAcctForecast(Db& db, QString& text) {
             LoadBalanceRow(db, pnl, calendar->period, account, 0, QStringLiteral("*"), QStringLiteral("*"));
         if (!stored)
             return stored.error();
-        const std::vector<Money> limits{q->value(1).toMoney(), q->value(2).toMoney()};
+        const auto lower = ReadLimit(q->value(1));
+        if (!lower)
+            return lower.error();
+        const auto upper = ReadLimit(q->value(2));
+        if (!upper)
+            return upper.error();
+        const std::vector<Money> limits{*lower, *upper};
         WalkLimits(*rows, StartFigures(*stored, pnl, (*facts)->direction),
                    pnl ? std::span<const LimitTest>(kPnlBudgetTests) : kBalanceBudgetTests, limits,
                    (pnl ? QStringLiteral("损益科目") : QStringLiteral("科目")) + account, lines);

@@ -49,14 +49,22 @@ WarningReport ComputeAccountWarningReport(Db& db, const QString& account, std::i
     const QString fdc = db.scalar(QStringLiteral("SELECT FDC FROM GLAcct WHERE FAcctID = ?"), {account})
                             .valueOr(Value())
                             .toText();
+    // The balances net (debit minus credit, as GLBal keeps FEndBal) of the
+    // debit-side and of the credit-side accounts: each shows in the column
+    // of its side, a credit balance as a positive credit figure, with the
+    // unposted entries of its accounts netted in.
+    Money debitSideNet, creditSideNet;
+    const auto addNet = [&](bool debitSide, Money net) { (debitSide ? debitSideNet : creditSideNet) += net; };
     // Stored figures: the balance row, else the detail accounts under it.
+    bool ownRow = false;
     auto own = db.prepare(QStringLiteral("SELECT FEndBal, FDebit, FCredit, FYtdDebit, FYtdCredit FROM GLBal WHERE "
                                          "FPeriod = ? AND FAcctID = ? AND FClsID = ? AND FObjID = ? AND FCyID = ? AND "
                                          "FBase = 0"));
     if (own) {
         own->bindAll({period, account, cls, item, currency});
         if (NextRow(*own)) {
-            f[DebitSide(fdc) ? DBal : CBal] += own->getMoney(0);
+            ownRow = true;
+            addNet(DebitSide(fdc), own->getMoney(0));
             f[Debit] += own->getMoney(1);
             f[Credit] += own->getMoney(2);
             f[YtdDebit] += own->getMoney(3);
@@ -71,7 +79,7 @@ WarningReport ComputeAccountWarningReport(Db& db, const QString& account, std::i
             while (NextRow(*under)) {
                 if (!db::IsDetailAccount(db, under->getText(0)))
                     continue;
-                f[DebitSide(under->getText(1)) ? DBal : CBal] += under->getMoney(2);
+                addNet(DebitSide(under->getText(1)), under->getMoney(2));
                 f[Debit] += under->getMoney(3);
                 f[Credit] += under->getMoney(4);
                 f[YtdDebit] += under->getMoney(5);
@@ -79,27 +87,35 @@ WarningReport ComputeAccountWarningReport(Db& db, const QString& account, std::i
             }
         }
     }
-    // Unposted vouchers, in the currency's own amounts.
-    QString sql = QStringLiteral("SELECT sum(CASE WHEN FDebit > FCredit THEN FFcyAmt ELSE 0 END), "
-                                 "sum(CASE WHEN FDebit > FCredit THEN 0 ELSE FFcyAmt END) FROM GLVch WHERE ") +
-                  UnderPrefixSql(QStringLiteral("FAcctID")) +
-                  QStringLiteral(" AND +FPeriod = ? AND FCyID = ? COLLATE NOCASE AND NOT coalesce(FPosted, 0) AND "
-                                 "NOT coalesce(FDeleted, 0)");
+    // Unposted vouchers, in the currency's own amounts: an entry with a debit
+    // on the debit side, any other on the credit side, netted into the
+    // balance of the side its account shows on.
+    QString sql = QStringLiteral("SELECT v.FAcctID, a.FDC, sum(CASE WHEN coalesce(v.FDebit, 0) <> 0 THEN v.FFcyAmt ELSE 0 END), "
+                                 "sum(CASE WHEN coalesce(v.FDebit, 0) <> 0 THEN 0 ELSE v.FFcyAmt END) FROM GLVch v LEFT JOIN GLAcct "
+                                 "a ON a.FAcctID = v.FAcctID WHERE ") +
+                  UnderPrefixSql(QStringLiteral("v.FAcctID")) +
+                  QStringLiteral(" AND +v.FPeriod = ? AND v.FCyID = ? COLLATE NOCASE AND NOT coalesce(v.FPosted, 0) "
+                                 "AND NOT coalesce(v.FDeleted, 0)");
     Params params{account, PrefixHigh(account), period, currency};
     if (cls != 0 || item != QLatin1String("*")) {
-        sql += QStringLiteral(" AND FClsID = ? AND FObjID = ?");
+        sql += QStringLiteral(" AND v.FClsID = ? AND v.FObjID = ?");
         params.push_back(cls);
         params.push_back(item);
     }
+    sql += QStringLiteral(" GROUP BY v.FAcctID");
     if (auto q = db.prepare(sql)) {
         q->bindAll(params);
-        if (NextRow(*q)) {
-            for (int i : {DBal, Debit, YtdDebit})
-                f[std::size_t(i)] += q->getMoney(0);
-            for (int i : {CBal, Credit, YtdCredit})
-                f[std::size_t(i)] += q->getMoney(1);
+        while (NextRow(*q)) {
+            const Money debit = q->getMoney(2), credit = q->getMoney(3);
+            f[Debit] += debit;
+            f[YtdDebit] += debit;
+            f[Credit] += credit;
+            f[YtdCredit] += credit;
+            addNet(ownRow ? DebitSide(fdc) : DebitSide(q->getText(1)), debit - credit);
         }
     }
+    f[DBal] = debitSideNet;
+    f[CBal] = -creditSideNet;
     if (const auto d = FindWarningDefinition(db, {account, cls, item, currency, period})) {
         r.hasWarningRow = true;
         for (int i = 0; i < 6; ++i) {

@@ -21,7 +21,10 @@ namespace qb::reports {
 
 // The six figures in the order of the result columns: debit balance, debit
 // amount, year-to-date debit, credit balance, credit amount, year-to-date
-// credit; the warning row's lower and upper values in the same order.
+// credit; the warning row's lower and upper values in the same order.  The
+// balance, unposted entries netted in, shows in the column of the account's
+// side (of each detail account's side when a parent is summed), a credit
+// balance as a positive credit figure, as the limits are written.
 struct WarningReport {
     std::array<Money, 6> figures{};
     bool hasWarningRow = false;

@@ -57,6 +57,28 @@ std::optional<Money> OptionalMoney(const Value& v) {
     return v.toMoney();
 }
 
+Result<std::optional<Money>> LimitAmount(const Value& v) {
+    using Limit = std::optional<Money>;
+    std::optional<Money> m;
+    switch (v.type()) {
+    case Value::Type::Empty:
+    case Value::Type::Null: return Limit();
+    case Value::Type::Money: return Limit(v.toMoney());
+    case Value::Type::Int: {
+        std::int64_t raw = 0;
+        if (!__builtin_mul_overflow(v.toInt(), Money::Scale, &raw))
+            m = Money::fromRaw(raw);
+        break;
+    }
+    case Value::Type::Double: m = Money::fromDouble(v.toDouble()); break;
+    case Value::Type::Text: m = Money::parse(v.toText().trimmed()); break;
+    default: break;
+    }
+    if (!m)
+        return Error::data(QStringLiteral("预警值不是金额：") + v.toText());
+    return Limit(*m);
+}
+
 Result<BalanceRow> LoadBalanceRow(Db& db, bool pnl, int period, const QString& account, std::int64_t cls,
                                   const QString& item, const QString& currency) {
     BalanceRow row;

@@ -52,6 +52,10 @@ QString PrefixHigh(const QString& prefix);
 
 // A limit column: nullopt for Null.
 std::optional<Money> OptionalMoney(const Value& v);
+// A limit as a check reads it: nullopt for Null; an error for a value that
+// is no amount (a text, a number beyond any amount), which must never pass
+// for a limit left open or for a limit of 0.
+Result<std::optional<Money>> LimitAmount(const Value& v);
 
 // One row of GLBal or GLPnL by the balance key with FBase False; the
 // columns are read as money, a missing row or value as 0.

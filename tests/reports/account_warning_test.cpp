@@ -193,6 +193,47 @@ TEST_F(AccountWarningTest, EntryOfAnEditedVoucherTakesItsSavedAmountOut) {
     EXPECT_EQ(check({entry("1001", 300, 0)}).code, -7);
 }
 
+// An edited voucher's saved rows are in the stored sums and its entries in
+// the voucher amounts: every saved row the figure covers comes out, not only
+// the one at the entry's position, or stepping through an unchanged voucher
+// with two entries on the account warned at 1800 where 1400 stays.
+TEST_F(AccountWarningTest, EntryOfAnEditedVoucherTakesOutEverySavedRowItCovers) {
+    // 660201 holds a posted debit of 200; voucher 3 debits it twice 600.
+    saveVoucher(1, 3, {entry("660201", 600, 0), entry("660201", 600, 0), entry("220201", 0, 1200)});
+    warnRow("660201", 0, "*", {{"FEndDebit", 1500}});
+    warnRow("6602", 0, "*", {{"FEndDebit", 1500}});
+    const voucher::VoucherKey edited{voucher::VoucherMode::Edit, 1, u("记"), 3};
+    const struct {
+        const char* name;
+        std::vector<voucher::VoucherEntry> entries;  // the last one is checked
+        int code;
+    } cases[] = {
+        {"unchanged_first", {entry("660201", 600, 0)}, 0},
+        {"unchanged_second", {entry("660201", 600, 0), entry("660201", 600, 0)}, 0},
+        {"raised_to_the_limit", {entry("660201", 600, 0), entry("660201", 700, 0)}, 0},
+        {"raised_past_the_limit", {entry("660201", 600, 0), entry("660201", 701, 0)}, -7},
+        // The first entry moved to another account: 200 + 1300 is the limit.
+        {"other_moved_away", {entry("1001", 600, 0), entry("660201", 1300, 0)}, 0},
+        {"other_moved_away_past", {entry("1001", 600, 0), entry("660201", 1301, 0)}, -7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = check(c.entries, edited);
+        EXPECT_EQ(r.code, c.code) << r.warningText.toStdString();
+    }
+    EXPECT_EQ(check({entry("660201", 600, 0), entry("660201", 701, 0)}, edited).warningText,
+              u("科目“660201”(币别：RMB)的借方发生额(1501)大于预警借方发生额的上限值：1500"));
+    // Only the parent's row: the same at the parent's level.
+    ASSERT_TRUE(db->exec("DELETE FROM GLAcctWarning WHERE FAcctID = '660201'").ok());
+    EXPECT_EQ(check({entry("660201", 600, 0), entry("660201", 600, 0)}, edited).code, 0);
+    EXPECT_EQ(check({entry("660201", 600, 0), entry("660201", 701, 0)}, edited).warningText,
+              u("上级科目“6602”(币别：RMB)的借方发生额(1501)大于预警借方发生额的上限值：1500"));
+    // The credit side of the same voucher: 220201 credited 1200 once.
+    warnRow("220201", 0, "*", {{"FEndCredit", 1200}});
+    EXPECT_EQ(check({entry("660201", 600, 0), entry("660201", 600, 0), entry("220201", 0, 1200)}, edited).code, 0);
+    EXPECT_EQ(check({entry("660201", 600, 0), entry("660201", 601, 0), entry("220201", 0, 1201)}, edited).code, -7);
+}
+
 TEST_F(AccountWarningTest, FigureKindsOfTheStoredData) {
     saveVoucher(1, 3, {entry("1001", 300, 0), entry("6001", 0, 300)});
     struct Case {
@@ -314,7 +355,8 @@ protected:
     }
     const std::vector<voucher::VoucherEntry> entries{entry("1001", 51, 0), customerEntry("1122", "001", 21, 0)};
 
-    // Tables an outside tool left without a column the checks read.
+    // Tables an outside tool left without a column the checks read, or with
+    // a limit that is no amount (which read as "no limit" before).
     struct Damage {
         const char* name;
         const char* sql;
@@ -323,6 +365,10 @@ protected:
         {"warning_row_without_currency", "DROP TABLE DSAcctWarning; CREATE TABLE DSAcctWarning (FAcctID TEXT(15), "
                                          "FClsID INTEGER, FObjID TEXT(20), FPeriod INTEGER, FEndBal MONEY)"},
         {"scheme_without_approval", "DROP TABLE DSScheme; CREATE TABLE DSScheme (FSchemeID INTEGER)"},
+        {"account_limit_as_text", "UPDATE DSAcctWarning SET FEndBal = 'abc'"},
+        {"account_limit_beyond_any_amount", "UPDATE DSAcctWarning SET FEndBal = 1e300"},
+        {"item_limit_as_text", "UPDATE DSClsWarning SET FEndBal = '一千'"},
+        {"budget_limit_as_text", "UPDATE DSAcctForecast SET FEndVal = 'x'"},
     };
 
     // Runs `check` once as it is, then with each of its reads failing in

@@ -216,9 +216,40 @@ TEST_F(WarningDefinitionTest, ListAndEditorWindows) {
                              "D003010:1,D003010:3,D003011:1,D003011:2"));
 }
 
+// A credit-side account shows its credit balance as a positive figure, the
+// unposted credits raising it and the debits lowering it, beside limits
+// written the same way; a parent summed from its detail accounts does the
+// same, and an entry's side is the side of its amount.
+TEST_F(WarningDefinitionTest, QueryShowsACreditBalancePositiveWithItsUnpostedEntriesNetted) {
+    // 2202: 220201 500 and 220202 300 credit from last year.
+    saveVoucher(1, 5, {entry("1001", 200, 0), entry("220201", 0, 200)});
+    saveVoucher(1, 6, {entry("220202", 30, 0), entry("1001", 0, 30)});
+    save(Form("2202", {{6, "100"}, {7, "1000"}}));
+    const auto figures = [&](const char* account) {
+        const reports::WarningReport r = reports::ComputeAccountWarningReport(*db, account, 0, "*", "RMB", 1);
+        std::array<double, 6> out;
+        for (int i = 0; i < 6; ++i)
+            out[std::size_t(i)] = r.figures[std::size_t(i)].toDouble();
+        return out;
+    };
+    EXPECT_EQ(figures("2202"), (std::array<double, 6>{0, 30, 30, 970, 200, 200}));
+    EXPECT_EQ(figures("220201"), (std::array<double, 6>{0, 0, 0, 700, 200, 200}));
+    EXPECT_EQ(figures("220202"), (std::array<double, 6>{0, 30, 30, 270, 0, 0}));
+
+    reports::SetWarnBudgetObserver([](reports::dlgWarnBudget& w) {
+        EXPECT_EQ(w.grid->text(1, 2), QString());
+        EXPECT_EQ(w.grid->text(1, 5), QStringLiteral("970.00"));
+        EXPECT_EQ(w.grid->text(2, 5), QStringLiteral("100.00"));
+        EXPECT_EQ(w.grid->text(3, 5), QStringLiteral("1,000.00"));
+    });
+    reports::ShowAccountWarningReport(*db, "2202", 0, "*", "RMB", 1);
+    reports::SetWarnBudgetObserver({});
+}
+
 TEST_F(WarningDefinitionTest, QueryFiguresWarningValuesAndRights) {
     // 1001: stored end balance 600 (debit side), posted credit 200; one
-    // unposted voucher debits 50 and another credits 30.
+    // unposted voucher debits 50 and another credits 30: the debit balance
+    // is 620, the credit lowers it and leaves no credit balance.
     saveVoucher(1, 3, {entry("1001", 50, 0), entry("6001", 0, 50)});
     saveVoucher(1, 4, {entry("6001", 30, 0), entry("1001", 0, 30)});
     save(Form("1001", {{0, "100"}, {1, "700"}}));
@@ -226,7 +257,7 @@ TEST_F(WarningDefinitionTest, QueryFiguresWarningValuesAndRights) {
     std::array<double, 6> figures;
     for (int i = 0; i < 6; ++i)
         figures[std::size_t(i)] = r.figures[std::size_t(i)].toDouble();
-    EXPECT_EQ(figures, (std::array<double, 6>{650, 50, 50, 30, 230, 230}));
+    EXPECT_EQ(figures, (std::array<double, 6>{620, 50, 50, 0, 230, 230}));
     EXPECT_TRUE(r.hasWarningRow);
     EXPECT_EQ(r.lower[0].toDouble(), 100);
     EXPECT_EQ(r.upper[0].toDouble(), 700);
