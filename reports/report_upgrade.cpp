@@ -173,11 +173,15 @@ Result<void> mergeRanges(Db& db, spreadsheet::Sheet& sheet) {
     if (!q)
         return q.error();
     q->bind(1, sheet.reportId());
+    // In their stored order, merged at once: one by one each merge looked
+    // at every earlier one.
+    std::vector<spreadsheet::MergeRange> ranges;
     auto r = q->forEach([&] {
-        sheet.mergeCells(int(q->getInt(0)), int(q->getInt(1)), int(q->getInt(2)), int(q->getInt(3)));
+        ranges.push_back({int(q->getInt(0)), int(q->getInt(1)), int(q->getInt(2)), int(q->getInt(3))});
     });
     if (!r)
         return r.error();
+    sheet.mergeCells(ranges);
     return {};
 }
 

@@ -327,6 +327,84 @@ void Sheet::mergeCells(int row1, int col1, int row2, int col2) {
     changed();
 }
 
+void Sheet::mergeCells(const std::vector<MergeRange>& blocks) {
+    // The merges standing so far (disjoint: each new one undoes those it
+    // overlaps) are filed in a grid of 16 x 16 cells, so that a new block
+    // looks only at its own part of the sheet.  A merge over more than 1,024
+    // squares of the grid is kept in a list of its own instead: few such
+    // merges fit on a sheet side by side.  Undone merges leave the grid
+    // when a later block meets them.
+    constexpr int kSide = 16;
+    constexpr std::size_t kLargeSquares = 1024;
+    const int gridCols = (m_colCount + kSide - 1) / kSide;
+    std::vector<std::vector<std::uint32_t>> grid(std::size_t((rowCount() + kSide - 1) / kSide) * std::size_t(gridCols));
+    std::vector<MergeRange> all;
+    std::vector<char> standing, large;
+    std::vector<std::uint32_t> largeIds, smallIds;
+    std::size_t smallStanding = 0;
+
+    const auto squares = [](const MergeRange& m) {
+        return std::size_t((m.row2 - 1) / kSide - (m.row1 - 1) / kSide + 1) *
+               std::size_t((m.col2 - 1) / kSide - (m.col1 - 1) / kSide + 1);
+    };
+    const auto eachSquare = [&](const MergeRange& m, const auto& visit) {
+        for (int r = (m.row1 - 1) / kSide; r <= (m.row2 - 1) / kSide; ++r)
+            for (int c = (m.col1 - 1) / kSide; c <= (m.col2 - 1) / kSide; ++c)
+                visit(grid[std::size_t(r) * std::size_t(gridCols) + std::size_t(c)]);
+    };
+    const auto file = [&](const MergeRange& m) {
+        const auto id = std::uint32_t(all.size());
+        all.push_back(m);
+        standing.push_back(1);
+        const bool isLarge = squares(m) > kLargeSquares;
+        large.push_back(isLarge ? 1 : 0);
+        if (isLarge) {
+            largeIds.push_back(id);
+            return;
+        }
+        smallIds.push_back(id);
+        ++smallStanding;
+        eachSquare(m, [id](std::vector<std::uint32_t>& square) { square.push_back(id); });
+    };
+    // Drops from `ids` what is undone, undoing what `m` overlaps.
+    const auto undoOverlapped = [&](std::vector<std::uint32_t>& ids, const MergeRange& m) {
+        std::erase_if(ids, [&](std::uint32_t id) {
+            if (!standing[id])
+                return true;
+            const MergeRange& o = all[id];
+            if (o.row1 > m.row2 || o.row2 < m.row1 || o.col1 > m.col2 || o.col2 < m.col1)
+                return false;
+            standing[id] = 0;
+            if (!large[id])
+                --smallStanding;
+            return true;
+        });
+    };
+
+    for (const MergeRange& m : m_merges)
+        file(m);
+    for (const MergeRange& b : blocks) {
+        const MergeRange m{std::max(1, std::min(b.row1, b.row2)), std::max(1, std::min(b.col1, b.col2)),
+                           std::min(rowCount(), std::max(b.row1, b.row2)),
+                           std::min(m_colCount, std::max(b.col1, b.col2))};
+        if (m.row1 > m.row2 || m.col1 > m.col2)
+            continue;
+        undoOverlapped(largeIds, m);
+        if (squares(m) <= smallStanding)
+            eachSquare(m, [&](std::vector<std::uint32_t>& square) { undoOverlapped(square, m); });
+        else
+            undoOverlapped(smallIds, m);
+        if (m.row1 != m.row2 || m.col1 != m.col2)
+            file(m);
+    }
+    m_merges.clear();
+    for (std::size_t id = 0; id < all.size(); ++id)
+        if (standing[id])
+            m_merges.push_back(all[id]);
+    m_modified = true;
+    changed();
+}
+
 void Sheet::unmergeCell(int row, int col) {
     m_merges.erase(std::remove_if(m_merges.begin(), m_merges.end(),
                                   [row, col](const MergeRange& m) { return m.contains(row, col); }),

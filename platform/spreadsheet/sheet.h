@@ -204,6 +204,10 @@ public:
     // Merges the block; merges it overlaps are undone first.  A single cell
     // is no merge.
     void mergeCells(int row1, int col1, int row2, int col2);
+    // Merges the blocks in their order with the result of mergeCells one
+    // after the other, in time linear in the blocks however many there are
+    // (a report read from another set may bring hundreds of thousands).
+    void mergeCells(const std::vector<MergeRange>& blocks);
     void unmergeCell(int row, int col);
     void unmergeAll();
     const std::vector<MergeRange>& merges() const { return m_merges; }
