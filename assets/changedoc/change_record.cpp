@@ -21,6 +21,21 @@ double LifeAfterChange(const AssetChangeRecord& r, double lifeBefore) {
     return WorkloadMethodSwitched(r) ? r.FLifeAlter : lifeBefore + r.FLifeAlter;
 }
 
+void KeepChosenChange(AssetChangeRecord& r, const AssetChangeRecord& chosen) {
+    r.FGroupID = chosen.FGroupID;
+    r.FStatus = chosen.FStatus;
+    r.FMoreDept = chosen.FMoreDept;
+    r.FDeptObjID = chosen.FDeptObjID;
+    r.depts = chosen.depts;
+    r.FMoreExpense = chosen.FMoreExpense;
+    r.expense = chosen.expense;
+    r.expenses = chosen.expenses;
+    r.FMoreDevalue = chosen.FMoreDevalue;
+    r.contra = chosen.contra;
+    r.contras = chosen.contras;
+    r.FDeprMethodAlter = chosen.FDeprMethodAlter;
+}
+
 bool AssetAmountsChanged(const AssetChangeRecord& a, const AssetChangeRecord& b, bool drift) {
     return a.FAccumDeprAlter != b.FAccumDeprAlter || a.FOrgVal != b.FOrgVal || a.FOrgValAlter != b.FOrgValAlter ||
            a.FSalVage != b.FSalVage || a.FSalVageAlter != b.FSalVageAlter || a.FAccumDepr != b.FAccumDepr ||

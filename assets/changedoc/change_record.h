@@ -97,6 +97,10 @@ struct AssetChangeRecord {
 bool WorkloadMethodSwitched(const AssetChangeRecord& r);
 // The life after the change.
 double LifeAfterChange(const AssetChangeRecord& r, double lifeBefore);
+// The other change's category, status, splits and method after the change
+// taken from `chosen` (the reader of the asset's balance sets them to the
+// asset's present state).
+void KeepChosenChange(AssetChangeRecord& r, const AssetChangeRecord& chosen);
 // The amounts the document's voucher is built from differ.
 bool AssetAmountsChanged(const AssetChangeRecord& a, const AssetChangeRecord& b, bool drift);
 

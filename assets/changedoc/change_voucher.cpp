@@ -4,6 +4,7 @@
 #include "assets/changedoc/change_load.h"
 #include "assets/generated_voucher.h"
 #include "common/messages.h"
+#include "common/silent_ui_service.h"
 #include "common/text_helpers.h"
 #include "db/account_codes.h"
 #include "db/calendar.h"
@@ -129,7 +130,7 @@ QDate AssetVoucherBuilder::latestChangeDate() const {
 void AssetVoucherBuilder::headerRule(const QDate& date, const Method& m, bool otherChange) {
     const int p = date.isValid() ? db::PeriodOfDate(m_db, date) : m_ctx.currPeriod;
     const bool blank = common::IsBlank(m_header.FGroup);
-    if (m_header.FNum == 0 || m_header.FPeriod != p || (m_ctx.groupVch && blank) || (!m_ctx.groupVch && !blank)) {
+    if (!m_trial && (m_header.FNum == 0 || m_header.FPeriod != p || (m_ctx.groupVch && blank) || (!m_ctx.groupVch && !blank))) {
         m_header.FPeriod = p;
         if (!m_ctx.groupVch) {
             m_header.FGroup = voucher::kNoGroup;
@@ -530,6 +531,51 @@ void AssetVoucherBuilder::dropGenerated() {
     m_generated.clear();
 }
 
+void AssetVoucherBuilder::bookDocument(bool balanced) {
+    if (m_type == 0) {
+        for (int i = 0; i < m_batch->count(); ++i)
+            m_stopped = !addition(i, false, balanced) || m_stopped;
+    } else if (m_type == 10) {
+        for (int i = 0; i < m_batch->count(); ++i)
+            m_stopped = !reduction(i, false, balanced) || m_stopped;
+    } else {
+        otherChange(balanced);
+    }
+}
+
+void AssetVoucherBuilder::adoptStoredLines(const ChangeBatch& stored, int type) {
+    m_generated.clear();
+    if (stored.empty() || m_entries.empty())
+        return;
+    // The document as stored, booked from nothing into a copy of the
+    // voucher's header: the untagged lines that build makes are the ones
+    // the save booked.
+    voucher::VoucherHeader header = m_header;
+    std::vector<VoucherEntry> entries;
+    AssetVoucherBuilder trial(m_db, m_ctx, header, entries);
+    trial.m_trial = true;
+    trial.setDocument(&stored, ChangeMode::Modify, type);
+    {
+        // Its checks have nothing to tell the user: the voucher is only read.
+        common::SilentUiService silent;
+        common::UiService* shown = common::InstallUiService(&silent);
+        trial.bookDocument(false);
+        common::InstallUiService(shown);
+    }
+    std::vector<bool> taken(m_entries.size(), false);
+    for (const GeneratedLine& g : trial.m_generated) {
+        for (size_t k = 0; k < m_entries.size(); ++k) {
+            const VoucherEntry& e = m_entries[k];
+            if (!taken[k] && e.FModule.isEmpty() && same(e.FAcctID, g.account) && same(e.FCyID, g.cy) &&
+                same(e.FObjID, g.item) && e.FDebit == g.debit && e.FCredit == g.credit) {
+                taken[k] = true;
+                m_generated.push_back(g);
+                break;
+            }
+        }
+    }
+}
+
 void AssetVoucherBuilder::rebuild() {
     if (m_mode >= ChangeMode::View || !m_batch)
         return;
@@ -550,15 +596,7 @@ void AssetVoucherBuilder::rebuild() {
         else
             ++k;
     }
-    if (m_type == 0) {
-        for (int i = 0; i < m_batch->count(); ++i)
-            m_stopped = !addition(i, false, balanced) || m_stopped;
-    } else if (m_type == 10) {
-        for (int i = 0; i < m_batch->count(); ++i)
-            m_stopped = !reduction(i, false, balanced) || m_stopped;
-    } else {
-        otherChange(balanced);
-    }
+    bookDocument(balanced);
     voucher::VoucherToOpen.mode = voucher::VoucherMode::Edit;
     for (size_t k = 0; k < m_entries.size();) {
         if (m_entries[k].FDebit.isZero() && m_entries[k].FCredit.isZero())

@@ -39,6 +39,13 @@ public:
     // Removes the untagged lines of the last build that the user left as
     // they were made.
     void dropGenerated();
+    // A stored document opened to be changed: the untagged lines of its
+    // voucher that a build of the document as stored makes (its counter
+    // and expense lines, as long as the user left them as made) become the
+    // lines of the last build, so that the next rebuild replaces them
+    // instead of booking their like beside them.  Nothing is shown and
+    // nothing is written meanwhile.
+    void adoptStoredLines(const ChangeBatch& stored, int type);
     // True when a builder stopped at a check during the last rebuild.
     bool stopped() const { return m_stopped; }
 
@@ -64,6 +71,8 @@ private:
     void orderLines(bool otherChange);
     void summary(const Method& m);
     void remember(int position, bool merged);
+    // The lines of every asset of the document, booked into the voucher.
+    void bookDocument(bool balanced);
     // The untagged lines that spread `amount` over the asset's expense
     // accounts (or its impairment contra accounts) of the current period, a
     // positive share on the debit side, each with `text`.  False when an
@@ -85,6 +94,7 @@ private:
     int m_mode = ChangeMode::New;
     int m_type = 0;
     bool m_stopped = false;
+    bool m_trial = false;  // a build that only tells its lines: no numbering
     std::vector<GeneratedLine> m_generated;
 };
 

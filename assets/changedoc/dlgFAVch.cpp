@@ -245,6 +245,15 @@ void dlgFAVch::loadStored() {
         basedata::FillItemList(m_dept[size_t(s)].list, m_db, 2, false, withDeleted, true, false);
     m_add->setEnabled(m_mode < ChangeMode::View);
     m_batch.current = 0;
+    if (m_mode == ChangeMode::Modify) {
+        // The stored voucher's counter and expense lines are the builds'
+        // own: a change of the amounts books them afresh.
+        ChangeBatch stored;
+        for (const std::optional<AssetChangeRecord>& r : m_batch.loaded)
+            if (r)
+                stored.addLoaded(*r, r->FAssetID);
+        m_builder->adoptStoredLines(stored, m_type);
+    }
     showCurrentAsset();
     m_delete->setEnabled(m_batch.count() > 1 && m_mode < ChangeMode::View);
     selectPage(1);
@@ -628,8 +637,11 @@ void dlgFAVch::showCurrentAsset() {
     }
 
     if (m_type == 2) {
-        if (m_mode == ChangeMode::New) {
-            // The change starts as the asset is.
+        if (m_mode == ChangeMode::New && r.FAssetID.trimmed().isEmpty()) {
+            // No asset yet: the change starts as the pages show the asset.
+            // Once an asset is loaded its record holds the change (first
+            // the asset's present state, then what the user chose), and
+            // every return to the asset shows that.
             m_methodAlter->setCurrentIndex(m_method->currentIndex());
             m_group[1]->setCurrentIndex(m_group[0]->currentIndex());
             m_status[1]->setCurrentIndex(m_status[0]->currentIndex());
@@ -832,8 +844,14 @@ void dlgFAVch::assetCodeLeft() {
     m_batch.originalIds[size_t(m_batch.current)] = code;
     AssetChangeRecord& r = m_batch.records[size_t(m_batch.current)];
     storeAssetRecord(r);
+    // The asset shown read again: its present state is refreshed, the
+    // change chosen on the change pages stays.
+    const bool shownAgain = m_type == 2 && sameCode(code, m_shownAssetId);
+    const AssetChangeRecord typed = r;
     if (!ReadAssetBalance(m_db, m_ctx, kind(), m_ctx.currPeriod, code, r))
         return;
+    if (shownAgain)
+        KeepChosenChange(r, typed);
     if (m_assetAcct->isEnabled() || m_assetAcct->text().trimmed().isEmpty() || code != m_shownAssetId)
         showCurrentAsset();
 }

@@ -95,7 +95,7 @@ private:
         QRadioButton *one = nullptr, *many = nullptr;
         QLineEdit *acct = nullptr, *item = nullptr;
         QPushButton *lookAcct = nullptr, *lookItem = nullptr, *set = nullptr;
-        QLabel *itemLabel = nullptr, *name = nullptr;
+        QLabel *acctLabel = nullptr, *itemLabel = nullptr, *name = nullptr;
         int cls = 0;
         std::vector<AccountShare> rows;
         QString memoAcct, memoItem;  // the single value while several are chosen
@@ -107,6 +107,7 @@ private:
         AmountBox* amountFor = nullptr;
         QPushButton* set = nullptr;
         QLabel *rateLabel = nullptr, *forLabel = nullptr;
+        QLabel *cyLabel = nullptr, *valueLabel = nullptr;  // the captions of the list and of the value
         std::vector<CurrencyShare> rows;
     };
 

@@ -90,6 +90,9 @@ void dlgFAVch::setAcctMode(int side, int k, bool many) {
     const bool editable = a.one->isEnabled();
     a.acct->setEnabled(editable && !many);
     a.lookAcct->setEnabled(editable && !many);
+    // The captions follow the box they name.
+    a.acctLabel->setEnabled(editable && !many);
+    a.name->setEnabled(editable && !many);
     if (many) {
         a.itemLabel->setEnabled(false);
         a.item->setEnabled(false);
@@ -154,6 +157,9 @@ void dlgFAVch::setCyMode(int side, bool many) {
         c.rows = {{cy, base ? 0 : c.rate->text().trimmed().toDouble(), base ? value : c.amountFor->value(), value}};
     }
     c.set->setEnabled(many);
+    // The captions of the one currency and of the value it gives.
+    c.cyLabel->setEnabled(!many);
+    c.valueLabel->setEnabled(!many);
     if (side == 0 && (m_mode >= ChangeMode::View || m_type != 0))
         return;
     if (side == 1 && m_mode >= ChangeMode::View)
