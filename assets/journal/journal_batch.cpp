@@ -174,9 +174,12 @@ BatchOutcome ApplyBatchChange(Db& db, int period, const BatchChange& change, con
     const QString sql[Count] = {
         QStringLiteral("SELECT 1 FROM FACard WHERE FAssetID = ?"),
         QStringLiteral("SELECT FDeprMethod, FGroupID, FStatus FROM FABal WHERE FPeriod = ? AND FAssetID = ?"),
-        QStringLiteral("SELECT FTypeNum FROM FAVch WHERE FPeriod = ? AND FType = 2 AND FAssetID = ? ORDER BY FTypeNum "
-                       "LIMIT 1"),
-        QStringLiteral("UPDATE FAVch SET FGroupID = ?, FStatus = ? WHERE ") + key,
+        QStringLiteral("SELECT FTypeNum, IFNULL(FPosted, 0) FROM FAVch WHERE FPeriod = ? AND FType = 2 AND FAssetID = ? "
+                       "ORDER BY FTypeNum LIMIT 1"),
+        // A kept document takes only the properties ticked: what it changes
+        // besides stays the user's.
+        QStringLiteral("UPDATE FAVch SET FGroupID = CASE WHEN ? THEN ? ELSE FGroupID END, "
+                       "FStatus = CASE WHEN ? THEN ? ELSE FStatus END WHERE ") + key,
         QStringLiteral("DELETE FROM FAVchDept WHERE ") + key,
         QStringLiteral("DELETE FROM FAVchExpense WHERE ") + key,
         // The amounts are written as 0: posting adds them to the balances.
@@ -275,13 +278,22 @@ BatchOutcome ApplyBatchChange(Db& db, int period, const BatchChange& change, con
         if (!has)
             return fail(has.error());
         const std::optional<int> present = *has ? std::optional<int>(int(existing.getInt(0))) : std::nullopt;
+        const bool posted = *has && existing.getInt(1) != 0;
         existing.reset();
+        if (present && posted) {
+            // Posting has applied that document; a change written into it
+            // would never reach the asset, and an asset has one other
+            // change a period.
+            out.message = u("固定资产“") + a.id + u("”本期的其它变动资料“第") + QString::number(*present) +
+                          u("号”已经过账，不能再做变动。");
+            return fail(Error{});
+        }
         if (present) {
             // The asset's document of the period stays: only what changes
             // is written into it.
             const int num = *present;
             const Params k{period, num, a.id};
-            if (auto r = write(Update, {group, status, period, num, a.id}); !r)
+            if (auto r = write(Update, {change.changeGroup, group, change.changeStatus, status, period, num, a.id}); !r)
                 return fail(r.error());
             if (change.changeDepts) {
                 if (auto r = write(DeleteDepts, k); !r)

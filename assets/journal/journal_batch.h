@@ -82,7 +82,9 @@ struct BatchOutcome {
 // one transaction; new documents take the numbers after the highest one of
 // the period's other changes, read inside the transaction.  An asset that
 // already has an other change of the period keeps that document: only the
-// changed properties and their split rows are replaced.  `progress` is
+// changed properties and their split rows are replaced; when that document
+// is already posted the run stops with a message naming it and writes
+// nothing.  `progress` is
 // called after each asset.  After the commit the prior-year adjustment
 // account the wizard read is written back through SetPref, which logs it.
 BatchOutcome ApplyBatchChange(Db& db, int period, const BatchChange& change, const std::vector<BatchAsset>& assets,
