@@ -6,6 +6,7 @@
 #include "platform/text/vb_format.h"
 
 #include <optional>
+#include <set>
 
 namespace qb::assets {
 
@@ -129,7 +130,10 @@ bool AssetList::build(Db& db, const FAReportOptions& o, const ReportConditions& 
     m_kind = o.scope >= 0 && o.scope <= 3 ? o.scope : 0;
     m_period = o.listPeriod;
     m_endOfCurrent = o.listEnd && m_period == settings.currentPeriod;
-    m_splitPeriod = m_endOfCurrent ? 0 : m_period;
+    // The departments and currencies of a row are those of the balances it
+    // comes from: the current state, the next period's opening for the end
+    // of a past period, or the period's own opening.
+    m_splitPeriod = m_endOfCurrent ? 0 : o.listEnd ? m_period + 1 : m_period;
     m_allCurrencies = o.allCurrencies;
     if (m_allCurrencies) {
         m_cyString = GetCyString(db);
@@ -330,7 +334,15 @@ QString AssetList::totalRowText() const {
     const bool keep = m_settings.keepDecimals;
     Money org, depr, devalue, net, salvage, orgA;
     std::vector<Money> cy;
-    for (const AssetListEntry& e : m_rows) {
+    // An asset of several departments is listed on each department's page
+    // but counts once in the total.
+    std::vector<const AssetListEntry*> assets;
+    std::set<std::pair<int, QString>> seen;
+    for (const AssetListEntry& e : m_rows)
+        if (seen.insert({e.period, e.assetId.toUpper()}).second)
+            assets.push_back(&e);
+    for (const AssetListEntry* a : assets) {
+        const AssetListEntry& e = *a;
         const Money d = extraDepr(e), i = extraDevalue(e);
         org += e.orgVal;
         depr += RoundedAmount(e.accumDepr + d, keep);
@@ -350,9 +362,9 @@ QString AssetList::totalRowText() const {
         cy.assign(std::size_t(codes.size()), Money());
         auto f = m_db->prepare(QStringLiteral("SELECT FCyID, FOrgValFor FROM FABalFor WHERE FPeriod = ? AND FAssetID = ?"));
         if (f) {
-            for (const AssetListEntry& e : m_rows) {
+            for (const AssetListEntry* e : assets) {
                 f->reset();
-                f->bindAll({e.period, e.assetId});
+                f->bindAll({e->period, e->assetId});
                 while (f->next().valueOr(false)) {
                     const int slot = int(codes.indexOf(f->getText(0), 0));
                     if (slot >= 0)

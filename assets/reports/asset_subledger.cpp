@@ -1,5 +1,6 @@
 #include "assets/reports/asset_subledger.h"
 
+#include "assets/asset_row.h"
 #include "assets/reports/asset_list.h"
 #include "assets/reports/fa_report_defs.h"
 #include "common/app_session.h"
@@ -39,32 +40,75 @@ struct Document {
     QDate date;
     int alterId = -1;
     Money orgVal, accumDepr, accumDevalue;
-    double rate = 100;  // department share in the department view
+    double rate = 100;         // department share in the department view
+    double devalueRate = 100;  // and its share of the impairment
 };
 
-// Sums of the balance rows; the department view weights the original value.
-QString sumList(bool dept) {
-    auto w = [dept](const char* col) {
-        return dept ? QStringLiteral("CAST(ROUND(SUM(IFNULL(FABal.%1, 0) * FABalDept.FRate / 100.0)) AS INTEGER)")
-                          .arg(QLatin1String(col))
-                    : QStringLiteral("SUM(IFNULL(FABal.%1, 0))").arg(QLatin1String(col));
-    };
-    const QString begOrg =
-        dept ? QStringLiteral("CAST(ROUND(SUM(CASE WHEN IFNULL(FService, 0) <> 0 THEN 0 ELSE IFNULL(FABal.FOrgVal, 0) "
-                              "* FABalDept.FRate / 100.0 END)) AS INTEGER)")
-             : QStringLiteral("SUM(CASE WHEN IFNULL(FService, 0) <> 0 THEN 0 ELSE IFNULL(FABal.FOrgVal, 0) END)");
-    return begOrg + QStringLiteral(", ") + w("FDebitOrg") + QStringLiteral(", ") + w("FCreditOrg") +
-           QStringLiteral(", ") + w("FYtdDebitOrg") + QStringLiteral(", ") + w("FYtdCreditOrg") +
-           QStringLiteral(
-               ", SUM(CASE WHEN IFNULL(FService, 0) <> 0 THEN 0 ELSE IFNULL(FABal.FAccumDepr, 0) END), "
-               "SUM(IFNULL(FABal.FDebitDepr, 0)), SUM(IFNULL(FABal.FCreditDepr, 0)), SUM(IFNULL(FABal.FYtdDebitDepr, 0)), "
-               "SUM(IFNULL(FABal.FYtdCreditDepr, 0)), SUM(IFNULL(FABal.FDepr, 0)), SUM(IFNULL(FABal.FYtdDepr, 0)), "
-               "SUM(CASE WHEN IFNULL(FService, 0) <> 0 THEN 0 ELSE IFNULL(FABal.FAccumDevalue, 0) END), "
-               "SUM(IFNULL(FABal.FDebitDevalue, 0)), SUM(IFNULL(FABal.FCreditDevalue, 0)), "
-               "SUM(IFNULL(FABal.FYtdDebitDevalue, 0)), SUM(IFNULL(FABal.FYtdCreditDevalue, 0)), "
-               "SUM(CASE WHEN IFNULL(FABal.FDevalue, 0) > 0 THEN FABal.FDevalue ELSE 0 END), "
-               "SUM(CASE WHEN IFNULL(FABal.FDevalue, 0) > 0 THEN 0 ELSE IFNULL(FABal.FDevalue, 0) END) ");
+// The sums of balance columns.  The department view takes each asset's
+// share of every figure: its department's share, or for impairment its
+// impairment share.  A sum comes in the column's own storage
+// (ten-thousandths in a MONEY column, yuan in the DOUBLE impairment
+// columns), as the plain sum does.
+class BalanceSums {
+public:
+    BalanceSums(Db& db, bool dept) : m_dept(dept), m_types(DeclaredTypes(db, QStringLiteral("FABal"))) {
+        m_devalueRate = db.columnExists(QStringLiteral("FABalDept"), QStringLiteral("FDevalueRate"))
+                            ? QStringLiteral("IFNULL(FABalDept.FDevalueRate, FABalDept.FRate)")
+                            : QStringLiteral("FABalDept.FRate");
+    }
+    // SUM of `expr`, an expression over the column `column` of FABal.
+    QString sum(const QString& expr, const char* column, bool impairment) const {
+        if (!m_dept)
+            return QStringLiteral("SUM(%1)").arg(expr);
+        const QString weighted = QStringLiteral("(%1) * %2 / 100.0")
+                                     .arg(expr, impairment ? m_devalueRate : QStringLiteral("FABalDept.FRate"));
+        const QString type = m_types.value(QString::fromLatin1(column).toUpper());
+        const bool real = type == QLatin1String("DOUBLE") || type == QLatin1String("FLOAT") ||
+                          type == QLatin1String("REAL") || type == QLatin1String("SINGLE");
+        return real ? QStringLiteral("SUM(%1)").arg(weighted)
+                    : QStringLiteral("CAST(ROUND(SUM(%1)) AS INTEGER)").arg(weighted);
+    }
+    QString column(const char* column, bool impairment = false) const {
+        return sum(QStringLiteral("IFNULL(FABal.%1, 0)").arg(QLatin1String(column)), column, impairment);
+    }
+    // The opening figure of a period: nothing for an asset that came in it.
+    QString opening(const char* column, bool impairment = false) const {
+        return sum(QStringLiteral("CASE WHEN IFNULL(FABal.FService, 0) <> 0 THEN 0 ELSE IFNULL(FABal.%1, 0) END")
+                       .arg(QLatin1String(column)),
+                   column, impairment);
+    }
+    // The period's impairment (positive) and its reversal (negative).
+    QString impairment(bool reversal) const {
+        return sum(reversal ? QStringLiteral("CASE WHEN IFNULL(FABal.FDevalue, 0) > 0 THEN 0 ELSE IFNULL(FABal.FDevalue, 0) END")
+                            : QStringLiteral("CASE WHEN IFNULL(FABal.FDevalue, 0) > 0 THEN FABal.FDevalue ELSE 0 END"),
+                   "FDevalue", true);
+    }
+
+private:
+    bool m_dept;
+    QHash<QString, QString> m_types;
+    QString m_devalueRate;
+};
+
+// The 19 sums readSums takes, in its order.
+QString sumList(const BalanceSums& b) {
+    const QStringList items = {
+        b.opening("FOrgVal"),        b.column("FDebitOrg"),      b.column("FCreditOrg"),
+        b.column("FYtdDebitOrg"),    b.column("FYtdCreditOrg"),  b.opening("FAccumDepr"),
+        b.column("FDebitDepr"),      b.column("FCreditDepr"),    b.column("FYtdDebitDepr"),
+        b.column("FYtdCreditDepr"),  b.column("FDepr"),          b.column("FYtdDepr"),
+        b.opening("FAccumDevalue", true), b.column("FDebitDevalue", true), b.column("FCreditDevalue", true),
+        b.column("FYtdDebitDevalue", true), b.column("FYtdCreditDevalue", true), b.impairment(false),
+        b.impairment(true)};
+    return items.join(QStringLiteral(", ")) + QLatin1Char(' ');
 }
+
+// The movements of a page key in one period of the year, in the balance
+// tables' words (debits of depreciation and impairment are increases).
+struct Movements {
+    int period = 0;
+    Money debitOrg, creditOrg, debitDepr, creditDepr, depr, debitDev, creditDev, dev1, dev2;
+};
 
 void readSums(Query& q, int first, BalanceRow& b) {
     Money* fields[] = {&b.begOrg,       &b.debitOrg, &b.creditOrg, &b.ytdDebitOrg, &b.ytdCreditOrg, &b.begDepr,
@@ -128,21 +172,22 @@ SubLedgerResult BuildAssetSubLedger(Db& db, Db& scratch, std::int32_t key, bool 
 
     // Balance rows, one per page key and period.
     std::vector<Value> params{s, e};
+    const BalanceSums sums(db, k == 2);
     QString sql;
     if (k == 0)
-        sql = QStringLiteral("SELECT 'All', FABal.FPeriod, ") + sumList(false) +
+        sql = QStringLiteral("SELECT 'All', FABal.FPeriod, ") + sumList(sums) +
               QStringLiteral("FROM FABal WHERE FABal.FPeriod BETWEEN ? AND ? GROUP BY FABal.FPeriod ORDER BY FABal.FPeriod");
     else if (k == 1)
-        sql = QStringLiteral("SELECT FABal.FGroupID, FABal.FPeriod, ") + sumList(false) +
+        sql = QStringLiteral("SELECT FABal.FGroupID, FABal.FPeriod, ") + sumList(sums) +
               QStringLiteral("FROM FABal WHERE FABal.FPeriod BETWEEN ? AND ? GROUP BY FABal.FGroupID, FABal.FPeriod "
                              "ORDER BY FABal.FGroupID, FABal.FPeriod");
     else if (k == 2)
-        sql = QStringLiteral("SELECT FABalDept.FDeptID, FABal.FPeriod, ") + sumList(true) +
+        sql = QStringLiteral("SELECT FABalDept.FDeptID, FABal.FPeriod, ") + sumList(sums) +
               QStringLiteral("FROM FABal INNER JOIN FABalDept ON (FABal.FPeriod = FABalDept.FPeriod AND "
                              "FABal.FAssetID = FABalDept.FAssetID) WHERE FABal.FPeriod BETWEEN ? AND ? "
                              "GROUP BY FABalDept.FDeptID, FABal.FPeriod ORDER BY FABalDept.FDeptID, FABal.FPeriod");
     else
-        sql = QStringLiteral("SELECT FABal.FAssetID, FABal.FPeriod, ") + sumList(false) +
+        sql = QStringLiteral("SELECT FABal.FAssetID, FABal.FPeriod, ") + sumList(sums) +
               QStringLiteral("FROM FABal WHERE FABal.FPeriod BETWEEN ? AND ? ") +
               codeCondition(o, params, QStringLiteral("FABal.FAssetID")) +
               QStringLiteral("GROUP BY FABal.FAssetID, FABal.FPeriod ORDER BY FABal.FAssetID, FABal.FPeriod");
@@ -190,7 +235,10 @@ SubLedgerResult BuildAssetSubLedger(Db& db, Db& scratch, std::int32_t key, bool 
             from = QStringLiteral(" FROM FABal INNER JOIN FAVch ON FABal.FAssetID = FAVch.FAssetID AND "
                                   "FABal.FPeriod = FAVch.FPeriod ");
         } else if (k == 2) {
-            cols += QStringLiteral(", FABalDept.FDeptID, FABalDept.FRate");
+            cols += db.columnExists(QStringLiteral("FABalDept"), QStringLiteral("FDevalueRate"))
+                        ? QStringLiteral(", FABalDept.FDeptID, FABalDept.FRate, "
+                                         "IFNULL(FABalDept.FDevalueRate, FABalDept.FRate)")
+                        : QStringLiteral(", FABalDept.FDeptID, FABalDept.FRate, FABalDept.FRate");
             from = QStringLiteral(" FROM FAVch INNER JOIN FABalDept ON FAVch.FPeriod = FABalDept.FPeriod AND "
                                   "FAVch.FAssetID = FABalDept.FAssetID ");
         } else {
@@ -226,6 +274,7 @@ SubLedgerResult BuildAssetSubLedger(Db& db, Db& scratch, std::int32_t key, bool 
             } else if (k == 2) {
                 page = q->getText(11);
                 d.rate = std::round(q->getDouble(12));
+                d.devalueRate = std::round(q->getDouble(13));
             } else if (k == 3) {
                 page = d.assetId;
             }
@@ -344,11 +393,8 @@ SubLedgerResult BuildAssetSubLedger(Db& db, Db& scratch, std::int32_t key, bool 
                 common::SetProgress(++rowsDone);
                 continue;
             }
-            double share = 100;
             if (docs) {
                 for (const Document& d : dit->second) {
-                    if (k == 2)
-                        share = d.rate;
                     if (d.num <= 0)
                         continue;
                     SubLedgerLine l;
@@ -396,15 +442,19 @@ SubLedgerResult BuildAssetSubLedger(Db& db, Db& scratch, std::int32_t key, bool 
                         if (codes.isEmpty())
                             l.cyId.clear();
                     }
-                    Money v = d.orgVal;
-                    if (k == 2)
+                    // A department page shows its share of each change.
+                    Money v = d.orgVal, dp = d.accumDepr, dv = d.accumDevalue;
+                    if (k == 2) {
                         v = v.scaled(d.rate / 100.0, Rounding::HalfAwayFromZero);
-                    l.debitOrg = d.orgVal.isNegative() ? Money() : v;
-                    l.creditOrg = d.orgVal.isNegative() ? -v : Money();
-                    l.debitDepr = d.accumDepr.isNegative() ? -d.accumDepr : Money();
-                    l.creditDepr = d.accumDepr.isNegative() ? Money() : d.accumDepr;
-                    l.debitDevalue = d.accumDevalue.isNegative() ? -d.accumDevalue : Money();
-                    l.creditDevalue = d.accumDevalue.isNegative() ? Money() : d.accumDevalue;
+                        dp = dp.scaled(d.rate / 100.0, Rounding::HalfAwayFromZero);
+                        dv = dv.scaled(d.devalueRate / 100.0, Rounding::HalfAwayFromZero);
+                    }
+                    l.debitOrg = v.isNegative() ? Money() : v;
+                    l.creditOrg = v.isNegative() ? -v : Money();
+                    l.debitDepr = dp.isNegative() ? -dp : Money();
+                    l.creditDepr = dp.isNegative() ? Money() : dp;
+                    l.debitDevalue = dv.isNegative() ? -dv : Money();
+                    l.creditDevalue = dv.isNegative() ? Money() : dv;
                     lines.push_back(l);
                 }
             }
@@ -439,8 +489,9 @@ SubLedgerResult BuildAssetSubLedger(Db& db, Db& scratch, std::int32_t key, bool 
             t.exp = u(kPeriodTotalText);
             if (!monthly)
                 t.exp += QStringLiteral(" (") + QString::number(p) + QLatin1Char(')');
-            t.debitOrg = k == 2 ? b.debitOrg.scaled(share / 100.0, Rounding::HalfAwayFromZero) : b.debitOrg;
-            t.creditOrg = k == 2 ? b.creditOrg.scaled(share / 100.0, Rounding::HalfAwayFromZero) : b.creditOrg;
+            // The balance figures of a department page are its shares already.
+            t.debitOrg = b.debitOrg;
+            t.creditOrg = b.creditOrg;
             t.debitDepr = b.creditDepr;
             t.creditDepr = b.debitDepr + b.depr;
             t.debitDevalue = b.creditDev + (b.dev2.isNegative() ? -b.dev2 : Money());
@@ -461,6 +512,53 @@ SubLedgerResult BuildAssetSubLedger(Db& db, Db& scratch, std::int32_t key, bool 
         i = j;
     }
     common::EndProgress();
+
+    // The movements of the year's periods before the range's last one, by
+    // page key: the year totals start from those before a page's first
+    // listed period.  All assets take theirs from the ledger accounts.
+    std::map<QString, std::vector<Movements>> earlier;
+    if (k != 0 && e > 1) {
+        std::vector<Value> mp{e};
+        const QString key = k == 1 ? QStringLiteral("FABal.FGroupID")
+                            : k == 2 ? QStringLiteral("FABalDept.FDeptID")
+                                     : QStringLiteral("FABal.FAssetID");
+        QString msql = QStringLiteral("SELECT %1, FABal.FPeriod, ").arg(key) +
+                       QStringList{sums.column("FDebitOrg"), sums.column("FCreditOrg"), sums.column("FDebitDepr"),
+                                   sums.column("FCreditDepr"), sums.column("FDepr"),
+                                   sums.column("FDebitDevalue", true), sums.column("FCreditDevalue", true),
+                                   sums.impairment(false), sums.impairment(true)}
+                           .join(QStringLiteral(", "));
+        msql += k == 2 ? QStringLiteral(" FROM FABal INNER JOIN FABalDept ON (FABal.FPeriod = FABalDept.FPeriod AND "
+                                        "FABal.FAssetID = FABalDept.FAssetID)")
+                       : QStringLiteral(" FROM FABal");
+        msql += QStringLiteral(" WHERE FABal.FPeriod >= 1 AND FABal.FPeriod < ? ");
+        if (k == 3)
+            msql += codeCondition(o, mp, QStringLiteral("FABal.FAssetID"));
+        msql += QStringLiteral("GROUP BY %1, FABal.FPeriod").arg(key);
+        auto q = db.prepare(msql);
+        if (!q) {
+            result.error = q.error().text;
+            return result;
+        }
+        q->bindAll(mp);
+        for (;;) {
+            auto more = q->next();
+            if (!more) {
+                result.error = more.error().text;
+                return result;
+            }
+            if (!*more)
+                break;
+            Movements mv;
+            mv.period = int(q->getInt(1));
+            Money* fields[] = {&mv.debitOrg, &mv.creditOrg, &mv.debitDepr, &mv.creditDepr, &mv.depr,
+                               &mv.debitDev, &mv.creditDev, &mv.dev1,      &mv.dev2};
+            for (int c = 0; c < 9; ++c)
+                *fields[c] = q->getMoney(2 + c);
+            const QString page = k == 1 ? CategoryPageKey(int(q->getInt(0))) : q->getText(0);
+            earlier[page.toUpper()].push_back(mv);
+        }
+    }
 
     // Second pass: running balances and totals per page.
     for (const FAReportPage& page : result.pages) {
@@ -491,27 +589,26 @@ SubLedgerResult BuildAssetSubLedger(Db& db, Db& scratch, std::int32_t key, bool 
             gl(22, runOrg, yDO, yCO, false);
             gl(23, runDepr, yDD, yCD, true);
             gl(73, runDev, yDV, yCV, true);
-        } else if (k == 1 || k == 2) {
+        } else {
             // The year's movements before the first listed period: the
-            // year-to-date figures of that period less its own.
-            for (std::size_t r = 0; r < balances.size(); ++r) {
-                const BalanceRow& b = balances[r];
-                if (b.period != firstPeriod || b.key.compare(page.key, Qt::CaseInsensitive) != 0)
-                    continue;
-                yDO = b.ytdDebitOrg - b.debitOrg;
-                yCO = b.ytdCreditOrg - b.creditOrg;
-                if (withDepr) {
-                    yCD = (b.ytdDepr - b.depr) + (b.ytdDebitDepr - b.debitDepr);
-                    yDD = b.ytdCreditDepr - b.creditDepr;
-                    yCV = b.ytdDebitDev - b.debitDev;
-                    yDV = b.ytdCreditDev - b.creditDev;
-                } else {
-                    yCD = b.ytdDebitDepr - b.debitDepr;
-                    yDD = b.ytdCreditDepr - b.creditDepr;
-                    yCV = b.ytdDebitDev - b.debitDev;
-                    yDV = b.ytdCreditDev - b.creditDev;
+            // movements of the page key's balance rows of those periods.
+            auto it = earlier.find(page.key.toUpper());
+            if (it != earlier.end()) {
+                for (const Movements& mv : it->second) {
+                    if (mv.period >= firstPeriod)
+                        continue;
+                    yDO += mv.debitOrg;
+                    yCO += mv.creditOrg;
+                    yCD += mv.debitDepr;
+                    yDD += mv.creditDepr;
+                    yCV += mv.debitDev;
+                    yDV += mv.creditDev;
+                    if (withDepr) {
+                        yCD += mv.depr;
+                        yCV += mv.dev1;
+                        yDV -= mv.dev2;
+                    }
                 }
-                break;
             }
         }
         first.balOrg = runOrg;

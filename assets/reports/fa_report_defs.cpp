@@ -329,8 +329,10 @@ QString ReportColumnCaption(int report, int col, const QString& firstHeading) {
 }
 
 int GetCyCount(Db& db) {
-    auto n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM GLCy"));
-    return n ? int(n->toInt()) : 0;
+    // The currencies and the combined column after them; a combined row
+    // "*" the currency table may hold is that column, not a currency.
+    auto n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM GLCy WHERE FCyID <> '*'"));
+    return n ? int(n->toInt()) + 1 : 1;
 }
 
 QString GetCyString(Db& db) {

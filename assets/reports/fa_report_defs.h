@@ -64,6 +64,7 @@ int FAWidthUnit(const LedgerGrid& grid);
 QString ReportColumnCaption(int report, int col, const QString& firstHeading);
 
 // Currency helpers.
+// The columns of the currency block: one per currency, then "综合本位币".
 int GetCyCount(Db& db);
 // "USD|EUR|综合本位币|", or "|" when the set has no currency besides "*".
 QString GetCyString(Db& db);

@@ -257,10 +257,14 @@ void frmFARpt::switchReport(int report) {
     ids.coverPrint = ids.coverPreview = ids.coverTitleFont = ids.coverFont = QString();
     setLogIds(ids);
     Form_Activate();
-    const FAReportOptions o = FAReportLauncher::filter().options();
-    const int q = o.allCurrencies ? qMax(0, GetCyCount(db()) - 1) : 0;
-    SetUpReportColumns(*ldg, report, q);
-    SetUpReportColumns(*ldgPrint, report, q);
+    setUpColumns(FAReportLauncher::filter().options());
+}
+
+void frmFARpt::setUpColumns(const FAReportOptions& options) {
+    const int q = options.allCurrencies ? qMax(0, GetCyCount(db()) - 1) : 0;
+    m_extraCy = q;
+    SetUpReportColumns(*ldg, m_report, q);
+    SetUpReportColumns(*ldgPrint, m_report, q);
 }
 
 void frmFARpt::Form_Activate() {
@@ -304,6 +308,11 @@ void frmFARpt::RefreshReport() {
     if (m_report < 0)
         switchReport(d.selectedReport());
     m_options = d.options();
+    // The currency columns follow the chooser at every refresh: the rows
+    // are drawn for the choice made now.
+    if ((m_report == 0 || m_report == 14) &&
+        (m_options.allCurrencies ? qMax(0, GetCyCount(db()) - 1) : 0) != m_extraCy)
+        setUpColumns(m_options);
     db::WriteLog(db(), FAReportLogId(m_report), db::LogState::Started);
     if (!common::LoadLedgerLayout(db(), layoutId(), pageSettings(), *ldg))
         ApplyDefaultLayout(*ldg, m_report, admin::DriftRegime, true);

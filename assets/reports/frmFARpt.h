@@ -113,6 +113,10 @@ protected:
 
 private:
     void switchReport(int report);
+    // The columns of both grids for the report and the chooser's currency
+    // choice (the asset list and the due reminder have a column per
+    // currency with all currencies).
+    void setUpColumns(const FAReportOptions& options);
     void showReportPage();
     void showPeriodDateRange();
     // The period caption and the head lines of a paged report; no page yet.
@@ -134,6 +138,7 @@ private:
     QString m_helpTopic = QStringLiteral("frmFARpt");
     int m_scope = -1;
     int m_pageKind = 0;
+    int m_extraCy = -1;  // the currency columns the grids are set up with
     FAReportOptions m_options;
     bool m_keepDecimals = true;
     bool m_deprPosted = true;

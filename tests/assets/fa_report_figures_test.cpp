@@ -1,0 +1,269 @@
+// The figures of the asset reports where one asset is seen from several
+// pages or periods: the asset list's total by department, the cells of the
+// end of a past period, the currency columns of a refreshed window, and the
+// sub-ledgers' year totals and department shares.
+#include "tests/assets/asset_fixture.h"
+#include "tests/assets/report_windows.h"
+
+#include "assets/changedoc/change_load.h"
+#include "assets/depreciation_run.h"
+#include "assets/impairment.h"
+#include "assets/reports/fa_report_defs.h"
+#include "assets/reports/asset_list.h"
+#include "assets/reports/asset_subledger.h"
+#include "assets/reports/dlgFARptFilter.h"
+#include "assets/reports/fa_scratch.h"
+#include "assets/reports/frmFARpt.h"
+#include "basedata/currency_maintenance.h"
+#include "db/gloptions.h"
+#include "db/scratch_db.h"
+#include "platform/ledger_grid/ledger_grid.h"
+#include "voucher/voucher_handover.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace qb::assets {
+namespace {
+
+using test::u;
+using test::WhenModal;
+
+class FAReportFigures : public test::FAReportFixture {
+protected:
+    void SetUp() override {
+        FAReportFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        scratch = db::TempDb();
+        ASSERT_NE(scratch, nullptr);
+        addDepartment("03", u("销售部"));
+        addDepartment("04", u("财务部"));
+        ui.clearRecords();
+    }
+    void TearDown() override {
+        scratch = nullptr;
+        FAReportFixture::TearDown();
+    }
+
+    AssetList list(const FAReportOptions& o) {
+        AssetList l;
+        AssetListSettings s;
+        s.currentPeriod = currentPeriod();
+        QString error;
+        EXPECT_TRUE(l.build(*db, o, {}, s, &error)) << error.toStdString();
+        return l;
+    }
+    static QStringList cells(const QString& row) { return row.split(QLatin1Char('|')); }
+
+    // The year-total line of each page at `at`, as "key: original value
+    // debit/credit, depreciation debit/credit, impairment debit/credit".
+    std::map<std::string, std::string> yearTotals(int scope, int from, int to, int at, const QString& asset = {}) {
+        FAReportOptions o;
+        o.scope = scope;
+        o.startPeriod = from;
+        o.endPeriod = to;
+        o.startAsset = asset;
+        EXPECT_TRUE(DeleteFAReportRows(*scratch, 7));
+        const SubLedgerResult r = BuildAssetSubLedger(*db, *scratch, 7, true, o);
+        EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+        SubLedgerReader reader(*db, *scratch, 7);
+        std::map<std::string, std::string> out;
+        for (int i = 0; i < r.lines; ++i) {
+            auto l = reader.line(i);
+            if (!l || l->period != at || l->exp != u(kYearTotalText))
+                continue;
+            auto t = [](const std::optional<Money>& m) { return m ? m->toString(2) : QStringLiteral("-"); };
+            const QString figures = t(l->debitOrg) + "/" + t(l->creditOrg) + " " + t(l->debitDepr) + "/" +
+                                    t(l->creditDepr) + " " + t(l->debitDevalue) + "/" + t(l->creditDevalue);
+            out[l->navId.toStdString()] = figures.toStdString();
+        }
+        return out;
+    }
+
+    Db* scratch = nullptr;
+};
+
+// ---- the asset list -----------------------------------------------------------
+
+// An asset of two departments is listed on both departments' pages, and
+// counts once in the grand total: the total is the same whatever the pages.
+TEST_F(FAReportFigures, TheListsTotalCountsAnAssetOfSeveralDepartmentsOnce) {
+    test::AssetPlan a;
+    a.id = "A01";
+    a.cost = "10000";
+    a.accum = "1000";
+    a.departments = {{"03", 60}, {"04", 40}};
+    addAsset(a);
+    test::AssetPlan b;
+    b.id = "A02";
+    b.cost = "200";
+    addAsset(b);
+    enableSet();
+    FAReportOptions o;
+    o.listPeriod = currentPeriod();
+    const QString all = list(o).totalRowText();
+    o.scope = 2;
+    const AssetList byDept = list(o);
+    ASSERT_EQ(byDept.rows().size(), 3u);  // A01 on two pages
+    EXPECT_EQ(byDept.totalRowText().toStdString(), all.toStdString());
+    const QStringList total = cells(all);
+    EXPECT_EQ(total.value(15).toStdString(), "10200");  // original value
+    EXPECT_EQ(total.value(16).toStdString(), "1000");   // accumulated depreciation
+    EXPECT_EQ(total.value(18).toStdString(), "9200");   // net value
+}
+
+// The end of a past period lists the balances the period closed with: its
+// rows, their departments and the department pages agree.
+TEST_F(FAReportFigures, TheEndOfAPastPeriodShowsTheDepartmentsItClosedWith) {
+    setPref("fCheckVch", false);
+    test::AssetPlan a;
+    a.id = "A01";
+    a.departments = {{"03", 100}};
+    addAsset(a);
+    enableSet();
+    // An other change moves the asset to department 04, posted, and the
+    // period closed.
+    readChangeContext();
+    AssetChangeRecord o;
+    ASSERT_TRUE(ReadAssetBalance(*db, ctx, ChangeKind{ChangeMode::New, 2}, p, "A01", o));
+    o.FChangeDate = QDate(2024, p, 20);
+    o.FAssetAcID = cardAssetAccount;
+    o.FMoreDept = false;
+    o.FDeptObjID = "04";
+    o.depts = {{"04", 100, 100}};
+    voucher::SharedVoucherHeader = {};
+    voucher::SharedVoucherEntries.clear();
+    ChangeBatch batch = batchOf({o}, {"A01"});
+    ASSERT_TRUE(buildAndSave(batch, ChangeMode::New, 2)) << ui.prompts().join("|").toStdString();
+    postAll();
+    closePeriod();
+
+    FAReportOptions end;
+    end.listPeriod = p;
+    end.listEnd = true;
+    const AssetList l = list(end);
+    ASSERT_EQ(l.rows().size(), 1u);
+    EXPECT_EQ(cells(l.rowText(0)).value(4).toStdString(), u("财务部").toStdString());
+    end.scope = 2;
+    const AssetList pages = list(end);
+    ASSERT_EQ(pages.pages().size(), 1u);
+    EXPECT_EQ(pages.pages()[0].key, "04");
+    EXPECT_EQ(cells(pages.rowText(0)).value(4).toStdString(), u("财务部").toStdString());
+    // Its beginning shows the department it began with.
+    FAReportOptions begin = end;
+    begin.scope = 0;
+    begin.listEnd = false;
+    EXPECT_EQ(cells(list(begin).rowText(0)).value(4).toStdString(), u("销售部").toStdString());
+}
+
+// A refresh after the currency choice changed draws the columns of that
+// choice: a column per currency and two heading rows with all currencies,
+// the base currency's one heading row again after.
+TEST_F(FAReportFigures, ARefreshAfterTheCurrencyChoiceDrawsItsColumns) {
+    const basedata::CurrencyRecord usd{QStringLiteral("USD"), QStringLiteral("US Dollar"), 7, QStringLiteral("*")};
+    ASSERT_FALSE(*basedata::CheckCurrency(*db, usd, true));
+    ASSERT_TRUE(basedata::AddCurrency(*db, usd).ok());
+    for (const char* id : {"A01", "A02"}) {
+        test::AssetPlan a;
+        a.id = id;
+        a.life = 12;
+        a.periods = 12;  // used up: both due
+        addAsset(a);
+    }
+    enableSet();
+    windows.install();
+    // A column for the base currency and one for the dollar before the
+    // combined one that stands where the one original value stood.
+    const int extra = 2;
+    for (int report : {0, 14}) {
+        WhenModal<dlgFARptFilter>([](dlgFARptFilter& d) { d.btnOK->click(); });
+        OpenFAReport(report);
+        frmFARpt* w = nullptr;
+        for (frmFARpt* open : OpenFAReportWindows())
+            if (open->report() == report)
+                w = open;
+        ASSERT_NE(w, nullptr) << report;
+        LedgerGrid& g = w->screenGrid();
+        const int cols = g.cols();
+        ASSERT_EQ(g.fixedRows(), 1) << report;
+        ASSERT_EQ(g.rows(), 1 + 2 + (report == 0 ? 1 : 0)) << report;
+
+        dlgFARptFilter& d = FAReportLauncher::filter();
+        d.selectReport(report);
+        d.cmboCy->setCurrentIndex(1);  // 所有币别
+        w->RefreshReport();
+        EXPECT_EQ(g.cols(), cols + extra) << report;
+        EXPECT_EQ(g.fixedRows(), 2) << report;
+        EXPECT_EQ(g.rows(), 2 + 2 + (report == 0 ? 1 : 0)) << report;
+        EXPECT_EQ(g.rowCells(3).value(0), "A01") << report;
+        EXPECT_EQ(g.rowCells(4).value(0), "A02") << report;
+        // Every cell of a row has its column.
+        EXPECT_EQ(g.rowCells(3).size(), g.cols()) << report;
+
+        d.cmboCy->setCurrentIndex(0);  // 综合本位币
+        w->RefreshReport();
+        EXPECT_EQ(g.cols(), cols) << report;
+        EXPECT_EQ(g.fixedRows(), 1) << report;
+        EXPECT_EQ(g.rowCells(2).value(0), "A01") << report;
+        EXPECT_EQ(g.rowCells(3).value(0), "A02") << report;
+        EXPECT_EQ(g.rowCells(2).size(), g.cols()) << report;
+        windows.close();
+    }
+}
+
+// ---- the sub-ledgers -------------------------------------------------------------
+
+// Depreciation in every period and an impairment in period 2: the year
+// totals of a range that starts later equal those of the range from the
+// first period, for every kind of page, and the department pages share the
+// figures of their assets between them.
+TEST_F(FAReportFigures, YearTotalsOfALaterRangeAndTheDepartmentsShares) {
+    setPref("fCheckVch", false);
+    test::AssetPlan a;
+    a.id = "A01";
+    a.cost = "12000";
+    a.departments = {{"03", 60}, {"04", 40}};
+    addAsset(a);
+    test::AssetPlan b;
+    b.id = "A02";
+    b.cost = "6000";
+    b.departments = {{"03", 100}};
+    addAsset(b);
+    enableSet();
+    ASSERT_EQ(currentPeriod(), 1);
+    for (int q = 1; q <= 4; ++q) {
+        if (q == 2) {
+            storeProvisions(q, {{"A01", "600"}});
+            DepreciationRunOptions o;
+            ASSERT_EQ(RunImpairmentVoucher(*db, o).end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
+        }
+        ASSERT_EQ(RunDepreciation(*db, {}).end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
+        postAll();
+        closePeriod();
+    }
+    ASSERT_EQ(currentPeriod(), 5);
+    ASSERT_EQ(RunDepreciation(*db, {}).end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
+
+    // Year totals at period 5: the range 4 to 5 as the range 1 to 5.
+    for (int scope : {1, 2, 3}) {
+        const auto whole = yearTotals(scope, 1, 5, 5, "A01");
+        ASSERT_FALSE(whole.empty()) << scope;
+        EXPECT_EQ(yearTotals(scope, 4, 5, 5, "A01"), whole) << scope;
+    }
+    // A01's 200 and A02's 100 a period, 60 and 40 of A01 in 03 and 04, its
+    // impairment of 600 in the same shares.
+    const auto category = yearTotals(1, 4, 5, 5);
+    ASSERT_EQ(category.size(), 1u);
+    EXPECT_EQ(category.begin()->second, "0.00/0.00 0.00/1500.00 0.00/600.00");
+    const auto depts = yearTotals(2, 4, 5, 5);
+    EXPECT_EQ(depts.at("03"), "0.00/0.00 0.00/1100.00 0.00/360.00");
+    EXPECT_EQ(depts.at("04"), "0.00/0.00 0.00/400.00 0.00/240.00");
+    EXPECT_EQ(yearTotals(3, 4, 5, 5, "A01").at("A01"), "0.00/0.00 0.00/1000.00 0.00/600.00");
+}
+
+}  // namespace
+}  // namespace qb::assets
