@@ -26,9 +26,8 @@ CashCountRow figures(Money open, Money beforeDebit, Money beforeCredit, Money da
 
 // One side of the count: the opening, then the debit and credit sums before
 // the day and on the day (those two statements take the column as %1).
-Result<CashCountRow> countFigures(Db& db, const QString& openSql, const Params& openParams, const QString& beforeSql,
+Result<CashCountRow> countFigures(Db& db, const Result<Money>& open, const QString& beforeSql,
                                   const Params& beforeParams, const QString& daySql, const Params& dayParams) {
-    auto open = SumOfMoney(db, openSql, openParams);
     if (!open)
         return open.error();
     Money sums[4];
@@ -67,11 +66,12 @@ Result<CashCount> ComputeCashCount(Db& db, const QString& account, const QString
     const int p = out.period;
     const QDate s = out.periodStart;
 
-    // The cash journal.
-    auto journal = countFigures(db,
-                                QStringLiteral("SELECT FBegBal FROM TRBankJnlBal WHERE FPeriod = ? AND FAcctID = ? AND "
-                                               "FCyID = ? AND IFNULL(FBase, 0) = 0"),
-                                {p, account, currency},
+    // The cash journal.  Its opening is the journal's balance at the start
+    // of the period used, by the journals' own rule: the opening of the last
+    // period the cashier holds balances for, and the rows since.  The
+    // cashier's close may lag the ledger's, and the period used then has no
+    // balance row of its own yet.
+    auto journal = countFigures(db, JournalBalanceAt(db, JournalKind::Cash, account, currency, s, -1),
                                 QStringLiteral("SELECT SUM(%1) FROM TRCashJnl WHERE FAcctID = ? AND FCyID = ? AND "
                                                "FPeriod = ? AND FDate >= ? AND FDate < ?"),
                                 {account, currency, p, s, date},
@@ -85,9 +85,10 @@ Result<CashCount> ComputeCashCount(Db& db, const QString& account, const QString
     // the currency's own amounts.
     auto ledger = countFigures(
         db,
-        QStringLiteral("SELECT FBegBal FROM GLBal WHERE FPeriod = ? AND FAcctID = ? AND FClsID = 0 AND "
-                       "FObjID = '*' AND FCyID = ? AND IFNULL(FBase, 0) = 0"),
-        {p, account, currency},
+        SumOfMoney(db,
+                   QStringLiteral("SELECT FBegBal FROM GLBal WHERE FPeriod = ? AND FAcctID = ? AND FClsID = 0 AND "
+                                  "FObjID = '*' AND FCyID = ? AND IFNULL(FBase, 0) = 0"),
+                   {p, account, currency}),
         QStringLiteral("SELECT SUM(FFcyAmt) FROM GLVch WHERE FAcctID = ? AND FCyID = ? AND "
                        "FPeriod = ? AND FDate < ? AND %1 <> 0 AND IFNULL(FPosted, 0) <> 0 AND "
                        "IFNULL(FDeleted, 0) = 0"),

@@ -6,7 +6,10 @@
 //
 // The period used P is the smaller of the current period and the date's
 // period; its start is the current period's first day, or, for a date before
-// it, the first day of the date's own period.
+// it, the first day of the date's own period.  The journal's opening is its
+// balance at that start (JournalBalanceAt), as every cashier view reads it,
+// so a cashier close that lags the ledger's keeps the balance brought
+// forward.
 
 #include "platform/money.h"
 #include "platform/result.h"

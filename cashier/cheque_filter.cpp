@@ -62,6 +62,15 @@ std::optional<Money> ChequeValueAmount(const QString& typed) {
 
 namespace {
 
+// A currency value as the cheques store it: a code stays (in any letter
+// case), a currency's name becomes its code, anything else stays as typed.
+QString currencyCodeOf(const QHash<QString, QString>& codes, const QString& value) {
+    for (auto it = codes.constBegin(); it != codes.constEnd(); ++it)
+        if (it.value().compare(value, Qt::CaseInsensitive) == 0)
+            return value;
+    return codes.value(value, value);
+}
+
 // A pattern typed for LIKE ("*" any text, "?" one character) in the bound
 // form: the wildcards become "%" and "_", everything else matches literally.
 QString likePattern(const QString& typed) {
@@ -350,7 +359,9 @@ ChequeFilter BuildChequeFilter(const ChequeFilterInput& in) {
                 bound.sql = QStringLiteral("%1 %2 ?").arg(column, comparison);
                 bound.params = {Value(d)};
             } else {
-                const QString value = r.value.trimmed();
+                QString value = r.value.trimmed();
+                if (column == QLatin1String("FCyID"))
+                    value = currencyCodeOf(in.currencyCodes, value);
                 valueText = QLatin1Char('\'') + mark + value + mark + QLatin1Char('\'');
                 if (contains) {
                     bound.sql = QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(column);

@@ -21,6 +21,7 @@
 #include "platform/money.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -80,6 +81,10 @@ struct ChequeFilterInput {
     std::vector<bool> display;  // ticks of the display list, in its order
     QStringList displayCaptions;  // the display list's captions in their order
     bool open = true, writtenOff = false, returned = false;
+    // The set's currencies, code by name (ChequeCurrencyCodes): the 币别
+    // list offers names while cheques store codes, so a value that is a
+    // currency's name compares as its code.
+    QHash<QString, QString> currencyCodes;
 };
 
 // The builder's defaults: sort keys 开户银行, 开户账号, 支票号; available

@@ -6,6 +6,8 @@
 #include "platform/sql/db.h"
 #include "platform/sql/read_columns.h"
 
+#include <QSet>
+
 namespace qb::cashier {
 
 namespace {
@@ -105,9 +107,11 @@ Result<ChequeBookRefusal> CheckChequeBook(Db& db, const ChequeBook& book, const 
             same(ranges, original->ranges) && same(currency, original->currency))
             return ChequeBookRefusal{};
     }
+    // Another book with the same three; the book being modified is not a
+    // repeat of itself (a change of currency alone meets it).
     auto repeated = db.scalar(QStringLiteral("SELECT 1 FROM TRBankAccount WHERE trim(FBankName) = ? AND "
-                                             "trim(FBankAccount) = ? AND trim(FChqNoArea) = ? LIMIT 1"),
-                              {name, account, ranges});
+                                             "trim(FBankAccount) = ? AND trim(FChqNoArea) = ? AND FID <> ? LIMIT 1"),
+                              {name, account, ranges, Value(original ? original->id : std::int64_t(0))});
     if (!repeated)
         return repeated.error();
     if (!repeated->isMissing())
@@ -659,6 +663,29 @@ QString ApplicationList(Db& db) {
 
 QString CurrencyNameList(Db& db) {
     return JoinFieldValues(db, QStringLiteral("SELECT DISTINCT FCyName FROM GLCy WHERE FCyID <> '*'"), QString());
+}
+
+QHash<QString, QString> ChequeCurrencyCodes(Db& db) {
+    QHash<QString, QString> out;
+    QSet<QString> shared;
+    auto q = db.prepare(QStringLiteral("SELECT FCyName, FCyID FROM GLCy WHERE FCyID <> '*'"));
+    if (!q) {
+        ClearCurrentError();
+        return out;
+    }
+    const auto walked = q->forEach([&] {
+        const QString name = q->getText(0).trimmed();
+        if (name.isEmpty())
+            return;
+        if (out.contains(name))
+            shared.insert(name);
+        out.insert(name, q->getText(1).trimmed());
+    });
+    if (!walked)
+        ClearCurrentError();
+    for (const QString& name : shared)
+        out.remove(name);
+    return out;
 }
 
 QString CurrencyNameByCode(Db& db, const QString& code) {

@@ -19,6 +19,7 @@
 #include "platform/value.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -248,5 +249,8 @@ QString ApplicationList(Db& db);
 QString CurrencyNameList(Db& db);
 // FCyName of the currency, "" when there is none.
 QString CurrencyNameByCode(Db& db, const QString& code);
+// The currencies' codes by name; a name two currencies share is left out
+// (it names no one code).
+QHash<QString, QString> ChequeCurrencyCodes(Db& db);
 
 }  // namespace qb::cashier

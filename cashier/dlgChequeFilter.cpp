@@ -333,6 +333,7 @@ ChequeFilterInput dlgChequeFilter::input() const {
     in.open = chkClose[0]->isChecked();
     in.writtenOff = chkClose[1]->isChecked();
     in.returned = chkClose[2]->isChecked();
+    in.currencyCodes = ChequeCurrencyCodes(m_db);
     return in;
 }
 

@@ -256,7 +256,7 @@ void frmBankChkNote::rebuild() {
         m_periodCaption = range.caption;
         lblPeriod->setText(m_periodCaption);
         common::BeginProgress(u(kCheckingBalancesText), 0, 1);
-        passed = RunStatementBalancePass(db(), m_account, m_currency, range.start).ok();
+        passed = RunStatementBalancePass(db(), m_account, m_currency, range.balanceFrom).ok();
         common::EndProgress();
     }
     if (!passed) {
@@ -519,6 +519,9 @@ void frmBankChkNote::importLines(bool older) {
         common::ShowInfo(u("不能引入轧账日期 ") + (closed ? closed->toString(QStringLiteral("yyyy-MM-dd")) : QString()) +
                          u(" 以前的记录。"));
     }
+    if (std::any_of(plans->begin(), plans->end(),
+                    [](const ImportPlan& p) { return p.action == ImportAction::UnknownAccount; }))
+        common::ShowInfo(u(kUnknownAccountText));
     for (const ImportPlan& p : *plans) {
         if (p.action == ImportAction::Add) {
             adds.push_back(p.record);

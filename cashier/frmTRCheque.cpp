@@ -63,8 +63,10 @@ QPointer<frmTRCheque>& openWindow() {
     return w;
 }
 
+// The print logs itself (a preview logs nothing, the colour print only its
+// own id), so the shell logs no print.
 books::BookWindowSetup setupOf() {
-    return CashierBookSetup("frmTRCheque", books::BookPrintRight::none(), "C002001", "F006070", "F006071", "F006072");
+    return CashierBookSetup("frmTRCheque", books::BookPrintRight::none(), "", "F006070", "F006071", "F006072");
 }
 
 QString dateText(const QDate& d) {
@@ -100,7 +102,17 @@ frmTRCheque::frmTRCheque(Db& db, const QString& mode, QWidget* parent)
     rows.add = [this] { newCheque(); };
     rows.modify = [this] { modifyCheque(); };
     rows.remove = [this] { deleteCheque(); };
-    rows.enabled = [this](const QString& command) { return command == QLatin1String("Add") || !m_rows.empty(); };
+    rows.enabled = [this](const QString& command) {
+        if (command == QLatin1String("Add"))
+            return true;
+        if (m_rows.empty())
+            return false;
+        // A written-off or returned cheque cannot be deleted.
+        const int i = ldg->currentRow() - ldg->fixedRows() - 1;
+        if (command == QLatin1String("Delete") && i >= 0 && i < int(m_rows.size()))
+            return m_rows[size_t(i)].state == 0;
+        return true;
+    };
     setRowCommands(rows);
     onRowDrill([this] { modifyCheque(); }, [this] { modifyCheque(); });
     connect(ldg, &LedgerGrid::rowChanged, this, [this] { updateEditTools(); });
@@ -600,7 +612,9 @@ bool frmTRCheque::runContentCommand(const QString& tool) {
         bar()->setChecked(QLatin1String(books::kFileBand), QStringLiteral("PrintColor"), m_colorPrint);
         ldg->setColorPrint(m_colorPrint);
         ldgPrint->setColorPrint(m_colorPrint);
+        m_colorPrinting = true;
         Bar_Click(QStringLiteral("Print"));
+        m_colorPrinting = false;
         db::WriteLog(db(), QStringLiteral("C002002"), db::LogState::Succeeded);
     } else if (tool == QLatin1String("Export")) {
         exportBook(u(kChequeRegisterTitle), QStringLiteral("C002011"),
@@ -691,9 +705,18 @@ void frmTRCheque::ExpData_LoadData(std::int32_t nRow, common::ColData& colData) 
     colData.setValue(18, k.remarks);
 }
 
-void frmTRCheque::beforeGridPrint(LedgerGrid& source, bool) {
+void frmTRCheque::beforeGridPrint(LedgerGrid& source, bool preview) {
     if (&source == ldgPrint)
         books::MirrorGrid(*ldg, *ldgPrint);
+    m_printLogged = !preview && !m_colorPrinting;
+    if (m_printLogged)
+        db::WriteLog(db(), QStringLiteral("C002001"), db::LogState::Started);
+}
+
+void frmTRCheque::afterGridPrint(LedgerGrid&) {
+    if (m_printLogged)
+        db::WriteLog(db(), QStringLiteral("C002001"), db::LogState::Succeeded);
+    m_printLogged = false;
 }
 
 void frmTRCheque::storeSettings() {

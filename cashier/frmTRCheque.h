@@ -87,7 +87,9 @@ protected:
     bool contentToolEnabled(const QString& tool) const override;
     QString layoutId() const override { return QStringLiteral("Cheque"); }
     QString columnCaption(int col) override;
+    bool hasPagesToPrint() const override { return !m_rows.empty(); }
     void beforeGridPrint(LedgerGrid& source, bool preview) override;
+    void afterGridPrint(LedgerGrid& source) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -116,6 +118,10 @@ private:
     std::array<QLabel*, 4> clr{};
     bool m_colorPrint = false;
     bool m_activated = false;
+    // The print under way is the colour print (logged as such alone), and
+    // whether the print logged its start.
+    bool m_colorPrinting = false;
+    bool m_printLogged = false;
     QStringList m_captions;      // display list order
     std::vector<bool> m_shown;   // display list ticks
 };

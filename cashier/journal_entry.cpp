@@ -3,6 +3,7 @@
 #include "books/shell/book_settings.h"
 #include "cashier/cashier_close.h"
 #include "cashier/cashier_prefs.h"
+#include "cashier/statement_lines.h"
 #include "common/text_helpers.h"
 #include "db/calendar.h"
 #include "platform/sql/db.h"
@@ -99,10 +100,11 @@ void rowValues(const JournalEntry& e, int period, QStringList& columns, Params& 
     put("FExp", orNull(e.description));
     if (isBank(e)) {
         put("FSettleDate", e.settleDate.isValid() ? Value(e.settleDate) : Value::null());
-        if (!e.settleNone) {
-            put("FSettleCode", e.settleCode.trimmed());
-            put("FSettleNo", e.settleNo);
-        }
+        // "(无)" is a choice like any other: the row keeps no method, and the
+        // number box is stored as it stands (a modified row that had a
+        // method loses it; the reconciliation matches on both).
+        put("FSettleCode", StoredSettleCode(e.settleNone ? QString() : e.settleCode));
+        put("FSettleNo", e.settleNo);
     }
 }
 
@@ -118,44 +120,48 @@ QString LastPeriodOfYearText(bool cash, int firstOpenPeriod) {
            u(cash ? "现金日记账" : "银行存款日记账");
 }
 
-EntryOutcome CheckJournalEntry(Db& db, const JournalEntry& e) {
+Result<JournalEntryRules> ReadJournalEntryRules(Db& db, JournalKind kind) {
     auto prefs = ReadCashierPrefs(db);
     if (!prefs)
-        return failed(u(kSaveFailedText));
-    const bool cash = !isBank(e);
-
-    // Only the period after the last closed one and the next may take rows.
-    auto closed = LastClosedCashierPeriod(db, prefs->currentYear, cash ? 1 : 2);
+        return prefs.error();
+    JournalEntryRules r;
+    r.kind = kind;
+    r.periodsPerYear = prefs->periodsPerYear;
+    auto closed = LastClosedCashierPeriod(db, prefs->currentYear, kind == JournalKind::Bank ? 2 : 1);
     if (!closed)
-        return failed(u(kSaveFailedText));
-    const int d = *closed;
-    auto datePeriod = db::ReadPeriodOfDate(db, e.date);
-    if (!datePeriod)
-        return failed(datePeriod.error().text);
-    const int c = *datePeriod;
-    QString periodText;
-    if (c > d + 2)
-        periodText = OpenPeriodsText(cash, d + 1);
-    else if (c == d + 2 && d + 1 == prefs->periodsPerYear)
-        periodText = LastPeriodOfYearText(cash, d + 1);
-    if (!periodText.isEmpty()) {
-        EntryOutcome o = refused(periodText, EntryField::Date);
-        if (e.modify) {
-            o.resetDate = e.oldDate;
-        } else {
-            auto proposed = DefaultJournalDate(db, e.kind, e.openingItems);
-            if (proposed)
-                o.resetDate = *proposed;
-        }
-        return o;
-    }
-
+        return closed.error();
+    r.lastClosed = *closed;
     auto start = CashierStartDate(db);
     if (!start)
-        return failed(u(kSaveFailedText));
-    if (cash && start->isValid() && e.date < *start)
+        return start.error();
+    r.cashierStart = *start;
+    r.checkLink = books::OptionValue(db, kCheckLinkOption, false).toBool();
+    return r;
+}
+
+namespace {
+
+// Only the period after the last closed one and the next may take rows (the
+// next only when the year has it).
+bool outsideOpenPeriods(const JournalEntryRules& rules, int datePeriod) {
+    const int d = rules.lastClosed;
+    return datePeriod > d + 2 || (datePeriod == d + 2 && d + 1 == rules.periodsPerYear);
+}
+
+}  // namespace
+
+EntryOutcome CheckJournalEntryAgainst(const JournalEntryRules& rules, const JournalEntry& e, int datePeriod) {
+    const bool cash = !isBank(e);
+    if (outsideOpenPeriods(rules, datePeriod)) {
+        const int first = rules.lastClosed + 1;
+        return refused(datePeriod > first + 1 ? OpenPeriodsText(cash, first) : LastPeriodOfYearText(cash, first),
+                       EntryField::Date);
+    }
+
+    const QDate& start = rules.cashierStart;
+    if (cash && start.isValid() && e.date < start)
         return refused(u(kBeforeStartText), EntryField::Date);
-    if (!cash && e.openingItems && start->isValid() && e.date >= *start)
+    if (!cash && e.openingItems && start.isValid() && e.date >= start)
         return refused(u(kOpeningAfterStartText), EntryField::Date);
 
     if (e.debit.isZero() && e.credit.isZero())
@@ -163,9 +169,30 @@ EntryOutcome CheckJournalEntry(Db& db, const JournalEntry& e) {
     if (!e.debit.isZero() && !e.credit.isZero())
         return refused(common::WrapText(u(kBothGivenText), 34), EntryField::Debit);
 
-    if (cash && checksLink(db, e) && e.number < 1)
+    if (cash && rules.checkLink && e.groupChosen && !e.firstGroup && e.number < 1)
         return refused(u(kNumberBelowOneText), EntryField::Number);
     return {};
+}
+
+EntryOutcome CheckJournalEntry(Db& db, const JournalEntry& e) {
+    auto rules = ReadJournalEntryRules(db, e.kind);
+    if (!rules)
+        return failed(u(kSaveFailedText));
+    auto datePeriod = db::ReadPeriodOfDate(db, e.date);
+    if (!datePeriod)
+        return failed(datePeriod.error().text);
+    EntryOutcome o = CheckJournalEntryAgainst(*rules, e, *datePeriod);
+    if (outsideOpenPeriods(*rules, *datePeriod)) {
+        // Outside the open periods: the date box goes back.
+        if (e.modify) {
+            o.resetDate = e.oldDate;
+        } else {
+            auto proposed = DefaultJournalDate(db, e.kind, e.openingItems);
+            if (proposed)
+                o.resetDate = *proposed;
+        }
+    }
+    return o;
 }
 
 EntryOutcome SaveJournalEntry(Db& db, const JournalEntry& e) {

@@ -109,6 +109,20 @@ struct EntryOutcome {
 // start date, amounts, voucher number), in that order.
 EntryOutcome CheckJournalEntry(Db& db, const JournalEntry& e);
 
+// What those checks read of the set, read once for a run that checks many
+// rows (the journal file imports), and the checks against it for a row
+// whose date lies in `datePeriod` (db::ReadPeriodOfDate).  The refusal
+// carries no date to go back to.
+struct JournalEntryRules {
+    JournalKind kind = JournalKind::Cash;
+    int lastClosed = 0;  // LastClosedCashierPeriod of the journal in the current year
+    int periodsPerYear = 12;
+    QDate cashierStart;
+    bool checkLink = false;  // TR_CheckTRJnlVchGroupNum
+};
+Result<JournalEntryRules> ReadJournalEntryRules(Db& db, JournalKind kind);
+EntryOutcome CheckJournalEntryAgainst(const JournalEntryRules& rules, const JournalEntry& e, int datePeriod);
+
 // Writes the row in one transaction (see the top of this file).
 EntryOutcome SaveJournalEntry(Db& db, const JournalEntry& e);
 // The form with the former closed-day confirmation, kept for callers not yet

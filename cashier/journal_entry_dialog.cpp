@@ -189,7 +189,12 @@ void JournalEntryDialog::loadJournalRow() {
         lstCy->setProperty("Tag", m_oldCurrency);
         lstGroup->setProperty("Tag", m_oldGroup);
         selectAccount(m_oldAccount);
-        txtNum->setValue(m_oldNumber);
+        // A cash row without a voucher number shows an empty box, as a new
+        // row does (an empty box saves 0).
+        if (!isBank() && m_oldNumber == 0)
+            txtNum->clear();
+        else
+            txtNum->setValue(m_oldNumber);
         txtEntryID->setValue(ShownEntryNumber(m_oldNumber, m_oldEntry));
         txtHandler->setText(q->getText(7));
         txtExp->setText(q->getText(8));
@@ -433,7 +438,10 @@ void JournalEntryDialog::prepareNextRow() {
     m_loading = true;
     const int order = int(txtOrderID->value()) + 1;
     txtOrderID->setValue(order == 0 ? 1 : order);
-    txtNum->setValue(isBank() ? 1 : 0);
+    if (isBank())
+        txtNum->setValue(1);
+    else
+        txtNum->clear();  // no voucher number: reads 0
     txtEntryID->setValue(txtEntryID->value() + 1);
     if (isBank()) {
         if (lstSettleCode->count() > 0)

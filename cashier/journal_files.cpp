@@ -2,7 +2,9 @@
 
 #include "cashier/cashier_close.h"
 #include "cashier/cashier_prefs.h"
+#include "cashier/cashier_lookups.h"
 #include "cashier/file_values.h"
+#include "cashier/journal_entry.h"
 #include "cashier/journal_view.h"
 #include "db/calendar.h"
 #include "platform/dbf/dbf_table.h"
@@ -10,8 +12,11 @@
 #include "platform/text/gbk_text.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
+#include <map>
+#include <tuple>
 #include <unordered_map>
 
 namespace qb::cashier {
@@ -99,6 +104,18 @@ private:
     std::optional<Query> m_q;
     Error m_error;
 };
+
+// The texts of a record and the most bytes their journal columns take (the
+// entry dialog's boxes take no more).  Codes are tested against the set.
+std::vector<std::pair<const char*, int>> textLimits(JournalKind kind) {
+    std::vector<std::pair<const char*, int>> l{
+        {"FGroup", 8}, {"FAcctIDSd", 15}, {"FHandler", 10}, {"FExp", 60}};
+    if (kind == JournalKind::Bank) {
+        l.push_back({"FSettleCd", 8});
+        l.push_back({"FSettleNo", 8});
+    }
+    return l;
+}
 
 bool sameValues(JournalKind kind, const KeyRow& row, const JournalFileRecord& r) {
     if (row.debit != r.debit || row.credit != r.credit)
@@ -199,6 +216,9 @@ Result<std::vector<JournalFileRecord>> ReadJournalFile(JournalKind kind, const Q
     const bool foreignColumn = bank && t.hasField(QStringLiteral("FFcyAmt"));
     std::vector<JournalFileRecord> out;
     const auto txt = [&](int i, const char* f) { return t.text(i, QString::fromLatin1(f)).value_or(QString()); };
+    // The first record of each key (codes compare without regard to case,
+    // as the journal's key does).
+    std::map<std::tuple<QString, QString, qint64, int>, int> keys;
     for (int i = 0; i < t.recordCount(); ++i) {
         if (t.isDeleted(i))
             continue;
@@ -242,7 +262,25 @@ Result<std::vector<JournalFileRecord>> ReadJournalFile(JournalKind kind, const Q
             // be a row the entry refuses.
             if (!amounts[0].value_or(Money()).isZero() && !amounts[1].value_or(Money()).isZero())
                 return Error::data(at + u("的FDebit与FCredit同时有金额。"));
+            // The foreign amount takes the side the debit or credit shows.
+            if (!amounts[3].value_or(Money()).isZero() && amounts[0].value_or(Money()).isZero() &&
+                amounts[1].value_or(Money()).isZero())
+                return Error::data(at + u("的FFcyAmt有金额，FDebit与FCredit却都为零，不知是借方还是贷方。"));
+            // Texts the journal's columns hold whole, as the entry boxes
+            // take them: never cut.
+            for (const auto& [field, bytes] : textLimits(kind))
+                if (t.hasField(QString::fromLatin1(field)) && ByteLen(txt(i, field)) > bytes)
+                    return Error::data(at + u("的") + QString::fromLatin1(field) + u("超过") + QString::number(bytes) +
+                                       u("个字节。"));
+            // One key, one row: a second record of it would be dropped.
+            const auto key = std::make_tuple(txt(i, "FAcctID").trimmed().toUpper(), txt(i, "FCyID").trimmed().toUpper(),
+                                             r.date.toJulianDay(), r.order);
+            const auto [first, added] = keys.emplace(key, i + 1);
+            if (!added)
+                return Error::data(at + u("与第") + QString::number(first->second) +
+                                   u("条记录的科目、币别、日期和序号(FAcctID、FCyID、FDate、FOrderID)相同。"));
         }
+        r.recordNo = i + 1;
         r.period = intValue(whole[1]);
         r.number = intValue(whole[2]);
         r.entry = intValue(whole[3]);
@@ -285,36 +323,99 @@ QString JournalFileReadFailureText(const Error& e) {
     return head + QStringLiteral("\r\n") + u("无法引入，请确认文件是符合引入要求的记录文件！");
 }
 
+namespace {
+
+// What the plan reads of the set once: the chart, the journal's detail
+// accounts and the currencies each keeps, the set's currencies, and the
+// entry dialog's rules.
+struct FileRowTests {
+    QSet<QString> chart;                  // every account code, upper case
+    QHash<QString, QString> journalAccounts;  // detail accounts of the journal: FForCy by code (upper case)
+    QSet<QString> currencies;             // upper case
+    QString baseCurrency;
+    JournalEntryRules rules;
+};
+
+Result<FileRowTests> readFileRowTests(Db& db, JournalKind kind) {
+    FileRowTests t;
+    auto chart = db.prepare(QStringLiteral("SELECT FAcctID, IFNULL(FForCy, '') FROM GLAcct"));
+    if (!chart)
+        return chart.error();
+    QHash<QString, QString> forCy;
+    if (auto r = chart->forEach([&] {
+            const QString code = chart->getText(0).toUpper();
+            t.chart.insert(code);
+            forCy.insert(code, chart->getText(1).trimmed());
+        });
+        !r)
+        return r.error();
+    auto codes = kind == JournalKind::Bank ? BankAccountCodes(db) : CashAccountCodes(db);
+    if (!codes)
+        return codes.error();
+    for (const QString& code : *codes)
+        t.journalAccounts.insert(code.toUpper(), forCy.value(code.toUpper()));
+    auto cy = db.prepare(QStringLiteral("SELECT FCyID FROM GLCy WHERE FCyID <> '*'"));
+    if (!cy)
+        return cy.error();
+    if (auto r = cy->forEach([&] { t.currencies.insert(cy->getText(0).trimmed().toUpper()); }); !r)
+        return r.error();
+    auto prefs = ReadCashierPrefs(db);
+    if (!prefs)
+        return prefs.error();
+    t.baseCurrency = prefs->baseCurrency;
+    auto rules = ReadJournalEntryRules(db, kind);
+    if (!rules)
+        return rules.error();
+    t.rules = *rules;
+    return t;
+}
+
+// Why the entry dialog would not take the record as a row of the journal;
+// empty when it would.
+QString refusalOf(const FileRowTests& t, JournalKind kind, const JournalFileRecord& r, bool modify) {
+    const bool bank = kind == JournalKind::Bank;
+    const auto account = t.journalAccounts.constFind(r.account.toUpper());
+    if (account == t.journalAccounts.constEnd())
+        return u("的FAcctID“") + r.account + u(bank ? "”不是银行存款科目的明细科目。" : "”不是现金科目的明细科目。");
+    if (!t.currencies.contains(r.currency.toUpper()))
+        return u("的FCyID“") + r.currency + u("”不是本账套的币别。");
+    // The account's currency: none set keeps the base currency, "*" any.
+    const QString& forCy = *account;
+    const QString kept = forCy.isEmpty() ? t.baseCurrency : forCy;
+    if (forCy != QLatin1String("*") && r.currency.compare(kept, Qt::CaseInsensitive) != 0)
+        return u("的FCyID“") + r.currency + u("”不是科目") + r.account + u("核算的币别(") + kept + u(")。");
+    JournalEntry e;
+    e.kind = kind;
+    e.modify = modify;
+    e.account = r.account;
+    e.currency = r.currency;
+    e.date = r.date;
+    e.order = r.order;
+    e.firstGroup = r.group.trimmed().isEmpty();
+    e.group = r.group;
+    e.number = int(r.number.toInt());
+    e.entry = int(r.entry.toInt());
+    e.debit = r.debit;
+    e.credit = r.credit;
+    const EntryOutcome o = CheckJournalEntryAgainst(t.rules, e, int(r.period.toInt()));
+    if (o.kind == EntryOutcome::Kind::Passed)
+        return QString();
+    QString message = o.message;
+    message.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    return u("：") + message;
+}
+
+}  // namespace
+
 Result<JournalFilePlan> PlanJournalFileImport(Db& db, JournalKind kind, std::vector<JournalFileRecord> records) {
     JournalFilePlan plan;
     auto closed = CashierClosedDate(db);
     if (!closed)
         return closed.error();
     const bool bank = kind == JournalKind::Bank;
-    int highest = 0;
-    bool lastPeriodOnly = false;
-    QDate yearEnd;
-    if (bank) {
-        auto prefs = ReadCashierPrefs(db);
-        if (!prefs)
-            return prefs.error();
-        int year = prefs->currentYear;
-        const int n = db::PeriodsInYear(db, year);
-        auto last = LastClosedCashierPeriod(db, prefs->currentYear, 2);
-        if (!last)
-            return last.error();
-        lastPeriodOnly = *last + 1 == n;
-        highest = lastPeriodOnly ? *last + 1 : *last + 2;
-        yearEnd = db::PeriodDate(db, prefs->currentYear, n, 0);
-    }
-    QSet<QString> accounts;
-    if (!bank) {
-        auto q = db.prepare(QStringLiteral("SELECT FAcctID FROM GLAcct"));
-        if (!q)
-            return q.error();
-        if (auto r = q->forEach([&] { accounts.insert(q->getText(0).toUpper()); }); !r)
-            return r.error();
-    }
+    auto tests = readFileRowTests(db, kind);
+    if (!tests)
+        return tests.error();
     KeyLookup lookup(db, kind);
     const auto onClosedDate = [&](const QDate& d) { return closed->isValid() && d <= *closed; };
     // A row's period is its date's under this set's calendar, whatever the
@@ -339,11 +440,8 @@ Result<JournalFilePlan> PlanJournalFileImport(Db& db, JournalKind kind, std::vec
             known = periods.emplace(r.date.toJulianDay(), *period).first;
         }
         p.record.period = Value(known->second);
-        if (bank && (r.period.toInt() > highest || (lastPeriodOnly && yearEnd.isValid() && r.date > yearEnd))) {
-            plan.rows.push_back(std::move(p));
-            continue;
-        }
-        if (!bank && !accounts.contains(r.account.toUpper())) {
+        // A row no window of the set could show.
+        if (!tests->chart.contains(r.account.toUpper())) {
             if (plan.unknownAccountNotice.isEmpty())
                 plan.unknownAccountNotice = u("不能引入本账套中不存在的科目的记录。");
             plan.rows.push_back(std::move(p));
@@ -372,6 +470,11 @@ Result<JournalFilePlan> PlanJournalFileImport(Db& db, JournalKind kind, std::vec
                                     u("但结算号或金额不同，是否覆盖?")
                               : u("日期为 ") + day + u(" 序号为 ") + QString::number(r.order) + u("的现金日记账记录已存在,") +
                                     u("但金额不同，是否覆盖?");
+        }
+        if (p.action == JournalFileAction::Add || p.action == JournalFileAction::Ask) {
+            const QString refusal = refusalOf(*tests, kind, r, row->found);
+            if (!refusal.isEmpty())
+                return Error::data(u("第") + QString::number(r.recordNo) + u("条记录") + refusal);
         }
         plan.rows.push_back(std::move(p));
     }

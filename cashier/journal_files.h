@@ -16,17 +16,19 @@
 // counted, never cut.
 //
 // An import matches a file row to a journal row by the journal's key
-// (account, currency, date, order number).  A new row is added (never on
-// or before the last cashier close; in the cash file only for accounts of
-// the set); a matching row with the same amounts (and, for the bank, the
-// same settlement) is passed over; one that differs is overwritten after a
-// question, never when it is closed (FBeenClosed, or dated on or before the
-// last close).  A row's period is its date's, never the file's FPeriod.
-// The bank file's rows keep to the one or two periods after the last closed
-// bank period, and an optional FFcyAmt column gives the amount on the side
-// the file's debit shows.  The questions come first; the accepted rows are
-// written in one transaction.  A file of more than kMaxFileRecords records
-// is refused when it is opened.
+// (account, currency, date, order number); a key twice in one file refuses
+// the file.  A new row is added (never on or before the last cashier close,
+// never for an account the set does not hold); a matching row with the same
+// amounts (and, for the bank, the same settlement) is passed over; one that
+// differs is overwritten after a question, never when it is closed
+// (FBeenClosed, or dated on or before the last close).  A row's period is
+// its date's, never the file's FPeriod.  What is added or overwritten is
+// what the entry dialog would take, or the file is refused naming the
+// record (so its rows keep to the one or two periods after the last closed
+// period).  The bank file's optional FFcyAmt column gives the amount on the
+// side the file's debit (or else credit) shows.  The questions come first;
+// the accepted rows are written in one transaction.  A file of more than
+// kMaxFileRecords records is refused when it is opened.
 
 #include "cashier/journal_helpers.h"
 #include "platform/money.h"
@@ -47,6 +49,7 @@ inline constexpr char kJournalFileExportFailedText[] =
 
 // One row of a journal file.
 struct JournalFileRecord {
+    int recordNo = 0;  // its number in the file, from 1
     QDate date, settleDate;
     int order = 0;
     Value period, number, entry;
@@ -72,9 +75,11 @@ QString JournalExportDoneText(JournalKind kind, const JournalExportResult& r);
 // Every record of a file.  Failures carry the file's error number
 // (dbf::kDbfFileError, dbf::kDbfNotDbf, ...).  A record with an account,
 // a currency and a date that is no date, an order number blank or below 1,
-// or both a debit and a credit refuses the file (Error::DataError naming
-// the record); a record without account, currency or date is read and the
-// plan passes it over.
+// both a debit and a credit, a foreign amount without a debit or credit to
+// give it its side, a text longer than its journal column holds, or the key
+// (account, currency, date, order number) of an earlier record refuses the
+// file (Error::DataError naming the record); a record without account,
+// currency or date is read and the plan passes it over.
 Result<std::vector<JournalFileRecord>> ReadJournalFile(JournalKind kind, const QString& path);
 // "文件错误！" / "数据源错误或无引入数据！" / "不是DBF文件！" (or "打开文件错误！")
 // followed by "无法引入，请确认文件是符合引入要求的记录文件！".
@@ -92,7 +97,14 @@ struct JournalFilePlan {
     QString unknownAccountNotice;   // cash: shown once when a row's account is not in the set
 };
 // Each record's period becomes its date's (db::ReadPeriodOfDate), whatever
-// the file's FPeriod says; the bank's period window reads that period.
+// the file's FPeriod says.  A record of an account the chart does not hold
+// is passed over (unknownAccountNotice), as is one dated on or before the
+// last close (closedDateNotice).  A record to add or to overwrite must be
+// one the entry dialog would take: a detail account of the journal (cash
+// or bank), a currency of the set that the account keeps, and the dialog's
+// own checks (JournalEntryRules: the open periods, the cashier start, one
+// of debit and credit, the voucher number); any other refuses the file
+// (Error::DataError naming the record and the reason).
 Result<JournalFilePlan> PlanJournalFileImport(Db& db, JournalKind kind, std::vector<JournalFileRecord> records);
 
 inline constexpr char kKeepAskingText[] = "您希望下次继续向您提示这类消息吗？";

@@ -241,7 +241,13 @@ void ImportJournalFromFile(JournalWindow& window) {
     }
     auto plan = PlanJournalFileImport(db, kind, std::move(*records));
     if (!plan) {
-        common::ShowCurrentError();
+        // A record the journal cannot take refuses the file as a bad value does.
+        if (plan.error().code == Error::DataError) {
+            ClearCurrentError();
+            common::ShowInfo(JournalFileReadFailureText(plan.error()));
+        } else {
+            common::ShowCurrentError();
+        }
         return nothing();
     }
     if (!plan->closedDateNotice.isEmpty())

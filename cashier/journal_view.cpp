@@ -5,6 +5,7 @@
 #include "common/date_helpers.h"
 #include "db/calendar.h"
 #include "db/db_utils.h"
+#include "platform/current_error.h"
 #include "platform/sql/db.h"
 #include "platform/sql/read_columns.h"
 #include "platform/text/vb_format.h"
@@ -203,6 +204,14 @@ JournalRange ResolveJournalRange(Db& db, const JournalFilter& f) {
         r.openingText = u(" (昨日余额)");
         break;
     }
+    r.balanceFrom = r.start;
+    if (f.style == RangeStyle::ByDays) {
+        auto prefs = ReadCashierPrefs(db);
+        if (prefs)
+            r.balanceFrom = std::min(r.start, db::PeriodDate(db, prefs->currentYear, 1, 1));
+        else
+            ClearCurrentError();
+    }
     return r;
 }
 
@@ -318,11 +327,22 @@ Result<JournalViewResult> BuildJournalView(Db& db, Db& scratch, std::int32_t key
         return prefs.error();
     const QDate yearStart = db::PeriodDate(db, prefs->currentYear, 1, 1);
 
-    auto pass = RunBalancePass(db, f.kind, f.account, f.currency, range.start, progress);
+    auto pass = RunBalancePass(db, f.kind, f.account, f.currency, range.balanceFrom, progress);
     if (!pass)
         return pass.error();
     out.balancesWritten = pass->balancesWritten;
     out.opening = range.start < yearStart ? Money() : pass->opening;
+    if (range.balanceFrom != range.start && range.start >= yearStart) {
+        // The pass ran from further back; the opening row stays the balance
+        // at the range start.
+        auto bounds = ReadBalancePassBounds(db, range.start);
+        if (!bounds)
+            return bounds.error();
+        auto opening = JournalBalanceAt(db, f.kind, f.account, f.currency, bounds->passStart, -1);
+        if (!opening)
+            return opening.error();
+        out.opening = *opening;
+    }
 
     Params params;
     const QString w = rowCondition(f, range, params);

@@ -64,6 +64,11 @@ struct JournalFilter {
 struct JournalRange {
     QDate start;
     QDate end;  // invalid for the by-days style
+    // Where the balance pass starts: the range start, or for the by-days
+    // style, whose list reaches back to any date up to `start`, the first
+    // day of the current year, so every listed row of the year shows its
+    // balance as it stands now.
+    QDate balanceFrom;
     QString caption;
     QString openingText;
 };

@@ -7,6 +7,11 @@
 #include "platform/dbf/dbf_table.h"
 #include "platform/sql/db.h"
 
+#include <QSet>
+
+#include <map>
+#include <tuple>
+
 namespace qb::cashier {
 
 namespace {
@@ -104,6 +109,9 @@ Result<std::vector<StatementRecord>> ReadStatementFile(const QString& path, bool
         if (!t.hasField(needed))
             return Error{dbf::kDbfFileError, needed};
     std::vector<StatementRecord> out;
+    // The first record of each key (codes compare without regard to case,
+    // as the table's key does).
+    std::map<std::tuple<QString, QString, qint64, int>, int> keys;
     for (int i = 0; i < t.recordCount(); ++i) {
         if (t.isDeleted(i))
             continue;
@@ -139,6 +147,13 @@ Result<std::vector<StatementRecord>> ReadStatementFile(const QString& path, bool
         // A line moves money one way: a record with both would lose one.
         if (!r.debit.isZero() && !r.credit.isZero())
             return Error::data(at + u("的FDebit与FCredit同时有金额。"));
+        // One key, one line: a second record of it would be dropped.
+        const auto [first, added] = keys.emplace(
+            std::make_tuple(r.key.account.toUpper(), r.key.currency.toUpper(), r.key.date.toJulianDay(), r.key.order),
+            i + 1);
+        if (!added)
+            return Error::data(at + u("与第") + QString::number(first->second) +
+                               u("条记录的科目、币别、日期和序号(FAcctID、FCyID、FDate、FOrderID)相同。"));
         out.push_back(std::move(r));
     }
     return out;
@@ -163,10 +178,23 @@ Result<std::vector<ImportPlan>> PlanStatementImport(Db& db, const std::vector<St
     auto closed = CashierClosedDate(db);
     if (!closed)
         return closed.error();
+    QSet<QString> chart;
+    {
+        auto a = db.prepare(QStringLiteral("SELECT FAcctID FROM GLAcct"));
+        if (!a)
+            return a.error();
+        if (auto r = a->forEach([&] { chart.insert(a->getText(0).toUpper()); }); !r)
+            return r.error();
+    }
     std::vector<ImportPlan> plans;
     for (const StatementRecord& r : records) {
         ImportPlan p;
         p.record = r;
+        if (!chart.contains(r.key.account.toUpper())) {
+            p.action = ImportAction::UnknownAccount;
+            plans.push_back(std::move(p));
+            continue;
+        }
         if (closed->isValid() && r.key.date <= *closed) {
             // A closed day takes no line.
             p.action = ImportAction::Closed;

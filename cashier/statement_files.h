@@ -61,15 +61,17 @@ struct StatementRecord {
 };
 // Reads every record of a standard (older false) or older file.  Failures
 // carry the file's error number (dbf::kDbfFileError, dbf::kDbfNotDbf, ...);
-// a record with an order number below 1, or with both a debit and a credit,
-// refuses the file (Error::DataError naming the record), as does a file of
-// more than kMaxFileRecords records.
+// a record with an order number below 1, with both a debit and a credit,
+// or with the key (account, currency, date, order number) of an earlier
+// record refuses the file (Error::DataError naming the record), as does a
+// file of more than kMaxFileRecords records.
 Result<std::vector<StatementRecord>> ReadStatementFile(const QString& path, bool older);
 // The message of a failed read: "读取文件时发生了错误：" (or the older
 // import's "打开软盘错误！请检查软盘文件！！") with "文件错误！" or "不是DBF文件！".
 QString ReadFailureText(const Error& e, bool older);
 
-enum class ImportAction { Add, Skip, Ask, Closed };
+enum class ImportAction { Add, Skip, Ask, Closed, UnknownAccount };
+inline constexpr char kUnknownAccountText[] = "不能引入本账套中不存在的科目的记录。";
 struct ImportPlan {
     StatementRecord record;
     ImportAction action = ImportAction::Add;
@@ -78,7 +80,8 @@ struct ImportPlan {
 // What each record would do: a missing line is added, an alike one skipped,
 // another asks the question (the standard or the older one); a record dated
 // on or before the last cashier close is passed over (Closed): a closed day
-// takes no line.
+// takes no line; so is a record of an account the chart does not hold
+// (UnknownAccount): no window of the set could show its line.
 Result<std::vector<ImportPlan>> PlanStatementImport(Db& db, const std::vector<StatementRecord>& records, bool older);
 
 // Writes the accepted records (Add, and Ask answered Yes) in one transaction,

@@ -22,6 +22,16 @@ QString blankToSpace(const QString& s) {
     return s.isEmpty() ? QStringLiteral(" ") : s;
 }
 
+// The journal row of a voucher entry: the one that carries its link
+// (period, word, number, entry), whatever its date, so a voucher whose date
+// changed after an import still finds its row.  Should a journal hold two
+// (an earlier build added one a date change), the one on the entry's date
+// comes first.  Binds period, word, number, entry and the entry's date.
+QString linkedRow() {
+    return QStringLiteral(" WHERE FPeriod = ? AND FGroup = ? AND FNum = ? AND FEntryID = ? "
+                          "ORDER BY FDate = ? DESC, FDate, FOrderID LIMIT 1");
+}
+
 }  // namespace
 
 QString VoucherImportEntry::question() const {
@@ -96,9 +106,7 @@ Result<VoucherImportPlan> PlanVoucherImport(Db& db, JournalKind kind, const QStr
     const QDate yearEnd = db::PeriodDate(db, prefs->currentYear, n, 0);
     const bool overwrite = books::OptionValue(db, "TR_OverWriteTrRecOnImp", false).toBool();
 
-    auto existing = db.prepare(QStringLiteral("SELECT IFNULL(FBeenClosed, 0) FROM %1 WHERE FDate = ? AND FPeriod = ? "
-                                              "AND FGroup = ? AND FNum = ? AND FEntryID = ?")
-                                   .arg(JournalTable(kind)));
+    auto existing = db.prepare(QStringLiteral("SELECT IFNULL(FBeenClosed, 0), FDate FROM %1%2").arg(JournalTable(kind), linkedRow()));
     if (!existing)
         return existing.error();
     auto q = db.prepare(sql);
@@ -124,16 +132,18 @@ Result<VoucherImportPlan> PlanVoucherImport(Db& db, JournalKind kind, const QStr
                 shared = groups.insert(group, group);
             e.group = *shared;
             existing->reset();
-            existing->bindAll({e.date, e.period, e.group, e.number, e.entry});
+            existing->bindAll({e.period, e.group, e.number, e.entry, e.date});
             auto found = existing->next();
             if (!found) {
                 failed = found.error();
                 return;
             }
-            const bool onClosedDate = plan.closedDate.isValid() && e.date <= plan.closedDate;
+            const auto onClosedDate = [&](const QDate& d) { return plan.closedDate.isValid() && d <= plan.closedDate; };
             if (!*found) {
-                e.action = onClosedDate ? VoucherImportEntry::Action::ClosedDate : VoucherImportEntry::Action::Add;
-            } else if (existing->getInt(0) != 0 || onClosedDate) {
+                e.action = onClosedDate(e.date) ? VoucherImportEntry::Action::ClosedDate : VoucherImportEntry::Action::Add;
+            } else if (existing->getInt(0) != 0 || onClosedDate(existing->getDate(1)) || onClosedDate(e.date)) {
+                // A closed row stays, and an open one is not moved onto a
+                // closed day.
                 e.action = VoucherImportEntry::Action::ClosedRow;
             } else if (overwrite) {
                 e.action = VoucherImportEntry::Action::Overwrite;
@@ -171,9 +181,8 @@ Result<int> WriteVoucherImport(Db& db, JournalKind kind, const std::vector<Vouch
         if (auto r = q->forEach([&] { lastOrder.insert(q->getDate(0), int(q->getInt(1))); }); !r)
             return r.error();
     }
-    auto existing = db.prepare(QStringLiteral("SELECT rowid, IFNULL(FBeenClosed, 0) FROM %1 WHERE FDate = ? AND "
-                                              "FPeriod = ? AND FGroup = ? AND FNum = ? AND FEntryID = ?")
-                                   .arg(table));
+    auto existing =
+        db.prepare(QStringLiteral("SELECT rowid, IFNULL(FBeenClosed, 0), FDate, FOrderID FROM %1%2").arg(table, linkedRow()));
     if (!existing)
         return existing.error();
     auto add = db.prepare(bank ? QStringLiteral("INSERT INTO TRBankJnl (FDate, FSettleDate, FBeenClosed, FOrderID, FPeriod, "
@@ -184,8 +193,8 @@ Result<int> WriteVoucherImport(Db& db, JournalKind kind, const std::vector<Vouch
                                                 "?, ?, ?, ?, ?)"));
     if (!add)
         return add.error();
-    auto over = db.prepare(QStringLiteral("UPDATE %1 SET FAcctID = ?, FCyID = ?, FExp = ?, FDebit = ?, FCredit = ? WHERE "
-                                          "rowid = ?")
+    auto over = db.prepare(QStringLiteral("UPDATE %1 SET FAcctID = ?, FCyID = ?, FExp = ?, FDebit = ?, FCredit = ?, "
+                                          "FDate = ?, FOrderID = ? WHERE rowid = ?")
                                .arg(table));
     if (!over)
         return over.error();
@@ -204,7 +213,7 @@ Result<int> WriteVoucherImport(Db& db, JournalKind kind, const std::vector<Vouch
         if (step && !step(done++, int(accepted.size())))
             return -1;
         existing->reset();
-        existing->bindAll({e.date, e.period, e.group, e.number, e.entry});
+        existing->bindAll({e.period, e.group, e.number, e.entry, e.date});
         auto found = existing->next();
         if (!found)
             return found.error();
@@ -255,7 +264,10 @@ Result<int> WriteVoucherImport(Db& db, JournalKind kind, const std::vector<Vouch
         if (!*found)
             continue;
         const std::int64_t rowid = existing->getInt(0);
-        const bool closedRow = existing->getInt(1) != 0 || (closed->isValid() && e.date <= *closed);
+        const QDate rowDate = existing->getDate(2);
+        const auto onClosedDate = [&](const QDate& d) { return closed->isValid() && d <= *closed; };
+        const bool closedRow = existing->getInt(1) != 0 || onClosedDate(rowDate) || onClosedDate(e.date);
+        const int rowOrder = int(existing->getInt(3));
         existing->reset();
         if (closedRow)
             continue;
@@ -264,8 +276,15 @@ Result<int> WriteVoucherImport(Db& db, JournalKind kind, const std::vector<Vouch
             debit = newDebit;
             credit = newCredit;
         }
+        // A voucher whose date changed moves its row to that date, after
+        // the day's rows.
+        int order = rowOrder;
+        if (rowDate != e.date) {
+            order = lastOrder.value(e.date, 0) + 1;
+            lastOrder.insert(e.date, order);
+        }
         over->reset();
-        over->bindAll({account, currency, description, debit, credit, rowid});
+        over->bindAll({account, currency, description, debit, credit, e.date, order, rowid});
         if (auto r = over->exec(); !r)
             return r.error();
         ++written;

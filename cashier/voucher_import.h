@@ -10,15 +10,18 @@
 // last closed cashier period L: up to L + 2, or up to L + 1 and not after the
 // current fiscal year when L + 1 is the year's last period.
 //
-// An entry has its journal row when a row carries the same date, period,
-// voucher word, number and entry number.  A new row takes the entry's own-
-// currency amount (FFcyAmt) on the side of its base amount and the next order
-// number of its date; an existing row is overwritten (account, currency,
-// summary, amounts) after a question, or silently with
-// TR_OverWriteTrRecOnImp, unless it is closed (FBeenClosed, or dated on or
-// before the last cashier close): a closed row is never touched.  A closed
-// day takes no new row: an entry dated on or before the last close is
-// passed over, and the run says how many were.
+// An entry has its journal row when a row carries its voucher link (period,
+// voucher word, number and entry number), whatever the row's date: a voucher
+// whose date changed after an import is the same entry, never a second row.
+// A new row takes the entry's own-currency amount (FFcyAmt) on the side of
+// its base amount and the next order number of its date; an existing row is
+// overwritten (account, currency, summary, amounts, and the date with the
+// next order number of that date when the voucher's date moved) after a
+// question, or silently with TR_OverWriteTrRecOnImp, unless it is closed
+// (FBeenClosed, or dated on or before the last cashier close) or would move
+// onto a closed day: such a row is never touched.  A closed day takes no
+// new row: an entry dated on or before the last close is passed over, and
+// the run says how many were.
 //
 // The command asks first (PlanVoucherImport gives every question), then
 // writes the accepted rows in one transaction, each checked again under it

@@ -347,7 +347,7 @@ bool BookWindow::toolEnabled(const QString& tool) const {
         if (name == QLatin1String(t.name))
             return shellToolEnabled(name);
     if (name == QLatin1String("Print") || name == QLatin1String("PrintPre"))
-        return true;
+        return hasPagesToPrint();
     for (const char* t : kRowCommands)
         if (name == QLatin1String(t))
             return rowCommandEnabled(name);

@@ -286,6 +286,9 @@ protected:
     // The filled page-setup dialog before it is shown (a window hides the
     // boxes that do not apply to it).
     virtual void preparePageSetup(common::dlgPageSetup& dialog) { (void)dialog; }
+    // Whether Print and PrintPre are offered now (with the print right): a
+    // window whose list can be empty answers whether it has rows.
+    virtual bool hasPagesToPrint() const { return true; }
     // Whether a shell command of the View menu (PageSetup, TitleFont, Font)
     // is offered now; the shell asks the print right of print tools itself.
     virtual bool shellToolEnabled(const QString& tool) const {

@@ -184,6 +184,38 @@ TEST_F(ChequeFilterQuery, BoundFormOnTheView) {
     EXPECT_EQ(numbers(in), QStringList({"3001", "4001", "5001"}));
 }
 
+// The 币别 list offers the currencies' names; the cheques hold codes.  A
+// name picked from the list finds the cheques of its code, as the code
+// typed does, whatever the comparison.
+TEST_F(ChequeFilterQuery, ACurrencyPickedByNameFindsItsCheques) {
+    ASSERT_TRUE(db->exec("UPDATE TRCheque SET FCyID = 'USD' WHERE FChequeNo = '5001'").ok());
+    const QString base = db->scalar("SELECT FCyName FROM GLCy WHERE FCyID = 'RMB'")->toText();
+    ASSERT_FALSE(base.isEmpty());
+    EXPECT_TRUE(cashier::CurrencyNameList(*db).contains(base));
+    cashier::ChequeFilterInput in = cashier::DefaultChequeFilter(true, true, true);
+    in.sortKeys.clear();
+    in.currencyCodes = cashier::ChequeCurrencyCodes(*db);
+    struct Case {
+        QString comparison, value;
+        QStringList numbers;
+    };
+    const Case cases[] = {
+        {"=", base, {"3001", "4001"}},
+        {"=", "rmb", {"3001", "4001"}},
+        {"=", u("美元"), {"5001"}},
+        {"<>", u("美元"), {"3001", "4001"}},
+        {u("包含"), u("美元"), {"5001"}},
+        {"=", u("日元"), {}},  // no such currency: as typed
+    };
+    for (const Case& c : cases) {
+        in.rows = {{QString(), u("币别"), c.comparison, c.value, QString(), QString()}};
+        EXPECT_EQ(numbers(in), c.numbers) << c.comparison.toStdString() << " " << c.value.toStdString();
+    }
+    // The kept condition names the code too.
+    in.rows = {{QString(), u("币别"), "=", u("美元"), QString(), QString()}};
+    EXPECT_TRUE(cashier::BuildChequeFilter(in).filterText.contains("FCyID ='USD'"));
+}
+
 TEST_F(ChequeFilterQuery, NamedSettings) {
     ASSERT_TRUE(cashier::StoreChequeSetting(*db, " Mine ", "t1").ok());
     ASSERT_TRUE(cashier::StoreChequeSetting(*db, "Other", "t2").ok());

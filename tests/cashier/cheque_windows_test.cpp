@@ -147,6 +147,60 @@ TEST_F(ChequeWindows, RegisterChecksRowsBeforeCommands) {
     EXPECT_EQ(g.cellText(w->rowOfId(first), 6), u(kRowDeletedText));
 }
 
+struct SilentPrintHost : LedgerPrintHost {
+    int prints = 0, previews = 0;
+    bool pageSetup(LedgerGrid&) override { return true; }
+    bool print(LedgerGrid&, int) override { return ++prints, true; }
+    void preview(LedgerGrid&) override { ++previews; }
+};
+
+// Print and preview need a listed cheque; delete needs an open one.  The
+// print logs its id, the preview nothing, the colour print its own id only.
+TEST_F(ChequeWindows, PrintDeleteAndTheirLogsFollowTheList) {
+    addBook();
+    const std::int64_t open = issue("3008", 100);
+    const std::int64_t done = issue("3009", 100);
+    ASSERT_TRUE(SetChequeState(*db, done, ChequeState::WrittenOff, "Manager").ok());
+    SilentPrintHost host;
+    LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
+
+    auto none = openRegister(false, false, true);  // returned cheques only: none
+    ASSERT_EQ(none->listedCount(), 0);
+    for (const char* tool : {"Print", "PrintPre", "Delete", "Modify"})
+        EXPECT_FALSE(none->childCommandEnabled(QString::fromLatin1(tool))) << tool;
+    EXPECT_TRUE(none->childCommandEnabled("Add"));
+    EXPECT_FALSE(none->Bar_Click("Print"));
+    none.reset();
+
+    auto w = openRegister();
+    LedgerGrid& g = w->screenGrid();
+    ASSERT_EQ(w->listedCount(), 2);
+    EXPECT_TRUE(w->childCommandEnabled("Print"));
+    EXPECT_TRUE(w->childCommandEnabled("PrintPre"));
+    g.setCurrentRow(w->rowOfId(open));
+    EXPECT_TRUE(w->childCommandEnabled("Delete"));
+    g.setCurrentRow(w->rowOfId(done));
+    EXPECT_FALSE(w->childCommandEnabled("Delete"));
+    EXPECT_TRUE(w->childCommandEnabled("Modify"));
+    ui.clearRecords();
+    EXPECT_FALSE(w->Bar_Click("Delete"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRCheque"), 2);
+
+    ASSERT_TRUE(db->exec("DELETE FROM GLLog").ok());
+    ASSERT_TRUE(w->Bar_Click("PrintPre"));
+    EXPECT_EQ(host.previews, 1);
+    EXPECT_EQ(logStates("C002001"), std::vector<std::int64_t>{});
+    ASSERT_TRUE(w->Bar_Click("Print"));
+    EXPECT_EQ(host.prints, 1);
+    EXPECT_EQ(logStates("C002001"), (std::vector<std::int64_t>{1, 3}));
+    ASSERT_TRUE(db->exec("DELETE FROM GLLog").ok());
+    ASSERT_TRUE(w->Bar_Click("PrintColor"));
+    EXPECT_EQ(host.prints, 2);
+    EXPECT_EQ(logStates("C002002"), (std::vector<std::int64_t>{1, 3}));
+    EXPECT_EQ(logStates("C002001"), std::vector<std::int64_t>{});
+    InstallLedgerPrintHost(previous);
+}
+
 // The right button released over a data row pops up the Edit menu, its
 // items set by the row's state; over the heading, or on a row changed
 // elsewhere, nothing pops up.

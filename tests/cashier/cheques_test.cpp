@@ -88,13 +88,21 @@ TEST_F(ChequeTest, BooksRefuseRepeatsAndBooksInUse) {
     b.ranges = "4001-4100";
     EXPECT_TRUE(cashier::CheckChequeBook(*db, b, nullptr)->passed());
     // Modifying a book without changing its values passes; changing only the
-    // currency meets the book itself.
+    // currency is no repeat of the book itself, and is saved.  Taking the
+    // numbers of another book of the account is a repeat.
     auto stored = cashier::ReadChequeBook(*db, book);
     ASSERT_TRUE(stored && *stored);
     cashier::ChequeBook same = **stored;
     same.validDays = 60;
     EXPECT_TRUE(cashier::CheckChequeBook(*db, same, &**stored)->passed());
     same.currency = "USD";
+    EXPECT_TRUE(cashier::CheckChequeBook(*db, same, &**stored)->passed());
+    ASSERT_TRUE(cashier::SaveChequeBook(*db, same).ok());
+    EXPECT_EQ((*cashier::ReadChequeBook(*db, book))->currency, "USD");
+    same.currency = "RMB";
+    ASSERT_TRUE(cashier::SaveChequeBook(*db, same).ok());
+    addBook("A", "111", "RMB", "5001-5100", QDate(2024, 1, 1), 30);
+    same.ranges = "5001-5100";
     EXPECT_EQ(cashier::CheckChequeBook(*db, same, &**stored)->message, u(cashier::kBookRepeatedText));
     // A four-character currency code is stored whole; blank names refused.
     b.currency = "USDX";

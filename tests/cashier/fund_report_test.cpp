@@ -3,7 +3,10 @@
 
 #include "cashier/cash_count.h"
 #include "cashier/fund_report.h"
+#include "period/period_close.h"
 #include "period/posting_run.h"
+#include "cashier/journal_helpers.h"
+#include "common/ui_service.h"
 #include "tests/cashier/cashier_fixture.h"
 #include "voucher/store/voucher_store.h"
 
@@ -230,6 +233,45 @@ TEST_F(CashCountTest, JournalAgainstPostedLedger) {
     ASSERT_TRUE(c.ok());
     EXPECT_EQ(c->period, 0);
     EXPECT_EQ(c->periodStart, QDate(2023, 12, 1));
+}
+
+// The ledger's period 1 closed (its question about the cashier's close
+// answered to go on) while the cashier has not closed January: the count of
+// a February day starts from the balance brought forward, as the fund daily
+// report and the journal's own balance do.
+TEST_F(CashCountTest, ACashierCloseLaggingTheLedgersKeepsTheBalanceBroughtForward) {
+    balanceRow(1, "100101", 1000);
+    cash(QDate(2024, 1, 10), 300, 0);
+    cash(QDate(2024, 1, 15), 0, 100);
+    ui.answer({common::MsgResult::Yes, common::MsgResult::Yes, common::MsgResult::Yes});
+    ASSERT_EQ(period::ClosePeriod(*db), period::RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(ui.prompts().value(0).contains(u("出纳期末轧账"))) << ui.prompts().join("|").toStdString();
+    ASSERT_EQ(count("SELECT FCurrPeriod FROM GLPref"), 2);
+    ASSERT_EQ(count("SELECT MAX(FPeriod) FROM TRBankJnlBal"), 1);
+    cash(QDate(2024, 2, 3), 50, 0);
+    cash(QDate(2024, 2, 5), 0, 20);
+
+    const QDate day(2024, 2, 5);
+    auto c = cashier::ComputeCashCount(*db, "100101", "RMB", day);
+    ASSERT_TRUE(c.ok());
+    EXPECT_EQ(c->period, 2);
+    const cashier::CashCountRow journal{m(1250), Money(), m(20), m(1230), m(1200), m(50), m(20), m(1230)};
+    EXPECT_EQ(c->journal, journal);
+    // The same figures as the journal's balance and the fund daily report.
+    EXPECT_EQ(c->journal[0], *cashier::JournalBalanceAt(*db, cashier::JournalKind::Cash, "100101", "RMB", day, -1));
+    EXPECT_EQ(c->journal[3], *cashier::JournalBalanceAt(*db, cashier::JournalKind::Cash, "100101", "RMB", day, 99));
+    cashier::FundReportSettings s;
+    s.startAccount = "100101";
+    s.endAccount = "100101";
+    s.currency = "RMB";
+    s.date = day;
+    auto report = cashier::BuildFundReport(*db, s);
+    ASSERT_TRUE(report.ok());
+    const auto row = std::find_if(report->rows.begin(), report->rows.end(),
+                                  [](const cashier::DailyReportRow& r) { return r.account == "100101"; });
+    ASSERT_NE(row, report->rows.end());
+    EXPECT_EQ(row->opening, c->journal[0]);
+    EXPECT_EQ(row->closing, c->journal[3]);
 }
 
 }  // namespace qb::test

@@ -335,18 +335,25 @@ TEST_F(HostileFileHeaders, AStatementRecordWithBothSidesIsRefused) {
 }
 
 // A journal file of two records whose second the journal cannot take as the
-// file has it (a day's number below 1, a date of zeros, both a debit and a
-// credit) is refused whole, naming the record, and the import ends with its
-// text for nothing imported; passed over, the record would have left a
-// count of one for a file of two.
+// file has it is refused whole, naming the record, and the import ends with
+// its text for nothing imported; passed over, the record would have left a
+// count of one for a file of two.  The journal cannot take: a day's number
+// below 1, a date of zeros, both a debit and a credit, the key of the first
+// record again (one of the two would be lost), and what the entry dialog
+// refuses: a date outside the open periods, no amount, an account that is
+// not a detail account of the journal, a currency the set or the account
+// does not keep, a foreign amount with no side to go on.
 TEST_F(HostileFileHeaders, AJournalRecordTheJournalCannotTakeRefusesTheFile) {
     const QString tail = QStringLiteral("\r\n") + u("无法引入，请确认文件是符合引入要求的记录文件！");
+    const QString sameKey = u("第2条记录与第1条记录的科目、币别、日期和序号(FAcctID、FCyID、FDate、FOrderID)相同。");
     struct Case {
         const char* name;
         FileKind kind;
         const char* field;
         const char* value;
         QString refusal;
+        const char* field2 = nullptr;
+        const char* value2 = nullptr;
     };
     const Case cases[] = {
         {"cash_order_below_one", FileKind::Cash, "FOrderID", "-1", u("第2条记录的FOrderID“-1”小于1。")},
@@ -355,11 +362,36 @@ TEST_F(HostileFileHeaders, AJournalRecordTheJournalCannotTakeRefusesTheFile) {
         {"bank_order_below_one", FileKind::Bank, "FOrderID", "-1", u("第2条记录的FOrderID“-1”小于1。")},
         {"bank_date_of_zeros", FileKind::Bank, "FDate", "00000000", u("第2条记录的FDate“00000000”不是日期。")},
         {"bank_both_sides", FileKind::Bank, "FCredit", "3", u("第2条记录的FDebit与FCredit同时有金额。")},
+        {"cash_same_key", FileKind::Cash, "FDate", "20240120", sameKey},
+        {"bank_same_key", FileKind::Bank, "FDate", "20240120", sameKey},
+        {"cash_far_date", FileKind::Cash, "FDate", "99991231",
+         u("第2条记录：期间[1]没有扎账，只能输入本期或下期期间现金日记账")},
+        {"cash_later_period", FileKind::Cash, "FDate", "20241231",
+         u("第2条记录：期间[1]没有扎账，只能输入本期或下期期间现金日记账")},
+        {"bank_later_period", FileKind::Bank, "FDate", "20241231",
+         u("第2条记录：期间[1]没有扎账，只能输入本期或下期期间银行存款日记账")},
+        {"cash_no_amount", FileKind::Cash, "FDebit", "0", u("第2条记录：借方金额与贷方金额不能同时为零。")},
+        {"bank_no_amount", FileKind::Bank, "FDebit", "0", u("第2条记录：借方金额与贷方金额不能同时为零。")},
+        {"cash_other_account", FileKind::Cash, "FAcctID", "5501", u("第2条记录的FAcctID“5501”不是现金科目的明细科目。")},
+        {"cash_parent_account", FileKind::Cash, "FAcctID", "1001", u("第2条记录的FAcctID“1001”不是现金科目的明细科目。")},
+        {"bank_cash_account", FileKind::Bank, "FAcctID", "100101",
+         u("第2条记录的FAcctID“100101”不是银行存款科目的明细科目。")},
+        {"cash_unknown_currency", FileKind::Cash, "FCyID", "XYZ", u("第2条记录的FCyID“XYZ”不是本账套的币别。")},
+        {"cash_currency_the_account_keeps_not", FileKind::Cash, "FCyID", "USD",
+         u("第2条记录的FCyID“USD”不是科目100101核算的币别(RMB)。")},
+        {"bank_foreign_amount_without_side", FileKind::Bank, "FDebit", "0",
+         u("第2条记录的FFcyAmt有金额，FDebit与FCredit却都为零，不知是借方还是贷方。"), "FFcyAmt", "7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = writeFile(c.kind);
         appendJournalRecord(c.kind, file, c.field, c.value);
+        if (c.field2) {
+            auto t = dbf::DbfTable::open(file, true);
+            ASSERT_TRUE(t.ok());
+            ASSERT_TRUE((*t)->setText(1, QString::fromLatin1(c.field2), QString::fromLatin1(c.value2)).ok());
+            ASSERT_TRUE((*t)->close().ok());
+        }
         openWindow(c.kind);
         const QString before = setDump();
         ui.clearRecords();
@@ -367,6 +399,103 @@ TEST_F(HostileFileHeaders, AJournalRecordTheJournalCannotTakeRefusesTheFile) {
         EXPECT_EQ(ui.prompts(), (QStringList{u("文件错误！") + c.refusal + tail, JournalImportDoneText(journal->kind(), 0)}));
         EXPECT_EQ(changes(before, setDump()), "");
     }
+}
+
+// A text longer than its journal column (here a summary of 254 bytes in a
+// file whose FExp is wider than the export's) refuses the file: the journal
+// keeps 60 bytes and the row would be cut or stored beyond its column.
+TEST_F(HostileFileHeaders, AJournalTextLongerThanItsColumnRefusesTheFile) {
+    using dbf::FieldKind;
+    const QString file = path("wide.dbf");
+    {
+        auto t = dbf::DbfTable::create(file, {{QStringLiteral("FDate"), FieldKind::Date, 8, 0},
+                                              {QStringLiteral("FOrderID"), FieldKind::Numeric, 11, 0},
+                                              {QStringLiteral("FAcctID"), FieldKind::Character, 15, 0},
+                                              {QStringLiteral("FCyID"), FieldKind::Character, 3, 0},
+                                              {QStringLiteral("FDebit"), FieldKind::Numeric, 20, 4},
+                                              {QStringLiteral("FCredit"), FieldKind::Numeric, 20, 4},
+                                              {QStringLiteral("FExp"), FieldKind::Character, 254, 0}});
+        ASSERT_TRUE(t.ok());
+        auto r = (*t)->appendRecord();
+        ASSERT_TRUE(r.ok());
+        ASSERT_TRUE((*t)->setDate(*r, "FDate", QDate(2024, 1, 20)).ok());
+        ASSERT_TRUE((*t)->setInteger(*r, "FOrderID", 1).ok());
+        ASSERT_TRUE((*t)->setText(*r, "FAcctID", "100101").ok());
+        ASSERT_TRUE((*t)->setText(*r, "FCyID", "RMB").ok());
+        ASSERT_TRUE((*t)->setMoney(*r, "FDebit", m(1)).ok());
+        ASSERT_TRUE((*t)->setText(*r, "FExp", QString(254, QLatin1Char('x'))).ok());
+        ASSERT_TRUE((*t)->close().ok());
+    }
+    openWindow(FileKind::Cash);
+    const QString before = setDump();
+    ui.clearRecords();
+    import(FileKind::Cash, file);
+    EXPECT_EQ(ui.prompts().value(0), u("文件错误！") + u("第1条记录的FExp超过60个字节。") + QStringLiteral("\r\n") +
+                                         u("无法引入，请确认文件是符合引入要求的记录文件！"));
+    EXPECT_EQ(changes(before, setDump()), "");
+}
+
+// A record of an account the chart does not hold is passed over with the
+// notice, in every file the cashier reads, and the other records go in: no
+// window of the set could show its row.
+TEST_F(HostileFileHeaders, ARecordOfAnAccountTheSetLacksIsPassedOver) {
+    struct Case {
+        const char* name;
+        FileKind kind;
+        const char* table;
+    } cases[] = {{"cash", FileKind::Cash, "TRCashJnl"},
+                 {"bank", FileKind::Bank, "TRBankJnl"},
+                 {"statement", FileKind::Statement, "TRBankChkNote"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = writeFile(c.kind, "FAcctID", "999999");
+        {
+            auto t = dbf::DbfTable::open(file, true);
+            ASSERT_TRUE(t.ok());
+            auto r = (*t)->appendRecord();
+            ASSERT_TRUE(r.ok());
+            ASSERT_TRUE((*t)->setDate(*r, "FDate", QDate(2024, 1, 21)).ok());
+            ASSERT_TRUE((*t)->setInteger(*r, "FOrderID", 1).ok());
+            ASSERT_TRUE((*t)->setText(*r, "FAcctID", c.kind == FileKind::Cash ? "100101" : "100201").ok());
+            ASSERT_TRUE((*t)->setText(*r, "FCyID", "RMB").ok());
+            ASSERT_TRUE((*t)->setMoney(*r, "FDebit", m(5)).ok());
+            ASSERT_TRUE((*t)->close().ok());
+        }
+        openWindow(c.kind);
+        const std::int64_t rows = count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(c.table)));
+        ui.clearRecords();
+        import(c.kind, file);
+        EXPECT_EQ(ui.prompts().value(0), u("不能引入本账套中不存在的科目的记录。")) << ui.prompts().join("|").toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(c.table))), rows + 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FAcctID = '999999'").arg(QLatin1String(c.table))), 0);
+    }
+}
+
+// A statement file with one key twice would store one of the two lines: the
+// file is refused, naming both records.
+TEST_F(HostileFileHeaders, AStatementKeyTwiceRefusesTheFile) {
+    const QString file = writeFile(FileKind::Statement);
+    {
+        auto t = dbf::DbfTable::open(file, true);
+        ASSERT_TRUE(t.ok());
+        auto r = (*t)->appendRecord();
+        ASSERT_TRUE(r.ok());
+        ASSERT_TRUE((*t)->setDate(*r, "FDate", QDate(2024, 1, 20)).ok());
+        ASSERT_TRUE((*t)->setInteger(*r, "FOrderID", 1).ok());
+        ASSERT_TRUE((*t)->setText(*r, "FAcctID", "100201").ok());
+        ASSERT_TRUE((*t)->setText(*r, "FCyID", "rmb").ok());
+        ASSERT_TRUE((*t)->setMoney(*r, "FDebit", m(7)).ok());
+        ASSERT_TRUE((*t)->close().ok());
+    }
+    openWindow(FileKind::Statement);
+    const QString before = setDump();
+    ui.clearRecords();
+    import(FileKind::Statement, file);
+    ASSERT_FALSE(ui.prompts().isEmpty());
+    EXPECT_TRUE(ui.prompts()[0].contains(
+        u("第2条记录与第1条记录的科目、币别、日期和序号(FAcctID、FCyID、FDate、FOrderID)相同。")))
+        << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(changes(before, setDump()), "");
 }
 
 // The same files with good values go in: the checks refuse only what the

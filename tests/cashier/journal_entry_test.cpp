@@ -281,6 +281,7 @@ TEST_F(JournalEntryDialogs, TwoAddsGiveTheNextNumbers) {
     EXPECT_FALSE(d->lstCy->isEnabled());  // the account keeps the base currency
     EXPECT_EQ(d->txtDate->date(), QDate(2024, 1, 1));
     EXPECT_EQ(d->txtOrderID->value(), 1);
+    EXPECT_EQ(d->txtNum->text(), QString());
     d->txtEntryID->setValue(4);
     d->txtDebit->setValue(Money::units(100));
     d->txtHandler->setText(u("张三"));
@@ -290,6 +291,8 @@ TEST_F(JournalEntryDialogs, TwoAddsGiveTheNextNumbers) {
     EXPECT_TRUE(d->isVisible());  // the cash dialog stays for the next row
     EXPECT_EQ(d->txtOrderID->value(), 2);
     EXPECT_EQ(d->txtEntryID->value(), 5);
+    // No voucher number: an empty box, as on the first row, never "0".
+    EXPECT_EQ(d->txtNum->text(), QString());
     EXPECT_EQ(d->txtNum->value(), 0);
     EXPECT_FALSE(d->txtDebit->hasAmount());
     d->txtCredit->setValue(Money::units(30));
@@ -516,6 +519,37 @@ TEST_F(JournalEntryDialogs, BankDialogModifiesARowAndSettlesIt) {
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(*db->scalar("SELECT FSettleCode || '/' || FSettleNo || '/' || FSettleDate FROM TRBankJnl"),
               Value(QStringLiteral("CHK/0042/2024-01-13")));
+
+    // Opened again: "(无)" and an emptied number take the method away.
+    d = std::make_unique<dlgEditBankJnl>(*db);
+    d->setTag(QStringLiteral("1"));
+    d->lstAcctID->setProperty("Tag", QStringLiteral("100201"));
+    d->lstCy->setProperty("Tag", QStringLiteral("RMB"));
+    d->txtDate->setProperty("Tag", common::FormatDate(QDate(2024, 1, 12)));
+    d->txtOrderID->setProperty("Tag", QStringLiteral("1"));
+    d->show();
+    EXPECT_EQ(d->lstSettleCode->currentText(), "CHK");
+    EXPECT_EQ(d->txtSettleNo->text(), "0042");
+    d->lstSettleCode->setCurrentIndex(0);
+    d->txtSettleNo->clear();
+    d->btnOK->click();
+    EXPECT_TRUE(ui.boxes().empty()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(*db->scalar("SELECT IFNULL(FSettleCode, 'none') || '/' || IFNULL(FSettleNo, 'none') FROM TRBankJnl"),
+              Value(QStringLiteral("none/")));
+
+    // A new row with "(无)" keeps the number typed.
+    d = std::make_unique<dlgEditBankJnl>(*db);
+    d->setTag(QStringLiteral("0"));
+    d->lstAcctID->setProperty("Tag", QStringLiteral("100201"));
+    d->lstCy->setProperty("Tag", QStringLiteral("RMB"));
+    d->show();
+    d->txtDebit->setValue(Money::units(5));
+    EXPECT_EQ(d->lstSettleCode->currentText(), u("(无)"));
+    d->txtSettleNo->setText("77");
+    d->btnOK->click();
+    EXPECT_TRUE(ui.boxes().empty()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(*db->scalar("SELECT IFNULL(FSettleCode, 'none') || '/' || FSettleNo FROM TRBankJnl WHERE FDebit <> 0"),
+              Value(QStringLiteral("none/77")));
 }
 
 }  // namespace

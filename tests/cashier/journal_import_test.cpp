@@ -141,6 +141,53 @@ TEST_F(JournalImport, FromVouchersTakesTheFirstTwoPeriodsAndNeverRateAdjustments
     EXPECT_EQ(ui.prompts(), QStringList{u("引入了2条日记账资料（只引入扎账期数后的一期或二期期间数据）。")});
 }
 
+// A voucher whose date changed after its import is the same entry: the
+// import finds its row by the voucher link, asks, and moves the row to the
+// new date after that day's rows; the journal counts the amount once.
+TEST_F(JournalImport, AVoucherWhoseDateChangedMovesItsRow) {
+    voucher(1, {2024, 1, 10}, "100101", 100);
+    cash({2024, 1, 20}, 5, 0);
+    auto w = open<frmCashJournal>("100101");
+    ImportJournalFromVouchers(*w);
+    ASSERT_EQ(rows(), 2);
+    voucher::VoucherHeader h = header(QStringLiteral("记"), 1);
+    std::vector<voucher::VoucherEntry> e;
+    ASSERT_TRUE(voucher::LoadVoucher(*db, h, e));
+    h.FDate = QDate(2024, 1, 20);
+    ASSERT_EQ(save(voucher::VoucherMode::Edit, h, e, {voucher::VoucherMode::Edit, 1, QStringLiteral("记"), 1}), 0)
+        << ui.prompts().join("|").toStdString();
+    ASSERT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FNum = 1 AND FDate = '2024-01-20'"), 2);
+
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Yes);
+    ImportJournalFromVouchers(*w);
+    EXPECT_EQ(ui.prompts(), (QStringList{u("第1期记字1号第1条分录已经存在对应日记账记录，是否覆盖，请确认？"),
+                                         u("引入了1条日记账资料（只引入扎账期数后的一期或二期期间数据）。")}));
+    EXPECT_EQ(rows(), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRCashJnl WHERE FNum = 1 AND FDate = '2024-01-20' AND FOrderID = 2"), 1);
+    EXPECT_EQ(JournalBalanceAt(*db, JournalKind::Cash, "100101", "RMB", {2024, 1, 31}, 99).valueOr(Money()), m(105));
+
+    // Answered No, the row stays where it is; with the option, silently.
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FDate = '2024-01-25' WHERE FNum = 1").ok());
+    ui.clearRecords();
+    ui.answer(common::MsgResult::No);
+    ImportJournalFromVouchers(*w);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRCashJnl WHERE FDate = '2024-01-20'"), 2);
+    ASSERT_TRUE(db::SetOption(QStringLiteral("TR_OverWriteTrRecOnImp"), true));
+    ui.clearRecords();
+    ImportJournalFromVouchers(*w);
+    EXPECT_EQ(rows(), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRCashJnl WHERE FNum = 1 AND FDate = '2024-01-25' AND FOrderID = 1"), 1);
+
+    // An open row does not move onto a closed day.
+    ASSERT_TRUE(CloseJournals(*db, {2024, 1, 22}).ok());
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FDate = '2024-01-21' WHERE FNum = 1").ok());
+    ui.clearRecords();
+    ImportJournalFromVouchers(*w);
+    EXPECT_EQ(ui.prompts().value(0), u("引入了0条日记账资料（只引入扎账期数后的一期或二期期间数据）。"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRCashJnl WHERE FNum = 1 AND FDate = '2024-01-25'"), 1);
+}
+
 // A closed row is never overwritten, and a closed day takes no new row:
 // the entries dated on it are named once and left out.
 TEST_F(JournalImport, ClosedRowsStayAndClosedDaysTakeNoRow) {

@@ -249,6 +249,35 @@ TEST_F(JournalView, BankFilters) {
     EXPECT_EQ(ResolveJournalRange(*db, f).caption, u("截止2024年1月10日未达账天数5天以上"));
 }
 
+// Outstanding for 20 days at 20 February: the list reaches back to every
+// row up to 31 January.  A row added on 10 January moves the balance of
+// every later row listed, not only of those on the last day.
+TEST_F(JournalView, ByDaysOutstandingShowsEachRowsBalanceAsItStandsNow) {
+    described(JournalKind::Bank, {2024, 1, 5}, 100, 0, "a", "100201");
+    described(JournalKind::Bank, {2024, 1, 20}, 200, 0, "b", "100201");
+    described(JournalKind::Bank, {2024, 1, 31}, 50, 0, "c", "100201");
+    JournalFilter f = byPeriod(JournalKind::Bank, "100201", 1, 1);
+    f.style = RangeStyle::ByDays;
+    f.cutOff = {2024, 2, 20};
+    f.days = 20;
+    auto balances = [&] {
+        std::vector<std::pair<QString, Money>> out;
+        for (const Shown& s : shown())
+            if (s.date.isValid())
+                out.emplace_back(s.exp, s.balance);
+        return out;
+    };
+    using Rows = std::vector<std::pair<QString, Money>>;
+    build(f);
+    EXPECT_EQ(balances(), (Rows{{"a", m(100)}, {"b", m(300)}, {"c", m(350)}}));
+    described(JournalKind::Bank, {2024, 1, 10}, 7, 0, "added", "100201");
+    const JournalViewResult r = build(f);
+    EXPECT_EQ(balances(), (Rows{{"a", m(100)}, {"added", m(107)}, {"b", m(307)}, {"c", m(357)}}));
+    // The opening row stays the balance at the range start.
+    EXPECT_EQ(r.opening, m(307));
+    EXPECT_EQ(storedBalance(JournalKind::Bank, "100201", {2024, 1, 20}, 1), m(307));
+}
+
 TEST_F(JournalView, PrePrintedFieldsReadTheDisplayRows) {
     described(JournalKind::Cash, {2024, 1, 5}, 100, 0, "d1", "100101");
     build(byPeriod(JournalKind::Cash, "100101", 1, 1));

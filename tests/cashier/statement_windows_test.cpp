@@ -134,6 +134,29 @@ TEST_F(StatementWindows, StatementWindowListsLinesWithBalancesAndMarks) {
     EXPECT_EQ(column(*w, 10)[0], u("借"));  // the balance follows the delete
 }
 
+// Outstanding for 30 days at 30 June: every line up to 31 May is listed.
+// A line added on 10 May moves the balance of every later line listed, as
+// the window shows it after its rebuild.
+TEST_F(StatementWindows, ByDaysOutstandingShowsEachLinesBalanceAsItStandsNow) {
+    line({2024, 5, 5}, 0, 1000, "a");
+    line({2024, 5, 20}, 0, 200, "b");
+    line({2024, 5, 31}, 0, 50, "c");
+    auto w = std::make_unique<frmBankChkNote>(*db);
+    JournalFilterDialog& f = w->filterDialog();
+    f.activate();
+    f.chooseAccount("100201");
+    f.optStyle[2]->setChecked(true);
+    f.txtByDate->setDate({2024, 6, 30});
+    f.txtDays->setValue(30);
+    w->firstActivation();
+    EXPECT_EQ(w->periodLabel()->text(), u("截止2024年6月30日未达账天数30天以上"));
+    EXPECT_EQ(column(*w, 11), (QStringList{"1000", "1200", "1250"}));
+    line({2024, 5, 10}, 0, 7, "added");
+    ASSERT_TRUE(w->runChildCommand("Refresh"));
+    EXPECT_EQ(column(*w, 5), (QStringList{"a", "added", "b", "c"}));
+    EXPECT_EQ(column(*w, 11), (QStringList{"1000", "1007", "1207", "1257"}));
+}
+
 TEST_F(StatementWindows, AddAndModifyThroughTheEditor) {
     line({2024, 2, 6}, 0, 500, "first");
     auto w = openStatement();
