@@ -5,10 +5,12 @@
 // cashier was moved to July by the options dialog; cash account 100101 and
 // the bank accounts 100201 and 100202 hold journal rows and statement lines
 // saved through the entry dialogs' saves; the journals' automatic take-over
-// may be switched.  No opening balance is stored: the walk opens and
+// may be switched; a cheque book of 100201 holds an open and a written-off
+// cheque.  No opening balance is stored: the walk opens and
 // cancels them.  Run by hand, with QB_WALK_HOME and QB_WALK_CONFIG set, as
 //   qb_cashier_tests --gtest_also_run_disabled_tests --gtest_filter=CashierWalkSet.*
 #include "app/options/dlgOptions.h"
+#include "cashier/cheques.h"
 #include "cashier/journal_entry.h"
 #include "cashier/journal_helpers.h"
 #include "cashier/statement_lines.h"
@@ -101,6 +103,41 @@ TEST(CashierWalkSet, DISABLED_Make) {
     line("100201", {2024, 7, 11}, 0, 5000, "货款");
     line("100202", {2024, 7, 12}, 1200, 0, "房租");
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM TRBankJnlBal")->toInt(), 0);
+
+    // A cheque book of 工行 with two cheques, one of them written off, as the
+    // purchase dialog and the cheque editor save them.
+    ASSERT_TRUE(test::AddWalkItems(db, 2, {{"D01", "财务部"}}));
+    ASSERT_TRUE(test::AddWalkItems(db, 3, {{"E01", "张三"}}));
+    ChequeBook book;
+    book.bankName = u("工行");
+    book.bankAccount = QStringLiteral("6222001");
+    book.currency = QStringLiteral("RMB");
+    book.ranges = QStringLiteral("3001-3100");
+    book.purchaseDate = QDate(2024, 7, 1);
+    book.validDays = 30;
+    ASSERT_TRUE(CheckChequeBook(db, book, nullptr)->passed());
+    ASSERT_TRUE(SaveChequeBook(db, book).ok());
+    for (const char* number : {"3001", "3002"}) {
+        ChequeDraft d;
+        d.bank = book.bankName;
+        d.account = book.bankAccount;
+        d.currency = QStringLiteral("RMB");
+        d.ledgerAccount = QStringLiteral("100201");
+        d.number = QString::fromLatin1(number);
+        d.useDate = QDate(2024, 7, 5);
+        d.deptName = u("财务部");
+        d.useEmpName = u("张三");
+        d.planAmount = *Money::fromDouble(500);
+        d.planDate = QDate(2024, 7, 20);
+        d.closeEmpName = u("张三");
+        d.closeAmount = *Money::fromDouble(480);
+        d.closeDate = QDate(2024, 7, 18);
+        auto saved = SaveCheque(db, d, 0, true, false, QStringLiteral("Manager"));
+        ASSERT_TRUE(saved && saved->check.passed()) << number;
+        if (QLatin1String(number) == QLatin1String("3002")) {
+            ASSERT_TRUE(SetChequeState(db, saved->id, ChequeState::WrittenOff, QStringLiteral("Manager")).ok());
+        }
+    }
 }
 
 }  // namespace
