@@ -491,18 +491,63 @@ QString ChequeSettingsVersion() {
     return QStringLiteral(QB_VERSION);
 }
 
+namespace {
+
+// The settings store keeps one line per value, while a setting text holds a
+// line per section and a tab after every cell (the store trims a value's
+// blanks): the workstation's copy writes each line break and tab as a
+// backslash and a letter (n, r, t) and a backslash as two, and reads them back.
+QString settingLine(const QString& text) {
+    QString line;
+    line.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\'))
+            line += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            line += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\r'))
+            line += QStringLiteral("\\r");
+        else if (c == QLatin1Char('\t'))
+            line += QStringLiteral("\\t");
+        else
+            line += c;
+    }
+    return line;
+}
+
+QString settingText(const QString& line) {
+    QString text;
+    text.reserve(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < line.size()) {
+            const QChar next = line.at(++i);
+            text += next == QLatin1Char('n')   ? QChar(QLatin1Char('\n'))
+                    : next == QLatin1Char('r') ? QChar(QLatin1Char('\r'))
+                    : next == QLatin1Char('t') ? QChar(QLatin1Char('\t'))
+                                               : next;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
 ChequeStoredSettings ReadChequeWorkstationSettings() {
     ChequeStoredSettings s;
     s.versionMatches = GetSetting(app(), section(), QStringLiteral("SetVer")) == ChequeSettingsVersion();
-    s.current = GetSetting(app(), section(), QStringLiteral("CurUserSetting"));
+    s.current = settingText(GetSetting(app(), section(), QStringLiteral("CurUserSetting")));
     s.lastName = GetSetting(app(), section(), QStringLiteral("LastSetting"));
     return s;
 }
 
 Result<void> StoreChequeSetting(Db& db, const QString& name, const QString& text) {
-    SaveSetting(app(), section(), QStringLiteral("CurUserSetting"), text);
-    SaveSetting(app(), section(), QStringLiteral("SetVer"), ChequeSettingsVersion());
-    SaveSetting(app(), section(), QStringLiteral("LastSetting"), name.trimmed());
+    if (!SaveSetting(app(), section(), QStringLiteral("CurUserSetting"), settingLine(text))
+        || !SaveSetting(app(), section(), QStringLiteral("SetVer"), ChequeSettingsVersion())
+        || !SaveSetting(app(), section(), QStringLiteral("LastSetting"), name.trimmed()))
+        return Error::data(QStringLiteral("不能保存过滤条件的设置。"));
     if (name.trimmed().isEmpty())
         return {};
     WriteTransaction tx(db);

@@ -231,4 +231,20 @@ TEST_F(ChequeFilterQuery, NamedSettings) {
     EXPECT_FALSE(*cashier::ChequeSettingTextOf(*db, "Mine"));
 }
 
+// The workstation keeps the last confirmed setting as the filter writes it:
+// a text of several lines, with a backslash in a typed value.
+TEST_F(ChequeFilterQuery, TheWorkstationKeepsASettingOfSeveralLines) {
+    cashier::ChequeFilterInput in = cashier::DefaultChequeFilter(true, false, false);
+    in.rows = {{QString(), u("摘要"), "=", u("a\\b"), QString(), QString()}};
+    const QString text = cashier::ChequeSettingText(in);
+    ASSERT_TRUE(text.contains('\n'));
+    ASSERT_TRUE(cashier::StoreChequeSetting(*db, QString(), text).ok());
+    const auto stored = cashier::ReadChequeWorkstationSettings();
+    EXPECT_EQ(stored.current, text);
+    const auto back = cashier::ParseChequeSetting(stored.current);
+    ASSERT_TRUE(back.has_value());
+    ASSERT_EQ(back->rows.size(), 1u);
+    EXPECT_EQ(back->rows[0].value, u("a\\b"));
+}
+
 }  // namespace qb::test
