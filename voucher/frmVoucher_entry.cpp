@@ -1064,8 +1064,11 @@ void frmVoucher::RenumberVoucher() {
     const QDate date = txtDate->date().isValid() ? txtDate->date() : VchHeader.FDate.toDate();
     const int period = db::PeriodOfDate(m_db, date);
     int proposal = NextFreeVoucherNumber(m_db, period, group).valueOr(1);
-    if (mode() == VoucherMode::Edit && period == VoucherToOpen.FPeriod && group == VoucherToOpen.FGroup &&
-        VoucherToOpen.FNum < proposal)
+    // A stored voucher that stays in (or comes back to) its own period and
+    // group keeps its number: a changed day must not move it into a gap
+    // below it or onto the next number.
+    if (mode() == VoucherMode::Edit && period == VoucherToOpen.FPeriod &&
+        group.compare(VoucherToOpen.FGroup, Qt::CaseInsensitive) == 0)
         proposal = VoucherToOpen.FNum;
     txtVchNum->setValue(proposal);
     txtVchNum->setProperty("editMark", QStringLiteral("M"));

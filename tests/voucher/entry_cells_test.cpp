@@ -356,6 +356,43 @@ TEST_F(EntryCellsTest, PriceFollowsTheAmountAndTheAmountFollowsQuantityTimesPric
     }
 }
 
+// A whole unit price, typed or following the amount, comes back as it was
+// when the voucher is opened again, and an unchanged save keeps it.
+TEST_F(EntryCellsTest, AWholeUnitPriceComesBackAfterTheSave) {
+    setPref("fModifyVchNum", true);
+    open(VoucherMode::New);
+    type(w->txtExp[0], QStringLiteral("x"));
+    type(w->txtAcctID[0], "5502");
+    type(w->txtQty, "4");
+    type(w->txtPrice, "25");
+    click(w->txtExp[0]);
+    ASSERT_EQ(w->txtDebit[0]->value(), Money::units(100));
+    type(w->txtExp[1], QStringLiteral("y"));
+    type(w->txtAcctID[1], "100201");
+    type(w->txtCredit[1], "100");
+    click(w->txtExp[0]);
+    const QString group = w->VchHeader.FGroup;
+    w->runTool("Save");
+    ASSERT_EQ(count("SELECT count(*) FROM GLVch WHERE FNum = 1"), 2) << ui.prompts().join("|").toStdString();
+    const auto storedPrice = [&] {
+        auto q = db->prepare("SELECT FPrice FROM GLVch WHERE FNum = 1 AND FEntryID = 0");
+        EXPECT_TRUE(q && q->next().valueOr(false));
+        return q ? q->getMoney(0) : Money();
+    };
+    EXPECT_EQ(storedPrice(), Money::units(25));
+
+    open(VoucherMode::Edit, group, 1);
+    click(w->txtExp[0]);
+    EXPECT_EQ(w->txtPrice->text(), "25.00");
+    // An edit elsewhere, saved: the price stays 25.
+    type(w->txtExp[1], QStringLiteral("z"));
+    click(w->txtExp[0]);
+    ui.clearRecords();
+    w->runTool("Save");
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(storedPrice(), Money::units(25));
+}
+
 TEST_F(EntryCellsTest, QuantityTimesPriceGoesToTheDebitOfTheFirstEntryElseTheCredit) {
     open(VoucherMode::New);
     for (int r = 0; r < 2; ++r) {

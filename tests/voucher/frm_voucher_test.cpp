@@ -758,6 +758,53 @@ TEST_F(FrmVoucherTest, DateMovesAcrossPeriodsOnlyWhenNumbersMayChange) {
     EXPECT_EQ(w->txtVchNum->value(), 3);
 }
 
+// A stored voucher keeps its number while its date moves inside its period,
+// also with a gap below it that the first-gap rule would fill.
+TEST_F(FrmVoucherTest, ADateEditInsideThePeriodKeepsTheNumber) {
+    for (const int n : {1, 2, 4, 5, 6, 7})
+        storeVoucher(QStringLiteral("记"), n, Money::units(n));
+    setPref("FAutoNum", true);
+    open(VoucherMode::Edit, QStringLiteral("记"), 7);
+    click(w->txtDate);
+    w->txtDate->setDate(QDate(2024, 1, 20));
+    ASSERT_TRUE(w->commitDateBox());
+    EXPECT_EQ(w->txtVchNum->value(), 7);
+    ui.clearRecords();
+    w->runTool("Save");
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FNum = 7 AND FDate = '2024-01-20'"), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FNum = 3"), 0);
+}
+
+// The key a new voucher carries is the one shown before it: a typed number
+// equal to it is a duplicate like any other, told as one and renumbered.
+TEST_F(FrmVoucherTest, ANewVoucherTypedOnTheLastSavedNumberIsRenumbered) {
+    setPref("fModifyVchNum", true);
+    open(VoucherMode::New);
+    typeEntry(0, QStringLiteral("付费用"), "5501", "50", {});
+    typeEntry(1, QStringLiteral("付银行"), "100201", {}, "50");
+    w->runTool("Save");
+    ASSERT_EQ(count("SELECT count(*) FROM GLVch WHERE FNum = 1"), 2) << ui.prompts().join("|").toStdString();
+    ASSERT_EQ(VoucherToOpen.mode, VoucherMode::Edit);
+    w->runTool("AddNew");
+    ASSERT_EQ(w->txtVchNum->value(), 2);
+    click(w->txtVchNum);
+    QTest::keyClick(w->txtVchNum, Qt::Key_A, Qt::ControlModifier);
+    TypeKeys(w->txtVchNum, QStringLiteral("1"));
+    typeEntry(0, QStringLiteral("付费用"), "5501", "30", {});
+    typeEntry(1, QStringLiteral("付银行"), "100201", {}, "30");
+    const auto before = count("SELECT count(*) FROM GLVch");
+    ui.clearRecords();
+    w->runTool("Save");
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("凭证号1重复，凭证保存不成功。系统重新编号为2。")});
+    EXPECT_EQ(w->VchHeader.FNum, 2);
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch"), before);
+    ui.clearRecords();
+    w->runTool("Save");
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FNum = 2"), 2);
+}
+
 // A date in a closed period, or before the set's first period, is refused
 // once per Tab or Enter (a message box taking the focus away commits
 // nothing again), the refused date stays in the box, and a save refuses it

@@ -156,10 +156,11 @@ TEST_F(VoucherNumbering, ProposalsFollowCounterAndGaps) {
     setPref("FAutoNum", false);
     EXPECT_EQ(*ProposeVoucherNumber(*db, 1, "记"), 6);
     EXPECT_EQ(*NextFreeVoucherNumber(*db, 1, "记"), 6);
-    // Without a counter row: 1, whatever is stored; NextVoucherNumber still
-    // follows the stored numbers.
+    // Without a counter row the rule says 1, which voucher 1 carries: the
+    // first free number instead.  NextVoucherNumber follows the stored
+    // numbers.
     ASSERT_TRUE(db->exec("DELETE FROM GLVchMaxNum").ok());
-    EXPECT_EQ(*ProposeVoucherNumber(*db, 1, "记"), 1);
+    EXPECT_EQ(*ProposeVoucherNumber(*db, 1, "记"), 3);
     EXPECT_EQ(*NextVoucherNumber(*db, 1, "记", false), 6);
     EXPECT_EQ(count("SELECT count(*) FROM GLVchMaxNum"), 0);
     // Reserving on an empty period creates the counter row.
@@ -320,6 +321,173 @@ TEST_F(VoucherSave, TypedNumbersRebuildTheCounters) {
     // Number 0 is never stored.
     auto z = header("记", 0);
     EXPECT_EQ(save(VoucherMode::New, z, e), -1);
+}
+
+// A unit price is a money value however the entry holds it: as the number
+// the window computes, as the text a loaded voucher carries, or as money.
+// Whole prices took the column's integer form and read back as
+// ten-thousandths of themselves.
+TEST_F(VoucherSave, UnitPriceIsStoredAsMoneyAndSurvivesAnEdit) {
+    struct Case {
+        const char* name;
+        Value price;
+        Money stored;
+    };
+    const Case cases[] = {
+        {"typed_whole", Value(25.0), Money::units(25)},
+        {"loaded_text_whole", Value(QStringLiteral("12.0000")), Money::units(12)},
+        {"typed_fraction", Value(12.5), yuan(12.5)},
+        {"money", Value(Money::units(7)), Money::units(7)},
+        {"four_decimals", Value(QStringLiteral("0.0025")), Money::fromRaw(25)},
+    };
+    setPref("fModifyVchNum", true);
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto h = header("记", ++number);
+        VoucherEntry d = entry("5501", yuan(100), {});
+        d.FQty = 4.0;
+        d.FPrice = c.price;
+        std::vector<VoucherEntry> e = {d, entry("1002", {}, yuan(100))};
+        ASSERT_EQ(save(VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
+        const auto read = [&] {
+            auto q = db->prepare("SELECT FPrice FROM GLVch WHERE FNum = ? AND FEntryID = 0");
+            EXPECT_TRUE(q && q->bind(1, number).next().valueOr(false));
+            return q ? q->getMoney(0) : Money();
+        };
+        EXPECT_EQ(read(), c.stored);
+        // Loaded (the price as text) and saved again unchanged.
+        VoucherHeader again = header("记", number);
+        std::vector<VoucherEntry> loaded;
+        ASSERT_TRUE(LoadVoucher(*db, again, loaded));
+        EXPECT_EQ(loaded[0].FPrice.toMoney(), c.stored);
+        ASSERT_EQ(save(VoucherMode::Edit, again, loaded, {VoucherMode::Edit, 1, "记", number}), 0);
+        EXPECT_EQ(read(), c.stored);
+    }
+    // No price stays Null.
+    auto h = header("记", 99);
+    std::vector<VoucherEntry> e = {entry("5501", yuan(1), {}), entry("1002", {}, yuan(1))};
+    e[0].FPrice = Value(QString());
+    ASSERT_EQ(save(VoucherMode::New, h, e), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FNum = 99 AND FPrice IS NULL"), 2);
+}
+
+// An edit without typed numbers may still put a voucher above its new
+// group's counter (another group chosen, a number typed): the counter
+// follows, and the next generated number is free.
+TEST_F(VoucherSave, AnEditAboveTheCounterRaisesItSoNewVouchersStillSave) {
+    storeNumbers("收", {1, 2, 3});
+    storeNumbers("记", {5});
+    ASSERT_TRUE(StoreVoucherMaxNumber(*db, 1, "收", 3).ok());
+    ASSERT_TRUE(StoreVoucherMaxNumber(*db, 1, "记", 5).ok());
+    VoucherHeader h = header("记", 5);
+    std::vector<VoucherEntry> e;
+    ASSERT_TRUE(LoadVoucher(*db, h, e));
+    h.FGroup = QStringLiteral("收");
+    h.FNum = 4;  // the entry window's proposal for the group
+    ASSERT_EQ(save(VoucherMode::Edit, h, e, {VoucherMode::Edit, 1, "记", 5}), 0);
+    EXPECT_EQ(count("SELECT FNum FROM GLVchMaxNum WHERE FPeriod = 1 AND FGroup = ?", {"收"}), 4);
+
+    // A number typed far above the counter.
+    VoucherHeader t = header("收", 2);
+    ASSERT_TRUE(LoadVoucher(*db, t, e));
+    t.FNum = 9;
+    ASSERT_EQ(save(VoucherMode::Edit, t, e, {VoucherMode::Edit, 1, "收", 2}), 0);
+    EXPECT_EQ(count("SELECT FNum FROM GLVchMaxNum WHERE FPeriod = 1 AND FGroup = ?", {"收"}), 9);
+
+    ui.clearRecords();
+    auto n = header("收", 0);
+    std::vector<VoucherEntry> f = {entry("1001", yuan(1), {}), entry("1002", {}, yuan(1))};
+    ASSERT_EQ(save(VoucherMode::New, n, f), 0) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(n.FNum, 10);
+}
+
+// A set whose counter already fell behind its stored numbers (written before
+// the counters followed edits) is not blocked: generated and proposed
+// numbers go on to the first free one.
+TEST_F(VoucherSave, ACounterBehindTheStoredNumbersSkipsTheTakenOnes) {
+    for (const bool autoNum : {false, true}) {
+        SCOPED_TRACE(autoNum ? "first_gap_rule" : "counter_rule");
+        ASSERT_TRUE(db->exec("DELETE FROM GLVch").ok());
+        storeNumbers("收", {1, 2, 3, 4});
+        ASSERT_TRUE(StoreVoucherMaxNumber(*db, 1, "收", 3).ok());
+        setPref("FAutoNum", autoNum);
+        EXPECT_EQ(*ProposeVoucherNumber(*db, 1, "收"), 5);
+        EXPECT_EQ(*NextFreeVoucherNumber(*db, 1, "收"), 5);
+        ui.clearRecords();
+        for (const int expected : {5, 6}) {
+            auto h = header("收", 0);
+            std::vector<VoucherEntry> e = {entry("1001", yuan(1), {}), entry("1002", {}, yuan(1))};
+            ASSERT_EQ(save(VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
+            EXPECT_EQ(h.FNum, expected);
+        }
+        EXPECT_EQ(count("SELECT FNum FROM GLVchMaxNum WHERE FPeriod = 1 AND FGroup = ?", {"收"}), 6);
+    }
+}
+
+// The key a new voucher carries is that of the voucher shown before it: a
+// typed number equal to it is a duplicate like any other.
+TEST_F(VoucherSave, ANewVoucherOnTheShownVouchersNumberIsADuplicate) {
+    setPref("fModifyVchNum", true);
+    storeNumbers("记", {5});
+    const auto before = count("SELECT sum(FID) FROM GLVch");
+    for (const int mode : {VoucherMode::New, VoucherMode::Reverse}) {
+        SCOPED_TRACE(mode);
+        ui.clearRecords();
+        auto h = header("记", 5);
+        std::vector<VoucherEntry> e = {entry("1001", yuan(1), {}), entry("1002", {}, yuan(1))};
+        const int result = save(mode, h, e, {mode, 1, "记", 5});
+        if (mode == VoucherMode::New) {
+            EXPECT_EQ(result, SaveResult::KeyTaken);
+            EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+            EXPECT_EQ(count("SELECT sum(FID) FROM GLVch"), before);
+        } else {
+            // A reversing copy always gets a generated number.
+            EXPECT_EQ(result, SaveResult::Saved);
+            EXPECT_EQ(h.FNum, 6);
+        }
+    }
+}
+
+// Inventory documents linked to a voucher follow it only when an edit
+// replaces it; a reversing copy or a new voucher carrying an inventory
+// entry leaves them with the voucher whose key it carries.
+TEST_F(VoucherSave, OnlyAnEditTakesTheLinkedInventoryDocumentsAlong) {
+    // The inventory program's link table, as it lays it out.
+    ASSERT_TRUE(db->exec("CREATE TABLE ICVch (FBillID INTEGER PRIMARY KEY, FPeriod SMALLINT, "
+                         "FVchGroup TEXT(8), FVchNum INTEGER)").ok());
+    setPref("fModifyVchNum", true);
+    auto h = header("记", 8);
+    VoucherEntry stock = entry("5501", yuan(30), {});
+    stock.FModule = QStringLiteral("IC");
+    std::vector<VoucherEntry> e = {stock, entry("1002", {}, yuan(30))};
+    e[1].FModule = QStringLiteral("IC");
+    ASSERT_EQ(save(VoucherMode::New, h, e), 0);
+    ASSERT_TRUE(db->exec("INSERT INTO ICVch (FBillID, FPeriod, FVchGroup, FVchNum) VALUES (1, 1, ?, 8)",
+                         {QStringLiteral("记")}).ok());
+    const auto linkedTo = [&] { return count("SELECT FVchNum FROM ICVch WHERE FBillID = 1"); };
+
+    setPref("fModifyVchNum", false);
+    for (const int mode : {VoucherMode::Reverse, VoucherMode::New}) {
+        SCOPED_TRACE(mode);
+        auto copy = header("记", 8);
+        std::vector<VoucherEntry> entries = e;
+        for (VoucherEntry& x : entries) {
+            std::swap(x.FDebit, x.FCredit);
+            x.FID = 0;
+        }
+        ASSERT_EQ(save(mode, copy, entries, {mode, 1, "记", 8}), 0) << ui.prompts().join("|").toStdString();
+        EXPECT_NE(copy.FNum, 8);
+        EXPECT_EQ(linkedTo(), 8);
+    }
+
+    // The edit that renumbers voucher 8 takes its document to the new number.
+    VoucherHeader edited = header("记", 8);
+    std::vector<VoucherEntry> loaded;
+    ASSERT_TRUE(LoadVoucher(*db, edited, loaded));
+    edited.FNum = 20;
+    ASSERT_EQ(save(VoucherMode::Edit, edited, loaded, {VoucherMode::Edit, 1, "记", 8}), 0);
+    EXPECT_EQ(linkedTo(), 20);
 }
 
 // ---- deleting ----

@@ -161,7 +161,9 @@ Result<int> chooseFromSet(Db& db, int period, const QString& group, NumberUse us
     auto state = ReadNumberState(db, period, group, settings->autoNum);
     if (!state)
         return state.error();
-    return ChooseVoucherNumber(*state, settings->autoNum, use).number;
+    // A counter below a stored number proposes no taken key: the first
+    // free number from the choice on.
+    return FirstFreeVoucherNumber(db, period, group, ChooseVoucherNumber(*state, settings->autoNum, use).number);
 }
 
 }  // namespace

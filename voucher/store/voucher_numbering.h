@@ -70,7 +70,9 @@ Result<int> FirstFreeVoucherNumber(Db& db, int period, const QString& group, int
 // Highest stored number + 1 (1 when none); with reserve the counter row is
 // set to it (added when missing).
 Result<int> NextVoucherNumber(Db& db, int period, const QString& group, bool reserve);
-// The number proposed for a new voucher, at least 1; writes nothing.
+// The number proposed for a new voucher, at least 1; writes nothing.  Both
+// this and NextFreeVoucherNumber go on past a number a stored voucher
+// already carries (a counter that fell behind), to the first free one.
 Result<int> ProposeVoucherNumber(Db& db, int period, const QString& group);
 // The next free number, at least 1; writes nothing.
 Result<int> NextFreeVoucherNumber(Db& db, int period, const QString& group);

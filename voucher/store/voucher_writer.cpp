@@ -353,7 +353,20 @@ Result<NumberChoice> VoucherWriter::State::chooseNumber(int period, const QStrin
             return state.error();
         it = numbers.emplace(k, *state).first;
     }
-    return ChooseVoucherNumber(it->second, s.autoNum, NumberUse::Save);
+    NumberChoice choice = ChooseVoucherNumber(it->second, s.autoNum, NumberUse::Save);
+    // A counter below a stored number (a set written before the counters
+    // followed every edit) would hand out a taken key again and again: the
+    // number goes on to the first free one above it.
+    auto taken = numbering.keyTaken(period, group, choice.number);
+    if (!taken)
+        return taken.error();
+    if (*taken) {
+        auto free = FirstFreeVoucherNumber(db, period, group, choice.number);
+        if (!free)
+            return free.error();
+        choice.number = *free;
+    }
+    return choice;
 }
 
 // Brings the kept state of the period and group up to a newly stored number
@@ -470,7 +483,13 @@ Result<std::int64_t> VoucherWriter::State::write(const VoucherKey& key, VoucherH
             debit = common::RoundToWhole(debit);
             credit = common::RoundToWhole(credit);
         }
-        const Value price = x.FPrice.isMissing() || x.FPrice.toText().isEmpty() ? Value::null() : x.FPrice;
+        // FPrice is a money column: a price held as a number (typed in the
+        // window) or as text (a loaded voucher's) is stored as ten-thousandths
+        // like every amount.  Bound as it came, a whole number would take the
+        // column's integer form and read back as ten-thousandths of itself.
+        const Value price = x.FPrice.isMissing() || x.FPrice.toText().trimmed().isEmpty()
+                                ? Value::null()
+                                : Value(x.FPrice.toMoney());
         Params values = {h.FDate,
                          period,
                          h.FGroup,
@@ -538,11 +557,14 @@ Result<std::int64_t> VoucherWriter::State::write(const VoucherKey& key, VoucherH
 
     // Documents of the inventory and sales modules follow their voucher to
     // its new group and number.  Tables a set does not have are passed over;
-    // only the first document found at the old key moves.
+    // only the first document found at the old key moves.  Only an edit
+    // replaces the voucher at the key: a new voucher or a reversing copy
+    // carries the key of whatever was shown before, and the documents
+    // there belong to that voucher.
     bool linked = false;
     for (const VoucherEntry& x : e)
         linked = linked || isInventoryModule(x.FModule);
-    if (linked) {
+    if (linked && key.mode == VoucherMode::Edit) {
         struct Link {
             const char* table;
             const char* group;
@@ -606,10 +628,13 @@ SaveOutcome VoucherWriter::save(const VoucherKey& key, VoucherHeader& header, st
     }
     s.enter(QStringLiteral("检查凭证号是否重复"));
     // A generated number is not the typed one: only a kept number can meet
-    // another voucher's key.
+    // another voucher's key.  An edit may keep its own key, which it
+    // replaces; the key a new voucher or a reversing copy carries is that of
+    // the voucher shown before it and is tested like any other.
     const int period = header.FPeriod;
-    if (!generate && (period != key.FPeriod || header.FGroup.compare(key.FGroup, Qt::CaseInsensitive) != 0 ||
-                      header.FNum != key.FNum)) {
+    const bool ownKey = key.mode == VoucherMode::Edit && period == key.FPeriod &&
+                        header.FGroup.compare(key.FGroup, Qt::CaseInsensitive) == 0 && header.FNum == key.FNum;
+    if (!generate && !ownKey) {
         auto taken = s.numbering.keyTaken(period, header.FGroup, header.FNum);
         if (!taken)
             return SaveStepFailed(s.step, taken.error());
@@ -666,6 +691,15 @@ SaveOutcome VoucherWriter::save(const VoucherKey& key, VoucherHeader& header, st
     if (counterSet) {
         s.enter(QStringLiteral("生成凭证号"));
         if (auto r = s.numbering.storeCounter(period, h.FGroup, h.FNum); !r)
+            return SaveStepFailed(s.step, r.error());
+    }
+    if (key.mode == VoucherMode::Edit && !settings.modifyVchNum) {
+        // An edit may have moved the voucher to another group or typed a
+        // number above the counter: the counter follows, or the next
+        // generated number would be this one and every later save of the
+        // group would fail on it.
+        s.enter(QStringLiteral("更新凭证号计数器"));
+        if (auto r = s.numbering.raiseCounter(period, h.FGroup, h.FNum); !r)
             return SaveStepFailed(s.step, r.error());
     }
     if (settings.modifyVchNum && (key.mode == VoucherMode::New || key.mode == VoucherMode::Edit)) {
