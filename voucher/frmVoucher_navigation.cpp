@@ -293,6 +293,10 @@ void frmVoucher::PasteEntry() {
     copy.checkCode = 0;
     // A copy is a new row: it must not take over the stored row's details.
     copy.FID = 0;
+    // Nor is it the module's entry: a pasted copy is the user's own, to be
+    // changed or deleted like any typed entry, and it links no document of
+    // the module that made the original.
+    copy.FModule.clear();
     VchEntries.insert(VchEntries.begin() + CurRow, copy);
     CurEntry = copy;
     CurEntryMessage.clear();

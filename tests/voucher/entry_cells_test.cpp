@@ -616,6 +616,34 @@ TEST_F(EntryCellsTest, EntriesOfBusinessModulesAreNotDeleted) {
     }
 }
 
+// A copy of an entry a business module made is the user's own once pasted:
+// it can be changed and deleted, and it does not lock the new voucher's
+// date, group and number as a fixed-asset entry does.
+TEST_F(EntryCellsTest, APastedModuleEntryIsTheUsersOwn) {
+    for (const char* module : {"FA", "IC"}) {
+        SCOPED_TRACE(module);
+        ASSERT_TRUE(db->exec("DELETE FROM GLVch").ok());
+        storeVoucher(1, 2, QString::fromLatin1(module));
+        open(VoucherMode::Edit, QStringLiteral("记"), 1);
+        click(w->txtExp[0]);
+        ASSERT_TRUE(w->txtDebit[0]->isReadOnly());
+        w->runTool("CopyEnt");
+        w->runTool("AddNew");
+        ASSERT_EQ(VoucherToOpen.mode, VoucherMode::New);
+        click(w->txtExp[0]);
+        w->runTool("PasteEnt");
+        ASSERT_EQ(w->VchEntries.size(), 1u);
+        EXPECT_EQ(w->VchEntries[0].FModule, QString());
+        EXPECT_EQ(w->VchEntries[0].FDebit, Money::units(10));
+        EXPECT_FALSE(w->txtDebit[0]->isReadOnly());
+        EXPECT_FALSE(w->txtAcctID[0]->isReadOnly());
+        EXPECT_FALSE(w->HasFixedAssetEntry());
+        click(w->txtExp[0]);
+        w->runTool("DeleteEnt");
+        EXPECT_TRUE(w->VchEntries.empty());
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Moving between vouchers
 
