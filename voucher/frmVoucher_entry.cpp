@@ -658,9 +658,16 @@ void frmVoucher::onScroll(int value) {
     const QString tag = tagOf(active);
     if (b == CurRow) {
         ShowVoucherInWindow(false);
+        // The caret follows the current entry to its new row, into the cell
+        // of the same kind: left where it was, it would sit in a row that
+        // now shows another entry, while what is typed still goes into this
+        // one and leaving the row would write this one over the other.
         QWidget* cell = tag == QLatin1String("Debit")    ? static_cast<QWidget*>(txtDebit[a])
                         : tag == QLatin1String("Credit") ? static_cast<QWidget*>(txtCredit[a])
                         : tag == QLatin1String("AcctID") ? static_cast<QWidget*>(txtAcctID[a])
+                        : tag == QLatin1String("AcctName") ? static_cast<QWidget*>(txtAcctID[a])
+                        : tag == QLatin1String("ObjID")  ? static_cast<QWidget*>(txtObjID[a])
+                        : tag == QLatin1String("TransID") ? static_cast<QWidget*>(txtTransID[a])
                         : tag == QLatin1String("Exp")    ? static_cast<QWidget*>(txtExp[a])
                         : tag == QLatin1String("Aux")    ? static_cast<QWidget*>(txtExp[a])
                         : tag == QLatin1String("CyID")   ? static_cast<QWidget*>(txtCyID[a])

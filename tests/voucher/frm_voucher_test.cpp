@@ -897,6 +897,64 @@ TEST_F(FrmVoucherTest, PageDownScrollsTheCurrentEntryIntoTheLastRow) {
     EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
 }
 
+// The scroll bar takes no focus: a click on it keeps the caret in the cell
+// it was in.  The caret follows the current entry to its new row from every
+// cell of the code column, so what is typed next lands in the entry it
+// shows and leaving the row writes no entry over another.
+TEST_F(FrmVoucherTest, AfterAScrollTheItemAndBusinessNumberBoxesStillEditTheirOwnEntry) {
+    for (int i = 1; i <= 7; ++i)
+        ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLObj (FClsID, FObjID, FObjName, FDeleted, FDetail) "
+                             "VALUES (1, ?, ?, 0, 1)",
+                             {QStringLiteral("C0%1").arg(i), QStringLiteral("客户%1").arg(i)})
+                        .ok());
+    setPref("fModifyVchNum", true);
+    auto h = header(QStringLiteral("记"), 2);
+    std::vector<voucher::VoucherEntry> e;
+    for (int i = 0; i < 6; ++i) {
+        e.push_back(entry("1122", Money::units(i + 1), {}));
+        e.back().FClsID = 1;
+        e.back().FObjID = QStringLiteral("C0%1").arg(i + 1);
+        e.back().FTransID = QStringLiteral("B0%1").arg(i + 1);
+    }
+    e.push_back(entry("100201", {}, Money::units(21)));
+    ASSERT_EQ(save(VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
+    setPref("fModifyVchNum", false);
+
+    struct Case {
+        const char* tag;
+        QString typed;
+    };
+    for (const Case& c : {Case{"ObjID", QStringLiteral("C07")}, Case{"TransID", QStringLiteral("B-1")}}) {
+        SCOPED_TRACE(c.tag);
+        open(VoucherMode::Edit, QStringLiteral("记"), 2);
+        const auto cell = [&](int r) -> QLineEdit* {
+            return c.tag == QLatin1String("ObjID") ? w->txtObjID[r] : w->txtTransID[r];
+        };
+        const std::vector<voucher::VoucherEntry> before = w->VchEntries;
+        click(cell(2));
+        ASSERT_EQ(w->CurRow, 2);
+        w->sbEntry->setValue(1);  // a click on the bar's lower arrow
+        EXPECT_EQ(QApplication::focusWidget(), cell(1));
+        EXPECT_EQ(w->EntryOfRow(1), 2);
+        QLineEdit* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(box);
+        box->selectAll();
+        TypeKeys(box, c.typed);
+        click(w->txtExp[0]);  // entry 1: the row is left
+        ASSERT_EQ(w->VchEntries.size(), before.size());
+        for (int i = 0; i < int(before.size()); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(w->VchEntries[i].FDebit, before[i].FDebit);
+            EXPECT_EQ(w->VchEntries[i].FObjID,
+                      i == 2 && c.tag == QLatin1String("ObjID") ? c.typed : before[i].FObjID);
+            EXPECT_EQ(w->VchEntries[i].FTransID,
+                      i == 2 && c.tag == QLatin1String("TransID") ? c.typed : before[i].FTransID);
+        }
+        EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+        CloseVoucherWindow(w);
+    }
+}
+
 // Maximised, the grid shows as many rows as its height holds and its
 // columns take the width; back at the default size it shows five rows again,
 // and the entry being edited stays on screen.
