@@ -3,6 +3,7 @@
 #include "db/account_codes.h"
 #include "db/lookups.h"
 #include "platform/sql/db.h"
+#include "voucher/store/voucher_settings.h"
 
 namespace qb::voucher {
 
@@ -104,11 +105,19 @@ Result<AccountBalanceView> BuildAccountBalanceView(Db& db, const VoucherEntry& e
         return Error::data(QStringLiteral("会计科目：") + account + QStringLiteral("不存在。"));
     const bool debitAccount = acct->getText(0).trimmed() == QLatin1String("D");
     const bool multiClass = !acct->isNull(1) && acct->getInt(1) != 0;
-    const QString currency = entry.FCyID.trimmed();
+    // A blank currency is the base currency, as the row's commit makes it:
+    // a new entry on an account kept only in the base currency has none yet.
+    QString currency = entry.FCyID.trimmed();
+    if (currency.isEmpty()) {
+        auto settings = LoadVoucherSettings(db);
+        if (!settings)
+            return settings.error();
+        currency = settings->baseCurrency.trimmed();
+    }
 
     AccountBalanceView view;
     view.period = QString::number(period) + QStringLiteral("期");
-    view.currency = entry.FCyID;
+    view.currency = entry.FCyID.trimmed().isEmpty() ? currency : entry.FCyID;
     auto add = [&](const LineKey& key, const QString& name) -> Result<void> {
         auto line = BalanceLine(db, account, debitAccount, currency, period, key);
         if (!line)

@@ -29,7 +29,7 @@ struct AccountBalanceView {
     std::vector<AccountBalanceLine> lines;
     QString accountName;  // the account name cell of the entry's row
     QString period;       // "<period>期"
-    QString currency;     // the entry's currency code
+    QString currency;     // the entry's currency code (the base one for blank)
 };
 
 // The lines for `entry` in `period`: one line for an account without
@@ -37,7 +37,8 @@ struct AccountBalanceView {
 // class's item, customer, department, employee, in that order).  Each line
 // is the GLBal row of the entry's own currency (FBase 0) plus the
 // period's unposted, not voided GLVch rows of the same account, item and
-// currency, added by their foreign amount on their side.  A missing GLBal
+// currency, added by their foreign amount on their side; a blank currency
+// of the entry stands for the base currency.  A missing GLBal
 // row counts as zero.  Fails when the account does not exist (a data error
 // with the message "会计科目：" + code + "不存在。") or a
 // read fails.

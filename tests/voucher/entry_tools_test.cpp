@@ -415,5 +415,28 @@ TEST_F(EntryBalanceTest, WindowShowsTheBalanceOnlyForTheCurrentPeriod) {
     EXPECT_EQ(ui.lastBox().prompt, QStringLiteral("凭证日期所处的期间不是当前期间,只能查当前期间的科目余额"));
 }
 
+// A new entry on an account kept only in the base currency has no currency
+// until its row is left; the balance is the base currency's all the same.
+TEST_F(EntryBalanceTest, ANewBaseCurrencyEntryShowsItsBalanceBeforeTheRowIsLeft) {
+    std::optional<voucher::AccountBalanceView> shown;
+    voucher::EntryWindowHooks hooks;
+    hooks.accountBalance = [&shown](const voucher::AccountBalanceView& v, QWidget*) { shown = v; };
+    voucher::SetEntryWindowHooks(hooks);
+    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FForCy = NULL WHERE FAcctID = '5501'").ok());
+    balanceRow("5501", Money::units(1000), {}, {}, Money::units(1000));
+    store(1, {entry("5501", Money::units(30), {}), entry("100201", {}, Money::units(30))});
+    open(VoucherMode::New);
+    type(w->txtExp[0], QStringLiteral("费用"));
+    type(w->txtAcctID[0], "5501");
+    type(w->txtDebit[0], "5");
+    ASSERT_EQ(w->CurEntry.FCyID, QString());  // still in the row
+    w->runTool("AcctBal");
+    ASSERT_TRUE(shown) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(shown->currency, QStringLiteral("RMB"));
+    const std::array<Money, 8> expected = {Money::units(1000), {}, Money::units(30), {},
+                                           Money::units(30), {}, Money::units(1030), {}};
+    EXPECT_EQ(shown->lines.at(0).amounts, expected);
+}
+
 }  // namespace
 }  // namespace qb::test
