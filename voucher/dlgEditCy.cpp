@@ -130,7 +130,9 @@ void dlgEditCy::onOk() {
     for (int t = 0; t < 4; ++t)
         if (m_types[size_t(t)]->isChecked())
             g.type = t;
-    const auto refusal = CheckVoucherGroupEdit(*m_list, m_index, g);
+    auto refusal = CheckVoucherGroupEdit(*m_list, m_index, g);
+    if (Db* db = db::CurrentDb(); !refusal && db)
+        refusal = CheckVoucherGroupRename(*db, *m_list, m_index, g.group);
     if (refusal) {
         common::ShowInfo(refusal->text);
         common::SafeSetFocus(refusal->field < 0 ? m_name : m_ranges[size_t(refusal->field)]);

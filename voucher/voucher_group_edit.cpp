@@ -31,6 +31,16 @@ std::optional<GroupEditRefusal> CheckVoucherGroupEdit(const VoucherGroupList& li
     return std::nullopt;
 }
 
+std::optional<GroupEditRefusal> CheckVoucherGroupRename(Db& db, const VoucherGroupList& list, int index,
+                                                        const QString& newName) {
+    if (index < 0 || index >= int(list.rows.size()))
+        return std::nullopt;
+    const QString old = list.rows[size_t(index)].group.trimmed();
+    if (old == newName.trimmed() || CountVouchersOfGroup(db, old) == 0)
+        return std::nullopt;
+    return GroupEditRefusal{QString::fromUtf8(kUsedGroupRenameText), -1};
+}
+
 void ApplyVoucherGroupEdit(VoucherGroupList& list, int index, const VoucherGroup& group) {
     if (index >= 0 && index < int(list.rows.size())) {
         list.rows[size_t(index)] = group;

@@ -38,6 +38,17 @@ inline constexpr int kRangeCheckOrder[kRangeRuleCount] = {kDebitMust,   kCreditM
 std::optional<GroupEditRefusal> CheckVoucherGroupEdit(const VoucherGroupList& list, int index,
                                                       VoucherGroup& group);
 
+inline constexpr char kUsedGroupRenameText[] = "该凭证字已经使用,不能修改凭证字!";
+
+// A stored group that vouchers carry keeps its name: they would be left
+// under a name no group has, outside its rules and out of the entry
+// window's list.  For row `index` (-1: a new row, never refused) renamed to
+// `newName`: kUsedGroupRenameText when the row's present name
+// differs (after trimming) and vouchers carry it; a read error counts as
+// carried.  nullopt when the name may change.
+std::optional<GroupEditRefusal> CheckVoucherGroupRename(Db& db, const VoucherGroupList& list, int index,
+                                                        const QString& newName);
+
 // Writes an accepted row: over row `index`, or appended and selected when
 // index is -1 (or outside the list); the mark becomes "M".
 void ApplyVoucherGroupEdit(VoucherGroupList& list, int index, const VoucherGroup& group);

@@ -2,6 +2,7 @@
 
 #include "common/text_helpers.h"
 #include "db/oplog.h"
+#include "platform/current_error.h"
 #include "platform/sql/db.h"
 
 #include <QHash>
@@ -203,6 +204,32 @@ Result<std::vector<MovedAlteration>> RewriteVoucherGroups(Db& db,
         });
         if (!read.ok())
             return read.error();
+    }
+
+    // A stored group that vouchers carry stays (under its name): the
+    // windows refuse to delete or rename one, but another workstation may
+    // have saved a voucher in it since the list was read.
+    {
+        QSet<QString> kept;
+        for (const VoucherGroup& g : groups) kept.insert(groupKey(g.group));
+        auto stored = db.prepare(QStringLiteral("SELECT FGroup FROM GLVchGroup"));
+        if (!stored.ok())
+            return stored.error();
+        QStringList dropped;
+        const auto read = stored->forEach([&] {
+            if (!kept.contains(groupKey(stored->getText(0))))
+                dropped << stored->getText(0);
+        });
+        if (!read.ok())
+            return read.error();
+        for (const QString& group : dropped) {
+            auto used = db.scalar(QStringLiteral("SELECT 1 FROM GLVch WHERE FGroup = ? LIMIT 1"), {group});
+            if (!used.ok())
+                return used.error();
+            if (!used->isMissing())
+                return RaiseError(Error::data(QString::fromUtf8("凭证字“") + group.trimmed() +
+                                              QString::fromUtf8("”已经使用,不能删除!")));
+        }
     }
 
     if (auto r = db.exec(QStringLiteral("DELETE FROM GLVchGroup")); !r.ok())

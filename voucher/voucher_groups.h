@@ -105,7 +105,9 @@ QString MovedAlterationText(const MovedAlteration& moved);
 // Then every FAAlter row whose FVchGroup names no stored group gets the
 // first stored group, or "记" when the table is empty; those rows are
 // returned so the caller can tell the user once its transaction is over.
-// Runs in one transaction (a savepoint inside the caller's).
+// Refuses (a data error, also the current error, "凭证字“<name>”已经使用,
+// 不能删除!") to drop a stored group that vouchers carry; nothing is
+// written then.  Runs in one transaction (a savepoint inside the caller's).
 Result<std::vector<MovedAlteration>> RewriteVoucherGroups(Db& db,
                                                           const std::vector<VoucherGroup>& groups,
                                                           const QString& logFunctionId);

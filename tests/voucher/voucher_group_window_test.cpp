@@ -1,17 +1,21 @@
 // The voucher-group list window, offscreen.
 #include "tests/voucher/store_fixture.h"
 
+#include "tests/support/second_workstation.h"
+
 #include "common/app_session.h"
 #include "common/commands/command_table.h"
 #include "voucher/dlgEditCy.h"
 #include "voucher/rules/dlgEditVoucherGroup.h"
 #include "voucher/rules/voucher_group_commands.h"
+#include "voucher/store/voucher_store.h"
 
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace qb::voucher {
@@ -86,6 +90,95 @@ TEST_F(GroupWindow, UsedGroupIsNotDeletedAndAnUnusedOneIsAfterTheQuestion) {
     dlg.show();
     QTest::keyClick(&dlg, Qt::Key_Escape);
     EXPECT_FALSE(dlg.isVisible());
+}
+
+// Vouchers carry their group by name: a used group keeps it (they would be
+// left under a name no group has, outside its rules), while its ranges and
+// an unused group's name may change.
+TEST_F(GroupWindow, AUsedGroupKeepsItsNameWhileItsRangesMayChange) {
+    storeNumbers("记", {1});
+    dlgEditVoucherGroup dlg(*db);
+    const auto select = [&](const QString& group) {
+        for (int i = 0; i < dlg.lstVchGroup()->count(); ++i)
+            if (dlg.lstVchGroup()->item(i)->text().startsWith(group))
+                dlg.lstVchGroup()->setCurrentRow(i);
+    };
+    select(QStringLiteral("记"));
+    bool stayedOpen = false;
+    SetEditCyAnswerer([&](dlgEditCy& page) {
+        page.txtVchGroup()->setText(QStringLiteral("总"));
+        QTest::mouseClick(page.btnVchGroupOK(), Qt::LeftButton);
+        stayedOpen = page.isVisible();
+        QTest::mouseClick(page.btnVchGroupCancel(), Qt::LeftButton);
+    });
+    QTest::mouseClick(dlg.btnModifyGroup(), Qt::LeftButton);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(ui.prompts().join("|"), QString::fromUtf8(kUsedGroupRenameText));
+    EXPECT_EQ(count("SELECT count(*) FROM GLVchGroup WHERE FGroup = ?", {QStringLiteral("记")}), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM GLVchGroup WHERE FGroup = ?", {QStringLiteral("总")}), 0);
+    EXPECT_EQ(logged("D010001"), 0);
+
+    ui.clearRecords();
+    SetEditCyAnswerer([](dlgEditCy& page) {
+        page.txtRange(kDebitMust)->setText(QStringLiteral("1001"));
+        QTest::mouseClick(page.btnVchGroupOK(), Qt::LeftButton);
+    });
+    QTest::mouseClick(dlg.btnModifyGroup(), Qt::LeftButton);
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(db->scalar("SELECT FDRange FROM GLVchGroup WHERE FGroup = ?", {QStringLiteral("记")})->toText(), "1001");
+
+    select(QStringLiteral("付"));
+    SetEditCyAnswerer([](dlgEditCy& page) {
+        page.txtVchGroup()->setText(QStringLiteral("总"));
+        QTest::mouseClick(page.btnVchGroupOK(), Qt::LeftButton);
+    });
+    QTest::mouseClick(dlg.btnModifyGroup(), Qt::LeftButton);
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM GLVchGroup WHERE FGroup IN (?, ?)",
+                    {QStringLiteral("付"), QStringLiteral("总")}), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM GLVchGroup WHERE FGroup = ?", {QStringLiteral("总")}), 1);
+}
+
+constexpr char kGroupSetVariable[] = "QB_VOUCHER_GROUP_WS2_SET";
+
+// The other workstation: this program run again on the same file.  It logs
+// on, saves voucher 1 of group 付 and prints "WS2 <result>".
+class OtherGroupWorkstation : public test::AdminFixture {};
+
+TEST_F(OtherGroupWorkstation, SavesAVoucherOfGroupFu) {
+    const QString file = qEnvironmentVariable(kGroupSetVariable);
+    if (file.isEmpty())
+        GTEST_SKIP() << "started by the second-workstation test only";
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
+    auto h = test::VoucherStoreFixture::header(QStringLiteral("付"), 1);
+    std::vector<VoucherEntry> e = {test::VoucherStoreFixture::entry("1001", Money::units(3), {}),
+                                   test::VoucherStoreFixture::entry("1002", {}, Money::units(3))};
+    const int result = SaveVoucher(*db::CurrentDb(), {VoucherMode::New, 0, QString(), 0}, h, e);
+    std::printf("WS2 %d\n", result);
+    std::fflush(stdout);
+}
+
+// Another workstation saves a voucher in the group while the question
+// before its deletion is open: the group stays, with a message.
+TEST_F(GroupWindow, AGroupUsedMeanwhileIsNotDeleted) {
+    dlgEditVoucherGroup dlg(*db);
+    for (int i = 0; i < dlg.lstVchGroup()->count(); ++i)
+        if (dlg.lstVchGroup()->item(i)->text().startsWith(QStringLiteral("付")))
+            dlg.lstVchGroup()->setCurrentRow(i);
+    const auto rows = count("SELECT count(*) FROM GLVchGroup");
+    QString otherSaid;
+    ui.whileBoxOpen([&](const QString& prompt) {
+        if (prompt == QStringLiteral("是否确认删除?") && otherSaid.isEmpty())
+            otherSaid = test::RunSecondWorkstation("OtherGroupWorkstation.SavesAVoucherOfGroupFu", kGroupSetVariable,
+                                                   file);
+    });
+    ui.answer(common::MsgResult::Yes);
+    QTest::mouseClick(dlg.btnDelGroup(), Qt::LeftButton);
+    ASSERT_EQ(otherSaid, "0");
+    EXPECT_EQ(ui.prompts().join("|"), QStringLiteral("是否确认删除?|凭证字“付”已经使用,不能删除!"));
+    EXPECT_EQ(count("SELECT count(*) FROM GLVchGroup"), rows);
+    EXPECT_EQ(count("SELECT count(*) FROM GLVchGroup WHERE FGroup = ?", {QStringLiteral("付")}), 1);
+    EXPECT_EQ(dlg.lstVchGroup()->count(), rows);
 }
 
 TEST_F(GroupWindow, NavigatorCommandShowsTheListModally) {

@@ -127,7 +127,10 @@ void dlgEditVoucherGroup::onDelete() {
 void dlgEditVoucherGroup::save(const QString& logFunctionId) {
     auto moved = RewriteVoucherGroups(m_db, m_groups.rows, logFunctionId);
     if (!moved) {
-        common::ReportError(QStringLiteral("保存凭证字时发生错误。"));
+        if (moved.error().code == Error::DataError)
+            common::ShowInfo(moved.error().text);  // a used group another workstation took meanwhile
+        else
+            common::ReportError(QStringLiteral("保存凭证字时发生错误。"));
         const int selected = m_groups.selected;
         load();
         m_groups.selected = selected;
