@@ -22,6 +22,7 @@
 #include "platform/entry_form/integer_box.h"
 #include "platform/sql/db.h"
 #include "voucher/account_alert.h"
+#include "voucher/entry_cells/account_name_box.h"
 #include "voucher/entry_hooks.h"
 #include "voucher/frmVoucher_support.h"
 #include "voucher/store/voucher_numbering.h"
@@ -402,10 +403,8 @@ void frmVoucher::addEntryRow(int r) {
     txtAcctID[r] = new QLineEdit(this);
     cell(txtAcctID[r], "txtAcctID", "AcctID", 1);
     buildEntryCells(r, grid);
-    txtAcctName[r] = new QLineEdit(this);
+    txtAcctName[r] = new AccountNameBox(this);
     cell(txtAcctName[r], "txtAcctName", "AcctName", 2);
-    txtAcctName[r]->setReadOnly(true);
-    txtAcctName[r]->setFocusPolicy(Qt::NoFocus);
     // A long account shows its code and the start of its name; the whole
     // text is the cell's tool tip.
     QLineEdit* name = txtAcctName[r];

@@ -23,6 +23,7 @@
 #include "tests/voucher/voucher_window.h"
 #include "tests/support/typing.h"
 #include "voucher/account_alert.h"
+#include "voucher/entry_cells/account_name_box.h"
 #include "voucher/entry_check.h"
 #include "voucher/entry_hooks.h"
 #include "voucher/frmAcctLimitMsg.h"
@@ -1055,6 +1056,35 @@ TEST_F(FrmVoucherTest, ALongAccountShowsItsCodeAndTheStartOfItsName) {
     EXPECT_TRUE(name->text().startsWith(QStringLiteral("22210101")));
     EXPECT_EQ(name->cursorPosition(), 0);  // the view starts at the code
     EXPECT_EQ(name->toolTip(), name->text());
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+}
+
+// The currency layout's rows are two lines tall: the account cell wraps its
+// text over both, so a customer's name after the account's shows whole.
+TEST_F(FrmVoucherTest, TheCurrencyLayoutShowsTheCustomerAfterTheAccount) {
+    ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLObj (FClsID, FObjID, FObjName, FDeleted, FDetail) "
+                         "VALUES (1, 'C9', ?, 0, 1)",
+                         {QStringLiteral("某某商贸公司")})
+                    .ok());
+    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FTrans = 0 WHERE FAcctID = '1122'").ok());
+    open(VoucherMode::New);
+    typeEntry(0, QStringLiteral("收款"), "1122", "100", {});
+    type(w->txtObjID[0], "C9");
+    click(w->txtExp[1]);
+    auto* name = dynamic_cast<voucher::AccountNameBox*>(w->txtAcctName[0]);
+    ASSERT_TRUE(name);
+    ASSERT_TRUE(name->text().contains(QStringLiteral("(客户)某某商贸公司"))) << name->text().toStdString();
+    EXPECT_EQ(name->shownLines(), QStringList{name->text()});  // one line, cut at the edge when too long
+    w->runTool("CyView");
+    ASSERT_TRUE(w->CurrencyLayout);
+    QApplication::processEvents();
+    const QStringList lines = name->shownLines();
+    EXPECT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.join(QString()), name->text());
+    for (const QString& line : lines)
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(line.trimmed()), name->width()) << line.toStdString();
+    EXPECT_EQ(name->toolTip(), name->text());
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
 }
 
 TEST_F(FrmVoucherTest, AuditWalkWithoutUncheckedVouchersShowsNoWindow) {
