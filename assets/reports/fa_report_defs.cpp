@@ -107,6 +107,8 @@ void SetUpReportColumns(LedgerGrid& g, int report, int extraCy) {
     g.setRows(heads);
     g.setFixedRows(0);
     g.setFixedRows(heads);
+    // No heading merge of an earlier structure stays over the new rows.
+    g.unmergeAll();
     for (int c = 1; c <= g.cols(); ++c) {
         g.setColAlignment(c, 0);
         g.setColFormat(c, QString());

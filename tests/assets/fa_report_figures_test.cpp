@@ -211,6 +211,7 @@ TEST_F(FAReportFigures, ARefreshAfterTheCurrencyChoiceDrawsItsColumns) {
         EXPECT_EQ(g.rowCells(2).value(0), "A01") << report;
         EXPECT_EQ(g.rowCells(3).value(0), "A02") << report;
         EXPECT_EQ(g.rowCells(2).size(), g.cols()) << report;
+        EXPECT_TRUE(g.merges().empty()) << report;  // no heading of the two rows over the first asset
         windows.close();
     }
 }
