@@ -4,6 +4,7 @@
 #include "books/balances/balance_books.h"
 #include "books/balances/balance_window_helpers.h"
 #include "books/shell/book_settings.h"
+#include "books/shell/ledger_helpers.h"
 #include "books/subledger/frmSubLdg.h"
 #include "cashier/cashier_windows.h"
 #include "cashier/cashier_prefs.h"
@@ -682,6 +683,10 @@ QString JournalWindow::navigate(const QString& step) {
         splitVoucherCell(cell, word, number);
         if (!voucher::VoucherExists(db(), period, word, number))
             continue;
+        if (const QString refused = books::ForbiddenVoucherText(db(), period, word, number); !refused.isEmpty()) {
+            common::ShowInfo(refused);  // as the drill-down refuses it; the window stays where it is
+            return QStringLiteral("Refused");
+        }
         voucher::VoucherToOpen.FPeriod = period;
         voucher::VoucherToOpen.FGroup = word;
         voucher::VoucherToOpen.FNum = number;

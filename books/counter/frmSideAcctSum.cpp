@@ -723,7 +723,7 @@ void frmSideAcctSum::openOppositeLedger() {
 QString frmSideAcctSum::navigate(const QString& direction) {
     if (ldg->rows() <= ldg->fixedRows() || m_pageIndex < 0)
         return QStringLiteral("EOF");
-    const QString answer = StepToVoucherRow(*ldg, direction);
+    const QString answer = StepToVoucherRow(db(), *ldg, direction);
     if (answer == QLatin1String("OK"))
         selectionChanged();
     return answer;

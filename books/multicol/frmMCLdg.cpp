@@ -589,7 +589,7 @@ void frmMCLdg::openVoucher() {
 QString frmMCLdg::navigate(const QString& step) {
     if (ldg->rows() <= ldg->fixedRows())
         return QStringLiteral("EOF");
-    const QString answer = StepToVoucherRow(*ldg, step);
+    const QString answer = StepToVoucherRow(db(), *ldg, step);
     if (answer == QLatin1String("OK"))
         updateTools();
     return answer;

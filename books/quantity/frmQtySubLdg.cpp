@@ -83,27 +83,6 @@ constexpr auto number = &LedgerNumberText;
 const char* const kMoves[] = {"First", "Prev", "Next", "Last"};
 const char* const kMoveButtons[] = {"btnMoveFirst", "btnMovePrev", "btnMoveNext", "btnMoveLast"};
 
-// The page key "acct/cls/obj" of a voucher's first forbidden account, or
-// the refusal text; empty when every entry may be used.
-QString ForbiddenVoucherText(Db& db, int period, const QString& group, int num) {
-    if (!admin::AcctRightsOn)
-        return QString();
-    auto q = db.prepare(QStringLiteral("SELECT FAcctID FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? "
-                                       "ORDER BY FEntryID"));
-    if (!q)
-        return QString();
-    q->bindAll({period, group, num});
-    while (q->next().valueOr(false)) {
-        if (!admin::UserHasAccountRight(common::CurrentSession.userName, q->getText(0))) {
-            QString text = u("在第") + QString::number(period) + u("期 ");
-            if (!group.trimmed().isEmpty())
-                text += group + u("字");
-            return text + u("第") + QString::number(num) + u("号凭证中有您无权使用的科目。");
-        }
-    }
-    return QString();
-}
-
 void BuildAndShow(frmQtySubLdg& w) {
     SettleAfterDialog();
     w.BuildQtySubLedger();
@@ -574,21 +553,9 @@ void frmQtySubLdg::openVoucher() {
 QString frmQtySubLdg::navigate(const QString& step) {
     if (ldg->rows() <= kFixedRows)
         return QStringLiteral("EOF");
-    const int before = ldg->currentRow();
-    const voucher::VoucherKey saved = voucher::VoucherToOpen;
-    const QString answer = StepToVoucherRow(*ldg, step);
-    if (answer != QLatin1String("OK"))
-        return answer;
-    const QString refused = ForbiddenVoucherText(db(), voucher::VoucherToOpen.FPeriod, voucher::VoucherToOpen.FGroup,
-                                                 voucher::VoucherToOpen.FNum);
-    if (!refused.isEmpty()) {
-        // The voucher window stays on the voucher it shows.
-        common::ShowInfo(refused);
-        voucher::VoucherToOpen = saved;
-        ldg->setCurrentRow(before);
-        return QStringLiteral("Refused");
-    }
-    updateTools();
+    const QString answer = StepToVoucherRow(db(), *ldg, step);
+    if (answer == QLatin1String("OK"))
+        updateTools();
     return answer;
 }
 

@@ -1,8 +1,12 @@
 #include "books/shell/ledger_helpers.h"
 
+#include "admin/admin_globals.h"
+#include "admin/rights.h"
 #include "books/subledger/subledger_tables.h"
+#include "common/app_session.h"
 #include "common/coded_list.h"
 #include "common/date_helpers.h"
+#include "common/messages.h"
 #include "common/progress.h"
 #include "common/ui_service.h"
 #include "db/account_codes.h"
@@ -195,7 +199,27 @@ QString CurrencyNamesUnderBlocks(const QStringList& names) {
     return list + list + u'|' + list;
 }
 
-QString StepToVoucherRow(LedgerGrid& grid, const QString& step) {
+QString ForbiddenVoucherText(Db& db, int period, const QString& group, int num) {
+    if (!admin::AcctRightsOn)
+        return QString();
+    auto q = db.prepare(QStringLiteral("SELECT FAcctID FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? "
+                                       "ORDER BY FEntryID"));
+    if (!q)
+        return QString();
+    q->bindAll({period, group, num});
+    while (q->next().valueOr(false)) {
+        if (!admin::UserHasAccountRight(common::CurrentSession.userName, q->getText(0))) {
+            QString text = QString::fromUtf8("在第") + QString::number(period) + QString::fromUtf8("期 ");
+            if (!group.trimmed().isEmpty())
+                text += group + QString::fromUtf8("字");
+            return text + QString::fromUtf8("第") + QString::number(num) +
+                   QString::fromUtf8("号凭证中有您无权使用的科目。");
+        }
+    }
+    return QString();
+}
+
+QString StepToVoucherRow(Db& db, LedgerGrid& grid, const QString& step) {
     const int fixed = grid.fixedRows();
     const int last = grid.rows();
     const int cur = grid.currentRow();
@@ -214,9 +238,16 @@ QString StepToVoucherRow(LedgerGrid& grid, const QString& step) {
     for (int r = from; by > 0 ? r <= to : r >= to; r += by) {
         if (r <= fixed || r > last || grid.cellText(r, 3).trimmed().isEmpty())
             continue;
-        voucher::VoucherToOpen.FPeriod = grid.cellText(r, 1).toInt();
-        voucher::VoucherToOpen.FGroup = grid.cellText(r, 2);
-        voucher::VoucherToOpen.FNum = grid.cellText(r, 3).toInt();
+        const int period = grid.cellText(r, 1).toInt();
+        const QString group = grid.cellText(r, 2);
+        const int num = grid.cellText(r, 3).toInt();
+        if (const QString refused = ForbiddenVoucherText(db, period, group, num); !refused.isEmpty()) {
+            common::ShowInfo(refused);
+            return QStringLiteral("Refused");
+        }
+        voucher::VoucherToOpen.FPeriod = period;
+        voucher::VoucherToOpen.FGroup = group;
+        voucher::VoucherToOpen.FNum = num;
         grid.setCurrentRow(r);
         return QStringLiteral("OK");
     }

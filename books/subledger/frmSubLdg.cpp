@@ -856,21 +856,9 @@ void OpenVoucherOfRow(Db& db, const LedgerGrid& grid, QPushButton* nav) {
 }
 
 void OpenLedgerVoucher(Db& db, int period, const QString& group, int number, QPushButton* nav) {
-    if (admin::AcctRightsOn) {
-        if (auto q = db.prepare(QStringLiteral("SELECT FAcctID FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND "
-                                               "FNum = ? ORDER BY FEntryID"))) {
-            q->bindAll({period, group, number});
-            while (q->next().valueOr(false)) {
-                if (!admin::UserHasAccountRight(common::CurrentSession.userName, q->getText(0))) {
-                    QString text = u("在第") + QString::number(period) + u("期 ");
-                    if (!group.trimmed().isEmpty())
-                        text += group + u("字");
-                    text += u("第") + QString::number(number) + u("号凭证中有您无权使用的科目。");
-                    common::ShowInfo(text);
-                    return;
-                }
-            }
-        }
+    if (const QString refused = ForbiddenVoucherText(db, period, group, number); !refused.isEmpty()) {
+        common::ShowInfo(refused);
+        return;
     }
     const voucher::VoucherKey saved = voucher::VoucherToOpen;
     voucher::VoucherToOpen.FPeriod = period;
@@ -914,7 +902,7 @@ void frmSubLdg::openOppositeLedger() {
 QString frmSubLdg::navigate(const QString& direction) {
     if (ldg->rows() <= ldg->fixedRows() || m_navStart < 0)
         return QStringLiteral("EOF");
-    const QString answer = StepToVoucherRow(*ldg, direction);
+    const QString answer = StepToVoucherRow(db(), *ldg, direction);
     if (answer == QLatin1String("OK"))
         selectionChanged();
     return answer;

@@ -2,6 +2,7 @@
 
 #include "admin/rights.h"
 #include "books/shell/content_commands.h"
+#include "books/shell/ledger_helpers.h"
 #include "books/subledger/frmSubLdg.h"
 #include "common/app_session.h"
 #include "common/coded_list.h"
@@ -529,6 +530,11 @@ QString frmTransStmt::navigate(const QString& direction) {
                                                      "FNum = ? AND FEntryID = 0"),
                                       {r.period, r.group, r.num});
             if (entry0 && !entry0->isMissing()) {
+                if (const QString refused = books::ForbiddenVoucherText(db(), r.period, r.group, r.num);
+                    !refused.isEmpty()) {
+                    common::ShowInfo(refused);  // as the drill-down refuses it; the window stays where it is
+                    return QStringLiteral("Refused");
+                }
                 voucher::VoucherToOpen.mode = voucher::VoucherMode::View;
                 voucher::VoucherToOpen.FPeriod = r.period;
                 voucher::VoucherToOpen.FGroup = r.group;

@@ -5,6 +5,8 @@
 #include "tests/books/book_window_helpers.h"
 
 #include "admin/account_set.h"
+#include "admin/admin_globals.h"
+#include "books/subledger/frmSubLdg.h"
 #include "basedata/condition_rows.h"
 #include "books/multicol/dlgEditMcldg.h"
 #include "books/multicol/dlgListMCLdg.h"
@@ -21,6 +23,7 @@
 #include "platform/command_bar/command_bar.h"
 #include "platform/ledger_grid/ledger_page_source.h"
 #include "platform/ledger_grid/ledger_print_layout.h"
+#include "voucher/store/voucher_record.h"
 #include "platform/note_print/note_layout.h"
 #include "voucher/print/note_setup.h"
 
@@ -347,6 +350,53 @@ TEST_F(MultiColumn, QueryDialogOptionsChecksAndTheWindowsColumns) {
     EXPECT_EQ(w.navigate(QStringLiteral("Prev")), QStringLiteral("BOF"));
 }
 
+
+// The voucher window's walk from the ledger refuses a voucher that also
+// carries an account the user may not use, as the drill-down does, and
+// steps on to an allowed one.
+TEST_F(MultiColumn, VoucherWalkRefusesAVoucherWithAForbiddenAccount) {
+    const std::int32_t id = define("6602", {{false, "660201", "A", 0}, {false, "660202", "B", 0}});
+    qtyVoucher(1, 1, {{"660201", 100, 0}, {"1001", 0, 100}});
+    qtyVoucher(1, 2, {{"660202", 40, 0}, {"100201", 0, 40}});
+    qtyVoucher(1, 3, {{"660201", 20, 0}, {"1001", 0, 20}});
+    frmMCLdg w(*db, *scratch, dialogFor(id));
+    w.BuildMultiColumnLedger();
+    LedgerGrid& g = w.screenGrid();
+    auto rowOf = [&](int number) {
+        for (int r = g.fixedRows() + 1; r <= g.rows(); ++r)
+            if (g.cellText(r, 3) == QString::number(number))
+                return r;
+        return -1;
+    };
+    ASSERT_GT(rowOf(2), 0);
+    const bool wasOn = admin::AcctRightsOn;
+    admin::AcctRightsOn = true;
+    ASSERT_TRUE(db->exec("DELETE FROM GLAcctRight WHERE FAcctID LIKE '1002%'").ok());
+    int opened = 0;
+    SubLedgerVoucherOpener previous = InstallSubLedgerVoucherOpener([&](QPushButton*) { ++opened; });
+    // The drill-down on the row is refused ...
+    g.setCurrentRow(rowOf(2));
+    ui.clearRecords();
+    w.Bar_Click(QStringLiteral("Voucher"));
+    EXPECT_EQ(opened, 0);
+    ASSERT_FALSE(ui.boxes().empty());
+    EXPECT_EQ(ui.lastBox().prompt, u("在第1期 记字第2号凭证中有您无权使用的科目。"));
+    // ... and so is the walk onto it, from either side.
+    for (const auto& [from, step] : {std::pair{1, "Next"}, std::pair{3, "Prev"}}) {
+        g.setCurrentRow(rowOf(from));
+        voucher::VoucherToOpen.FNum = from;
+        ui.clearRecords();
+        EXPECT_EQ(w.navigate(QLatin1String(step)), QStringLiteral("Refused")) << step;
+        ASSERT_FALSE(ui.boxes().empty()) << step;
+        EXPECT_EQ(ui.lastBox().prompt, u("在第1期 记字第2号凭证中有您无权使用的科目。"));
+        EXPECT_EQ(voucher::VoucherToOpen.FNum, from);
+        EXPECT_EQ(g.currentRow(), rowOf(from));
+    }
+    EXPECT_EQ(w.navigate(QStringLiteral("First")), QStringLiteral("OK"));
+    EXPECT_EQ(voucher::VoucherToOpen.FNum, 1);
+    admin::AcctRightsOn = wasOn;
+    InstallSubLedgerVoucherOpener(previous);
+}
 
 // The printed separator lines: one every n rows (the definition's interval)
 // counted from the last balance or opening row, a line above a period's

@@ -427,6 +427,62 @@ TEST_F(SubLedgerWindow, DrillDownRefusesAVoucherWithAnAccountTheUserMayNotUse) {
     InstallSubLedgerVoucherOpener(previous);
 }
 
+// The voucher window's walk hands over only what the drill-down opens: a
+// voucher with an entry on a forbidden account is refused with the same
+// message, and the row and the voucher to open stay where they were.
+TEST_F(SubLedgerWindow, VoucherWalkRefusesAVoucherTheDrillDownRefuses) {
+    someVouchers();
+    frmSubLdg& w = open(range("1001", "1001"));
+    LedgerGrid& g = w.screenGrid();
+    auto rowOf = [&](int number) {
+        for (int r = g.fixedRows() + 1; r <= g.rows(); ++r)
+            if (g.cellText(r, 3) == QString::number(number))
+                return r;
+        return -1;
+    };
+    const bool wasOn = admin::AcctRightsOn;
+    admin::AcctRightsOn = true;
+    // The bank sub-account gets its parent's rights, as the account editor
+    // grants them; voucher 2 carries the expense account the user loses.
+    ASSERT_TRUE(db->exec("INSERT OR IGNORE INTO GLAcctRight (FID, FAcctID, FRight) SELECT FID, '100201', FRight "
+                         "FROM GLAcctRight WHERE FAcctID = '1002'")
+                    .ok());
+    ASSERT_TRUE(admin::HasAccountRight(QStringLiteral("100201")));
+    ASSERT_TRUE(db->exec("DELETE FROM GLAcctRight WHERE FAcctID = '6602'").ok());
+    struct Step {
+        int from;
+        const char* step;
+        QString answer;
+        int num;  // the voucher to open afterwards
+        int row;  // the voucher whose row is selected afterwards
+    };
+    const QString refused = QStringLiteral("Refused");
+    for (const Step& s : {Step{1, "Next", refused, 1, 1}, Step{3, "Prev", refused, 3, 3},
+                          Step{3, "First", QStringLiteral("OK"), 1, 1}, Step{1, "Last", QStringLiteral("OK"), 3, 3}}) {
+        SCOPED_TRACE(std::string(s.step) + " from " + std::to_string(s.from));
+        g.setCurrentRow(rowOf(s.from));
+        voucher::VoucherToOpen.FNum = s.from;
+        ui.clearRecords();
+        w.voucherNavButton()->setProperty("Tag", QLatin1String(s.step));
+        w.voucherNavButton()->click();
+        EXPECT_EQ(w.voucherNavButton()->property("Tag").toString(), s.answer);
+        EXPECT_EQ(voucher::VoucherToOpen.FNum, s.num);
+        EXPECT_EQ(g.currentRow(), rowOf(s.row));
+        if (s.answer == refused) {
+            ASSERT_EQ(ui.boxes().size(), 1u);
+            EXPECT_EQ(ui.lastBox().prompt, u("在第1期 记字第2号凭证中有您无权使用的科目。"));
+        } else {
+            EXPECT_TRUE(ui.boxes().empty());
+        }
+    }
+    // Without account rights the walk reaches it.
+    admin::AcctRightsOn = false;
+    g.setCurrentRow(rowOf(1));
+    EXPECT_EQ(w.navigate(QStringLiteral("Next")), QStringLiteral("OK"));
+    EXPECT_EQ(voucher::VoucherToOpen.FNum, 2);
+    admin::AcctRightsOn = wasOn;
+}
+
 TEST_F(SubLedgerWindow, OppositeAccountLedgerOpensOnTheRowsSideAccount) {
     someVouchers();
     frmSubLdg& w = open(range("1001", "1001", 1, 2));

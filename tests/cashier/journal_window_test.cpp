@@ -5,6 +5,7 @@
 #include "tests/cashier/cashier_fixture.h"
 
 #include "admin/access_manager.h"
+#include "admin/admin_globals.h"
 #include "admin/account_set.h"
 #include "admin/rights.h"
 #include "admin/users_groups.h"
@@ -310,6 +311,39 @@ TEST_F(JournalWindows, TheVoucherOfARow) {
     EXPECT_EQ(b->screenGrid().cellText(b->screenGrid().currentRow(), 7), QString());
     b->showRowVoucher();
     EXPECT_EQ(ui.prompts(), QStringList{u(kNoVoucherWordText)});
+}
+
+// With account rights on, the voucher window's walk from the journal
+// refuses a voucher the user may not open, as the voucher command does.
+TEST_F(JournalWindows, TheVoucherWalkRefusesAVoucherWithAForbiddenAccount) {
+    setPref("fModifyVchNum", true);
+    auto h = header(u("记"), 1);
+    std::vector<voucher::VoucherEntry> es = {VoucherStoreFixture::entry("100101", Money::units(5), {}),
+                                             VoucherStoreFixture::entry("5501", {}, Money::units(5))};
+    ASSERT_EQ(save(voucher::VoucherMode::New, h, es), 0) << ui.prompts().join("|").toStdString();
+    JournalEntry linked = entry(JournalKind::Cash, "100101", {2024, 1, 15}, 5, 0);
+    linked.firstGroup = false;
+    linked.group = u("记");
+    linked.number = 1;
+    linked.entry = 1;
+    linked.description = "linked";
+    ASSERT_EQ(SaveJournalEntry(*db, linked).kind, EntryOutcome::Kind::Saved);
+    auto w = open<frmCashJournal>("100101", 1, 1);
+    const bool wasOn = admin::AcctRightsOn;
+    admin::AcctRightsOn = true;
+    ASSERT_TRUE(db->exec("DELETE FROM GLAcctRight WHERE FAcctID = '5501'").ok());
+    const int before = w->screenGrid().currentRow();
+    voucher::VoucherToOpen.FNum = 0;
+    ui.clearRecords();
+    auto* nav = w->findChild<QPushButton*>(QStringLiteral("btnVchNav"));
+    ASSERT_TRUE(nav);
+    nav->setProperty("Tag", QStringLiteral("First"));
+    nav->click();
+    EXPECT_EQ(nav->property("Tag").toString(), QStringLiteral("Refused"));
+    EXPECT_EQ(ui.prompts(), QStringList{u("在第1期 记字第1号凭证中有您无权使用的科目。")});
+    EXPECT_EQ(w->screenGrid().currentRow(), before);
+    EXPECT_EQ(voucher::VoucherToOpen.FNum, 0);
+    admin::AcctRightsOn = wasOn;
 }
 
 TEST_F(JournalWindows, ReconciledBankRowsCanNeitherChangeNorGo) {

@@ -6,6 +6,7 @@
 #include "tests/admin/test_set.h"
 
 #include "admin/access_manager.h"
+#include "admin/admin_globals.h"
 #include "admin/account_set.h"
 #include "admin/create_account_set.h"
 #include "admin/frmOperationLog.h"
@@ -163,6 +164,30 @@ TEST_F(StatementWindow, VoucherOfALineAndTheVoucherWindowsWalk) {
     EXPECT_EQ(g.currentRow(), 3);
     EXPECT_EQ(walk("Prev"), "OK");
     EXPECT_EQ(walk("Prev"), "BOF");
+}
+
+// With account rights on, the walk refuses a voucher the user may not
+// open, as opening it from the line does: the message, and the row stays.
+TEST_F(StatementWindow, TheWalkRefusesAVoucherWithAForbiddenAccount) {
+    someLines();
+    frmTransStmt& w = open();
+    LedgerGrid& g = w.screenGrid();
+    const bool wasOn = admin::AcctRightsOn;
+    admin::AcctRightsOn = true;
+    // Every voucher carries a cash line; the user loses the cash account.
+    ASSERT_TRUE(db->exec("DELETE FROM GLAcctRight WHERE FAcctID = '1001'").ok());
+    g.setCurrentRow(2);
+    voucher::VoucherToOpen.FNum = 1;
+    ui.clearRecords();
+    QPushButton* nav = w.voucherNavButton();
+    nav->setProperty("Tag", QStringLiteral("Next"));
+    nav->click();
+    EXPECT_EQ(nav->property("Tag").toString(), QStringLiteral("Refused"));
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.lastBox().prompt, u("在第1期 记字第2号凭证中有您无权使用的科目。"));
+    EXPECT_EQ(g.currentRow(), 2);
+    EXPECT_EQ(voucher::VoucherToOpen.FNum, 1);
+    admin::AcctRightsOn = wasOn;
 }
 
 // A look-up that fails (not one that finds nothing) says so: the item moves
