@@ -178,7 +178,7 @@ QString dlgSideAcSumFlt::currencyEntryCode(int index) const {
 
 QString dlgSideAcSumFlt::currencyCaption() const {
     const int data = m_cy->currentData().toInt();
-    return data > 1 ? m_cy->currentText().trimmed() : common::ComboItemName(m_cy);
+    return data > 1 ? QStringLiteral("所有货币") : common::ComboItemName(m_cy);
 }
 
 SideAcctSumFilter dlgSideAcSumFlt::filter() const {

@@ -192,7 +192,11 @@ int frmSideAcctSum::currencyCount() const {
 
 void frmSideAcctSum::readFilterMode() {
     dlgSideAcSumFlt& d = filterDialog();
-    m_run = d.filter();
+    // The window's own choices as its filter last took them: a cancelled
+    // run may have left the dialog edited.  The condition rows are the
+    // detail ledger's and are read at every build.
+    m_run = m_taken;
+    m_run.base.condition = d.filter().base.condition;
     m_currencyNames.clear();
     for (int i = 0; i < d.currencyEntries(); ++i)
         if (i < m_run.base.currencies.size())
@@ -209,6 +213,8 @@ void frmSideAcctSum::readFilterMode() {
 }
 
 void frmSideAcctSum::takeFilter() {
+    m_taken = filterDialog().filter();
+    m_cyCaption = filterDialog().currencyCaption();
     readFilterMode();
     SetSideAcctSumColumnFormats(*ldg);
     SetSideAcctSumColumnFormats(*ldgPrint);
@@ -441,7 +447,7 @@ void frmSideAcctSum::setLabels() {
     db::AccountSetCalendar calendar(db());
     lblPeriod->setText(u("会计期间：") +
                        common::PeriodRangeCaption(calendar, 0, m_run.base.startPeriod, m_run.base.endPeriod, true));
-    lblCy->setText(u("币别：") + filterDialog().currencyCaption());
+    lblCy->setText(u("币别：") + m_cyCaption);
 }
 
 void frmSideAcctSum::BuildSideAcctSum() {
@@ -540,8 +546,9 @@ QString frmSideAcctSum::pageTitle(const QString& account) {
     QString title = db::AccountFullName(db(), account.left(len1), 0, QStringLiteral("*"), false, false) +
                     u(kSideAcctSumCaption);
     db::AccountSetCalendar calendar(db());
-    title += common::UnclosedSuffix(calendar, filterDialog().startPeriod());
-    if (!filterDialog().SqlWhere().trimmed().isEmpty())
+    title += common::UnclosedSuffix(calendar, m_run.base.startPeriod);
+    // Informal when the rows on screen were selected by a condition.
+    if (!m_run.base.condition.isEmpty())
         title += u("（非正式）");
     return title;
 }

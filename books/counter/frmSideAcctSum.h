@@ -161,6 +161,8 @@ private:
     std::int32_t m_key = 0;
     SideAcctSumSnapshot m_snapshot;
     SideAcctSumFilter m_run;
+    SideAcctSumFilter m_taken;  // the dialog as the last confirmed filter left it
+    QString m_cyCaption;        // lblCy's currency, as taken
     SideAcctSumRun m_lastRun;
     SideAcctSumView m_view;
     QString m_layoutId = QStringLiteral("SideAcBaseCy");

@@ -376,7 +376,7 @@ QString frmSubLdg::pageTitle(const QString& account) {
     name += journal && cashLike ? u("日记账") : u("明细账");
     db::AccountSetCalendar calendar(db());
     name += common::UnclosedSuffix(calendar, m_run.startPeriod);
-    if (!filterDialog().SqlWhere().trimmed().isEmpty())
+    if (!m_run.condition.isEmpty())
         name += u("（非正式）");
     return name;
 }
@@ -457,7 +457,9 @@ void frmSubLdg::RefreshSubLedger(int pageMode) {
         return;
     }
     m_pageMode = pageMode;
-    m_run = filterDialog().filter();
+    // The window's own choices: the dialog is shared and may hold another
+    // ledger's condition rows and options by now, or a cancelled run's.
+    m_run = m_snapshot;
     if (dlgSubLdg* rows = RowFilter())
         rows->setLedgerFilter(m_run);
     ldg->setForwardLines(m_run.forwardLines);
@@ -815,8 +817,7 @@ bool frmSubLdg::movePage(const QString& move) {
     m_pageIndex = to;
     m_lineQuery.reset();
     m_pageMode = 0;
-    filterDialog().applySnapshot(m_snapshot);
-    m_run = filterDialog().filter();
+    m_run = m_snapshot;
     SubLedgerGenerator generator(db(), m_temp, m_key);
     m_multi = {};
     m_summaryIndex.clear();
@@ -913,7 +914,6 @@ QString frmSubLdg::navigate(const QString& direction) {
 void frmSubLdg::refreshCommand() {
     saveLayoutIfApplied();
     m_layoutApplied = false;
-    filterDialog().applySnapshot(m_snapshot);
     RefreshSubLedger(0);
 }
 
@@ -966,10 +966,8 @@ bool frmSubLdg::contentToolEnabled(const QString& tool) const {
 // --- printing --------------------------------------------------------------------
 
 void frmSubLdg::buildAllPages() {
-    if (m_pageMode != -1) {
-        filterDialog().applySnapshot(m_snapshot);
+    if (m_pageMode != -1)
         RefreshSubLedger(-1);
-    }
     preparePrintGrid();
 }
 

@@ -177,15 +177,30 @@ TEST_F(SideSumWindow, ACancelledFilterKeepsTheSnapshotAndRefreshRebuildsIt) {
     w.Bar_Click(QStringLiteral("Filter"));
     EXPECT_EQ(shownEnd, QStringLiteral("1001"));
 
-    // Edited and cancelled once more: 刷新 builds the snapshot's range.
+    // Edited and cancelled once more, the options too: 刷新 builds the
+    // window's own range, level and currency, and the labels and title stay.
+    const SideAcctSumFilter taken = w.runFilter();
+    const QString title = w.screenGrid().textLineText(1);
+    const QString currency = w.currencyLabel()->text();
     test::PressInNextModal("btnCancel", [](QWidget* dialog) {
         dialog->findChild<QLineEdit*>("txtEndAcct")->setText(QStringLiteral("100201"));
+        dialog->findChild<QLineEdit*>("txtStartPeriod")->setText(QStringLiteral("2"));
+        dialog->findChild<IntegerBox*>("txtAcctLevel")->setText(QStringLiteral("2"));
+        dialog->findChild<QCheckBox*>("optMoreSideAcRecord")->toggle();
+        auto* cy = dialog->findChild<QComboBox*>("lstCy");
+        cy->setCurrentIndex(cy->count() - 1);
     });
     w.Bar_Click(QStringLiteral("Filter"));
     EXPECT_TRUE(w.Bar_Click(QStringLiteral("REFRESH")));
     EXPECT_EQ(w.pageCount(), 1);
     EXPECT_EQ(w.pageAccount(), QStringLiteral("1001"));
     EXPECT_EQ(w.runFilter().base.acctTo, QStringLiteral("1001"));
+    EXPECT_EQ(w.runFilter().base.startPeriod, taken.base.startPeriod);
+    EXPECT_EQ(w.runFilter().sideCodeLength, taken.sideCodeLength);
+    EXPECT_EQ(w.runFilter().base.splitSideAccounts, taken.base.splitSideAccounts);
+    EXPECT_EQ(w.currencyMode(), taken.base.currencyMode);
+    EXPECT_EQ(w.currencyLabel()->text(), currency);
+    EXPECT_EQ(w.screenGrid().textLineText(1), title);
 
     // Confirmed: the new range is built and kept.
     test::PressInNextModal("btnOK", [](QWidget* dialog) {
@@ -386,12 +401,13 @@ TEST_F(SideSumWindow, DefaultColumnsPerCurrencyMode) {
         int cyIndex;  // 0 RMB, 1 USD, 2 所有币别, 3 多栏式
         int cols, fixed;
         std::vector<int> shown, hidden;
+        const char* currency;  // lblCy
     } cases[] = {
-        {0, 21, 1, {4, 6, 9, 10, 16, 18}, {1, 2, 3, 5, 7, 8, 11, 12, 13, 14, 15, 17, 19, 20, 21}},
-        {1, 21, 2, {4, 6, 13, 15, 16, 17, 18}, {12, 14, 19, 20, 21}},
-        {2, 21, 1, {12, 13, 14, 16, 18}, {15, 17, 19, 20, 21}},
+        {0, 21, 1, {4, 6, 9, 10, 16, 18}, {1, 2, 3, 5, 7, 8, 11, 12, 13, 14, 15, 17, 19, 20, 21}, "币别：人民币"},
+        {1, 21, 2, {4, 6, 13, 15, 16, 17, 18}, {12, 14, 19, 20, 21}, "币别：美元"},
+        {2, 21, 1, {12, 13, 14, 16, 18}, {15, 17, 19, 20, 21}, "币别：所有货币"},
         // n = 3: debit 12-14, credit 15-17, direction 18, balances 19-21.
-        {3, 21, 2, {12, 13, 14, 15, 16, 17}, {18, 19, 20, 21}},
+        {3, 21, 2, {12, 13, 14, 15, 16, 17}, {18, 19, 20, 21}, "币别：所有货币"},
     };
     for (const Case& c : cases) {
         frmSideAcctSum& w = open(QStringLiteral("1001"), QStringLiteral("1001"), 1, 3, c.cyIndex);
@@ -402,6 +418,7 @@ TEST_F(SideSumWindow, DefaultColumnsPerCurrencyMode) {
             EXPECT_FALSE(g.colHidden(col)) << c.cyIndex << " col " << col;
         for (int col : c.hidden)
             EXPECT_TRUE(g.colHidden(col)) << c.cyIndex << " col " << col;
+        EXPECT_EQ(w.currencyLabel()->text(), u(c.currency)) << c.cyIndex;
     }
     frmSideAcctSum& m = open(QStringLiteral("1001"), QStringLiteral("1001"), 1, 3, 3);
     EXPECT_EQ(m.currentLayoutId(), QStringLiteral("SideAcAllCyMC"));

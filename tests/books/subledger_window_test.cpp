@@ -12,6 +12,8 @@
 #include "admin/rights.h"
 #include "admin/manager_db.h"
 #include "admin/users_groups.h"
+#include "basedata/condition_builder.h"
+#include "basedata/condition_rows.h"
 #include "books/subledger/dlgSLFilter.h"
 #include "books/shell/dlgSubLdg.h"
 #include "books/subledger/frmSubLdg.h"
@@ -481,6 +483,86 @@ TEST_F(SubLedgerWindow, VoucherWalkRefusesAVoucherTheDrillDownRefuses) {
     EXPECT_EQ(w.navigate(QStringLiteral("Next")), QStringLiteral("OK"));
     EXPECT_EQ(voucher::VoucherToOpen.FNum, 2);
     admin::AcctRightsOn = wasOn;
+}
+
+// The filter dialog is shared by every ledger and made afresh when another
+// ledger opens; a cancelled run leaves it edited.  A window filtered with
+// condition rows and its own display options keeps showing, paging,
+// refreshing and printing what it was filtered for.
+TEST_F(SubLedgerWindow, AWindowKeepsItsConditionRowsAndOptionsWhenTheDialogChanges) {
+    someVouchers();
+    dlgSLFilter& d = SubLedgerLauncher::filter();
+    d.applySnapshot(range("1001", "6602"));
+    d.findChild<QCheckBox*>("optUnposted")->setChecked(true);
+    d.findChild<QCheckBox*>("chkDisplayMoney")->setChecked(false);
+    d.conditionRows()->setRow(0, 4, conditions::Equal, "2");  // 凭证号 等于 2
+    windows.push_back(std::make_unique<frmSubLdg>(*db, *scratch));
+    frmSubLdg& w = *windows.back();
+    w.takeFilter();
+    w.RefreshSubLedger(0);
+    ASSERT_GE(w.pageCount(), 2);
+    ASSERT_EQ(w.pages()[0].acctId, "1001");  // vouchers 1, 2 and 3 unfiltered
+    const int pages = w.pageCount();
+    LedgerGrid& g = w.screenGrid();
+    // The voucher numbers of the page's entry rows, and whether an entry
+    // row shows its balance.
+    auto numbers = [&] {
+        QStringList out;
+        for (int r = g.fixedRows() + 1; r <= g.rows(); ++r)
+            if (!g.cellText(r, 3).isEmpty())
+                out << g.cellText(r, 3);
+        return out;
+    };
+    auto entryBalanceShown = [&] {
+        for (int r = g.fixedRows() + 1; r <= g.rows(); ++r)
+            if (!g.cellText(r, 3).isEmpty())
+                return !w.SubLedgerRowText(r, false).split(QChar::Null).value(20).isEmpty();
+        return false;
+    };
+    auto printedOthers = [&] {
+        return scratch->scalar("SELECT COUNT(*) FROM GLSubLdg WHERE FUID = ? AND FNum IS NOT NULL AND FNum <> 2",
+                               {w.scratchKey()})
+            ->toInt();
+    };
+    // On every page voucher 2 only, on 1001's page exactly it.
+    auto expectFiltered = [&](const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(w.pageCount(), pages);
+        const QStringList shown = numbers();
+        EXPECT_EQ(shown.count(QStringLiteral("2")), shown.size()) << shown.join(',').toStdString();
+        if (w.pageIndex() == 0) {
+            EXPECT_EQ(shown, QStringList{"2"});
+        }
+        EXPECT_FALSE(entryBalanceShown());
+        EXPECT_TRUE(g.textLineText(1).endsWith(u("（非正式）"))) << g.textLineText(1).toStdString();
+    };
+    expectFiltered("the first run");
+
+    // Another ledger opens: the dialog is made afresh, without rows.
+    SubLedgerLauncher::unloadFilter();
+    ASSERT_TRUE(SubLedgerLauncher::filter().filter().condition.isEmpty());
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("Next")));
+    expectFiltered("the next page");
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("Prev")));
+    expectFiltered("the previous page");
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("Refresh")));
+    expectFiltered("a refresh");
+    w.buildAllPages();
+    EXPECT_EQ(printedOthers(), 0);
+
+    // A cancelled run whose rows and options were edited changes nothing.
+    test::PressInNextModal("btnCancel", [](QWidget* dialog) {
+        static_cast<dlgSLFilter*>(dialog)->conditionRows()->setRow(0, 4, conditions::Equal, "1");
+        dialog->findChild<QCheckBox*>("chkDisplayMoney")->setChecked(true);
+    });
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("Filter")));
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("Next")));
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("Prev")));
+    expectFiltered("a cancelled filter and a page move");
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("Refresh")));
+    expectFiltered("a cancelled filter and a refresh");
+    w.buildAllPages();
+    EXPECT_EQ(printedOthers(), 0);
 }
 
 TEST_F(SubLedgerWindow, OppositeAccountLedgerOpensOnTheRowsSideAccount) {
