@@ -487,7 +487,8 @@ Result<void> Run::page(const QString& acct) {
 }
 
 // Moves the multi-column store from the numbers the lines were written
-// under to their numbers after folding.
+// under to their numbers after folding.  The lines of a folded group all
+// move to the group's line; the last of them gives it its balances.
 void Remap(MultiColumnState& mc, const std::vector<std::int32_t>& renumbered) {
     auto newOf = [&](std::int32_t rid) {
         return rid >= 0 && std::size_t(rid) < renumbered.size() ? renumbered[std::size_t(rid)] : -1;
@@ -503,7 +504,7 @@ void Remap(MultiColumnState& mc, const std::vector<std::int32_t>& renumbered) {
     }
     for (std::size_t rid = 0; rid < mc.balanceByCy.size(); ++rid) {
         const std::int32_t n = newOf(std::int32_t(rid));
-        if (n < 0)
+        if (n < 0 || mc.balanceByCy[rid].empty())
             continue;
         if (out.balanceByCy.size() <= std::size_t(n))
             out.balanceByCy.resize(std::size_t(n) + 1);
@@ -579,9 +580,12 @@ Result<std::int32_t> CollectSideAcctSum(Db& scratch, std::int32_t key, int codeL
         return tx.beginError();
     const QString entryRows =
         QStringLiteral(" FUID = ? AND COALESCE(FGroup, '') <> '' AND FNum IS NOT NULL ");
+    // Amounts are summed over the group; a running balance summed is no
+    // balance, so the folded line states the balance after the group's
+    // last line, with that line's direction.
     static const char* const sums =
-        "FFcyAmt, FDebitFor, FDebit, FDebitQty, FDebitPrice, FCreditFor, FCredit, FCreditQty, FCreditPrice, "
-        "FBalFor, FBal, FBalQty, FBalPrice";
+        "FFcyAmt, FDebitFor, FDebit, FDebitQty, FDebitPrice, FCreditFor, FCredit, FCreditQty, FCreditPrice";
+    static const char* const balances = "FBalFor, FBal, FBalQty, FBalPrice, FDC";
     QString sumList;
     for (const QString& c : QString::fromLatin1(sums).split(QStringLiteral(", ")))
         sumList += QStringLiteral(", SUM(%1)").arg(c);
@@ -591,7 +595,7 @@ Result<std::int32_t> CollectSideAcctSum(Db& scratch, std::int32_t key, int codeL
         QStringLiteral("CREATE TEMP TABLE SideSumFold (FRID INTEGER, fDate DATE, FPeriod SMALLINT, FAcctID TEXT, "
                        "FCyID TEXT, FSideAc TEXT, FFcyAmt MONEY, FDebitFor MONEY, FDebit MONEY, FDebitQty DOUBLE, "
                        "FDebitPrice DOUBLE, FCreditFor MONEY, FCredit MONEY, FCreditQty DOUBLE, FCreditPrice DOUBLE, "
-                       "FBalFor MONEY, FBal MONEY, FBalQty DOUBLE, FBalPrice DOUBLE)"),
+                       "FBalFor MONEY, FBal MONEY, FBalQty DOUBLE, FBalPrice DOUBLE, FDC TEXT, FLast INTEGER)"),
         QStringLiteral("CREATE TEMP TABLE SideSumNum (FOld INTEGER PRIMARY KEY, FNew INTEGER)"),
     };
     for (const QString& s : steps) {
@@ -601,20 +605,41 @@ Result<std::int32_t> CollectSideAcctSum(Db& scratch, std::int32_t key, int codeL
     // One pass collects every group with its first line's number; the
     // groups then replace their lines in two set statements.
     const QString cut = QStringLiteral("substr(COALESCE(FSideAc, ''), 1, %1)").arg(n);
-    if (auto r = scratch.exec(QStringLiteral("INSERT INTO SideSumFold SELECT MIN(FRID), fDate, FPeriod, FAcctID, "
-                                             "FCyID, %1%2 FROM GLSubLdg WHERE %3 GROUP BY fDate, FPeriod, FAcctID, "
+    if (auto r = scratch.exec(QStringLiteral("INSERT INTO SideSumFold (FRID, fDate, FPeriod, FAcctID, FCyID, FSideAc, "
+                                             "%4, FLast) SELECT MIN(FRID), fDate, FPeriod, FAcctID, FCyID, %1%2, "
+                                             "MAX(FRID) FROM GLSubLdg WHERE %3 GROUP BY fDate, FPeriod, FAcctID, "
                                              "FCyID, %1")
-                                  .arg(cut, sumList, entryRows),
+                                  .arg(cut, sumList, entryRows, QString::fromLatin1(sums)),
                               {Value(key)});
         !r)
         return r.error();
+    if (auto r = scratch.exec(QStringLiteral("UPDATE SideSumFold SET (%1) = (SELECT %1 FROM GLSubLdg WHERE FUID = ? "
+                                             "AND FRID = SideSumFold.FLast)")
+                                  .arg(QString::fromLatin1(balances)),
+                              {Value(key)});
+        !r)
+        return r.error();
+    // Every line of a group stands at the group's first line from now on.
+    std::vector<std::pair<std::int32_t, std::int32_t>> folded;
+    if (renumbered) {
+        auto q = scratch.prepare(QStringLiteral("SELECT FRID, MIN(FRID) OVER (PARTITION BY fDate, FPeriod, FAcctID, "
+                                                "FCyID, %1) FROM GLSubLdg WHERE %2")
+                                     .arg(cut, entryRows));
+        if (!q)
+            return q.error();
+        q->bind(1, key);
+        auto read = q->forEach([&] { folded.emplace_back(std::int32_t(q->getInt(0)), std::int32_t(q->getInt(1))); });
+        q->reset();
+        if (!read)
+            return read.error();
+    }
     if (auto r = scratch.exec(QStringLiteral("DELETE FROM GLSubLdg WHERE") + entryRows, {Value(key)}); !r)
         return r.error();
     if (auto r = scratch.exec(QStringLiteral("INSERT INTO GLSubLdg (FUID, FRID, fDate, FPeriod, FAcctID, FCyID, FExp, "
-                                             "FClsID, FObjID, FSideAc, %1, FDC) SELECT ?, FRID, fDate, FPeriod, "
-                                             "FAcctID, FCyID, ?, 0, '*', FSideAc, %1, ? FROM SideSumFold")
-                                  .arg(QString::fromLatin1(sums)),
-                              {Value(key), u(kGroupedExp), u(kGroupedDC)});
+                                             "FClsID, FObjID, FSideAc, %1, %2) SELECT ?, FRID, fDate, FPeriod, "
+                                             "FAcctID, FCyID, ?, 0, '*', FSideAc, %1, %2 FROM SideSumFold")
+                                  .arg(QString::fromLatin1(sums), QString::fromLatin1(balances)),
+                              {Value(key), u(kGroupedExp)});
         !r)
         return r.error();
 
@@ -665,6 +690,13 @@ Result<std::int32_t> CollectSideAcctSum(Db& scratch, std::int32_t key, int codeL
     q->reset();
     if (!read)
         return read.error();
+    if (renumbered) {
+        for (const auto& [line, first] : folded) {
+            if (renumbered->size() <= std::size_t(line))
+                renumbered->resize(std::size_t(line) + 1, -1);
+            (*renumbered)[std::size_t(line)] = (*renumbered)[std::size_t(first)];
+        }
+    }
     for (const QString& s : {QStringLiteral("DROP TABLE temp.SideSumFold"), QStringLiteral("DROP TABLE temp.SideSumNum")}) {
         if (auto r = scratch.exec(s); !r)
             return r.error();

@@ -21,9 +21,8 @@ namespace qb::books {
 
 // The first line of a page shown from period 1.
 inline constexpr char kYearOpeningText[] = "    年 初 余 额";
-// The explanation and direction of a folded line.
+// The explanation of a folded line.
 inline constexpr char kGroupedExp[] = "...";
-inline constexpr char kGroupedDC[] = "X";
 
 struct SideAcctSumFilter {
     // Periods, currency, account range (blank bound open), unposted
@@ -67,10 +66,11 @@ private:
 // Folds the key's entry lines (those with a voucher group and number): all
 // lines of one date, period, account and currency whose opposite account
 // begins alike in its first `codeLength` characters become one line at the
-// place of the first, holding their sums.  Then renumbers the key's lines
-// from 0 without gaps and brings GLSLNav up to date.  `renumbered`, when
-// given, receives the new number of every old one (-1 for a folded line that
-// is no longer there).  Returns the number of lines left.
+// place of the first, holding their sums and the balance and direction of
+// the last.  Then renumbers the key's lines from 0 without gaps and brings
+// GLSLNav up to date.  `renumbered`, when given, receives for every old
+// line the new number of the line that stands for it: its own, or for a
+// folded line its group's.  Returns the number of lines left.
 Result<std::int32_t> CollectSideAcctSum(Db& scratch, std::int32_t key, int codeLength,
                                         std::vector<std::int32_t>* renumbered = nullptr);
 

@@ -303,17 +303,22 @@ TEST_F(SideSum, ADaysRowsFoldPerOppositeAccountAtTheChosenLevel) {
     ASSERT_EQ(l.size(), 6u);
     EXPECT_EQ(l[0].exp, u(kYearOpeningText));
     // Day 5: 1002 at the place of its first row, then 5101; day 6 apart.
+    // A folded row states the balance after its last row (running
+    // balances 10, 40 and 60 on day 5), never their sum.
     EXPECT_EQ(l[1].side, "1002");
     EXPECT_EQ(l[1].debit, yuan(30));
     EXPECT_EQ(l[1].exp, u(kGroupedExp));
-    EXPECT_EQ(l[1].dc, u(kGroupedDC));
+    EXPECT_EQ(l[1].dc, u("借"));
+    EXPECT_EQ(l[1].bal, yuan(60));
     EXPECT_EQ(l[2].side, "5101");
     EXPECT_EQ(l[2].debit, yuan(30));
+    EXPECT_EQ(l[2].bal, yuan(40));
     EXPECT_EQ(l[3].side, "1002");
     EXPECT_EQ(l[3].debit, yuan(1));
     EXPECT_EQ(l[3].bal, yuan(61));  // a single row keeps its balance
     EXPECT_EQ(l[4].exp, u(kPeriodTotalText));
     EXPECT_EQ(l[4].debit, yuan(61));
+    EXPECT_EQ(l[4].bal, l[3].bal);  // the period closes on the last row's balance
     for (std::size_t i = 0; i < l.size(); ++i)
         EXPECT_EQ(l[i].rid, int(i));
     EXPECT_EQ(nav("1001"), std::make_pair(0, 6));
@@ -362,8 +367,10 @@ TEST_F(SideSum, FoldingRenumbersManyRowsWithoutGaps) {
               Value(QStringLiteral("0-%1").arg(*left - 1)));
     EXPECT_EQ(*scratch->scalar("SELECT FDebit FROM GLSubLdg WHERE FUID = 3 AND FRID = 6"), Value(yuan(2)));
     EXPECT_EQ(*scratch->scalar("SELECT FExp FROM GLSubLdg WHERE FUID = 3 AND FRID = 11"), Value(u(kDayTotalText)));
+    // A folded row's lines all stand at the group's new number.
     EXPECT_EQ(renumbered[9], 5);
-    EXPECT_EQ(renumbered[1], -1);
+    EXPECT_EQ(renumbered[0], 0);
+    EXPECT_EQ(renumbered[1], 0);
     EXPECT_EQ(renumbered[2], 1);
     EXPECT_EQ(nav("1001", 3), std::make_pair(0, *left / 2));
     EXPECT_EQ(nav("100201", 3), std::make_pair(*left / 2, *left / 2));
@@ -391,7 +398,7 @@ TEST_F(SideSum, RowCellsOfFoldedAndWrittenRows) {
     EXPECT_EQ(grouped[9], u("主营业务收入"));
     EXPECT_EQ(grouped[12], "");  // no rate for the base currency
     EXPECT_EQ(grouped[15], "12.50");
-    EXPECT_EQ(grouped[18], u(kGroupedDC));
+    EXPECT_EQ(grouped[18], u("借"));
     EXPECT_EQ(grouped[20], "12.50");
 
     // A written row of a foreign currency without a rate, in a blank group.
@@ -432,8 +439,8 @@ TEST_F(SideSum, ColumnsKeepTheirAmountsWhenRowsAreFolded) {
     EXPECT_EQ(mc.summaryDebitByCy[2], (std::vector<Money>{yuan(35), Money(), yuan(35)}));
     ASSERT_GE(mc.balanceByCy.size(), 4u);
     EXPECT_EQ(mc.balanceByCy[0], (std::vector<Money>{yuan(100), yuan(10), yuan(170)}));
-    // The folded row keeps the balances of its first row.
-    EXPECT_EQ(mc.balanceByCy[1], (std::vector<Money>{yuan(130), yuan(10), yuan(200)}));
+    // The folded row states the balances after its last row.
+    EXPECT_EQ(mc.balanceByCy[1], (std::vector<Money>{yuan(135), yuan(10), yuan(205)}));
     EXPECT_EQ(mc.balanceByCy[3], (std::vector<Money>{yuan(135), yuan(10), yuan(205)}));
 
     // The row text reads the store by the rows' present numbers.
@@ -441,7 +448,7 @@ TEST_F(SideSum, ColumnsKeepTheirAmountsWhenRowsAreFolded) {
     const QStringList folded = SideAcctSumRowCells(*db, *scratch, 7, 1, view);
     ASSERT_EQ(folded.size(), 21);
     EXPECT_EQ(folded.mid(11, 3), (QStringList{"35.00", "", "35.00"}));
-    EXPECT_EQ(folded.mid(17), (QStringList{u("借"), "130.00", "10.00", "200.00"}));
+    EXPECT_EQ(folded.mid(17), (QStringList{u("借"), "135.00", "10.00", "205.00"}));
     const QString bank = QStringLiteral("100201");
     const QStringList total = SideAcctSumRowCells(*db, *scratch, 7, 2, view, &bank);
     ASSERT_EQ(total.size(), 21);
