@@ -293,7 +293,17 @@ void GridTextFile::reportFailure(const QString& path) const {
 QString GridExportCell(const QString& text, int kind, int width, int length) {
     switch (kind) {
     case kGridExportTab: return text + QLatin1Char('\t');
-    case kGridExportComma: return text + QLatin1Char(',');
+    case kGridExportComma: {
+        // A cell holding the separator, a quote or a line break is quoted
+        // (its quotes doubled), so "1,234.56" or a summary with a comma
+        // stays one field.
+        static const QString special = QStringLiteral(",\"\r\n");
+        if (std::none_of(text.begin(), text.end(), [](QChar ch) { return special.contains(ch); }))
+            return text + QLatin1Char(',');
+        QString quoted = text;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        return QLatin1Char('"') + quoted + QStringLiteral("\",");
+    }
     default: return QString(std::max(0, width - length), QLatin1Char(' ')) + text;
     }
 }

@@ -6,7 +6,8 @@
 //     column padded to a common width;
 //   1 text (.TXT): a tab after every cell, the last one included;
 //   2 comma-separated (.CVS, the extension the program has always used):
-//     "," after every cell, the last one included.
+//     "," after every cell, the last one included; a cell holding a comma,
+//     a quote or a line break is written in quotes, its quotes doubled.
 //
 // AskExportFileName asks where (the default name made of the book's
 // prefix, the year and the period), WriteGridExportFile writes a grid with
@@ -93,7 +94,8 @@ private:
     QString m_errorText;
 };
 
-// One cell as a kind writes it: followed by the separator (kinds 1 and 2),
+// One cell as a kind writes it: followed by the separator (kinds 1 and 2;
+// kind 2 quotes a cell holding a comma, a quote or a line break),
 // or preceded by the blanks that fill `width` (kind 0) counted by `length`
 // (the text's GBK bytes or characters, as the writer measures).
 QString GridExportCell(const QString& text, int kind, int width, int length);

@@ -7,6 +7,7 @@
 #include "books/subledger/subledger_text_export.h"
 #include "common/export/grid_text_export.h"
 #include "common/file_dialogs.h"
+#include "common/number_helpers.h"
 #include "common/ui_service.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/text/gbk_text.h"
@@ -132,6 +133,35 @@ TEST_F(SubLedgerText, ThePageOnScreenGoesThroughTheGridWriter) {
     EXPECT_EQ(out[7], rows[0].exp.trimmed() + QStringLiteral(",h,") + rows[0].acct + QLatin1Char(','));
     EXPECT_EQ(ui.lastBox().prompt, u("引出明细账成功。"));
     EXPECT_FALSE(ui.waitCursor());
+}
+
+// A comma file keeps a formatted amount of 1,000 or more and a summary with
+// a comma or a quote in one field each, on screen and over every page.
+TEST_F(SubLedgerText, CommaFilesQuoteCellsHoldingCommasAndQuotes) {
+    grid.setColFormat(3, QString::fromLatin1(common::kAmountFormat));
+    grid.setRowRequest([this](int row, QString& text, QColor&) {
+        if (row <= 2) {
+            text = row == 1 ? u("摘要$|隐藏$|金额$|零宽$|") : u("||||");
+            return;
+        }
+        text = row == 3 ? u("收款,现金 \"甲\"|h|1234.56|z|") : rows[std::size_t(row - 3)].exp.trimmed() + u("|h|5|z|");
+    });
+    // The page on screen goes with the hidden column and without the
+    // zero-width one, every page the other way round.
+    const QString quoted = u("\"收款,现金 \"\"甲\"\"\",");
+    const QString amount = QStringLiteral("\"1,234.56\",");
+    for (bool allPages : {false, true}) {
+        SCOPED_TRACE(allPages ? "every page" : "the page on screen");
+        save.path = path(allPages ? "all.CVS" : "cur.CVS");
+        ASSERT_TRUE(ExportSubLedgerText(source, common::kGridExportComma, allPages));
+        const QStringList out = linesOf(save.path);
+        const QStringList receipt = out.filter(u("收款,现金"));
+        ASSERT_EQ(receipt.size(), 1);
+        EXPECT_EQ(receipt[0], allPages ? quoted + amount + QStringLiteral("z,") : quoted + QStringLiteral("h,") + amount);
+        const QStringList payment = out.filter(u("付费,"));
+        ASSERT_FALSE(payment.isEmpty());
+        EXPECT_EQ(payment[0], allPages ? u("付费,5.00,z,") : u("付费,h,5.00,"));
+    }
 }
 
 TEST_F(SubLedgerText, AFileThatCannotBeWrittenShowsTheErrorAndNoSuccess) {
