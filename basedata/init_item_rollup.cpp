@@ -7,6 +7,7 @@
 #include "common/product.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace qb::basedata {
@@ -127,6 +128,16 @@ QString ItemRollupTable() {
     return QStringLiteral("temp.") + QString::fromUtf8(kRollupName);
 }
 
+QString NewItemRollupTable() {
+    static std::atomic<int> next{0};
+    return ItemRollupTable() + QString::number(++next);
+}
+
+void DropItemRollupTable(Db& db, const QString& table) {
+    if (!table.isEmpty())
+        (void)db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+}
+
 QString FirstItemWithMissingParent(Db& db) {
     auto v = db.scalar(QStringLiteral(
         "SELECT O.FObjID FROM GLObj O WHERE O.FClsID <> 0 AND O.FObjID <> '*' AND COALESCE(O.FParentID, '') NOT IN "
@@ -142,16 +153,16 @@ QString MissingParentItemMessage(const QString& itemCode) {
 
 namespace {
 
-// Makes the connection's roll-up table when missing, and empties it.
-Result<void> emptyRollupTable(Db& db) {
+// Makes a roll-up table of the connection when missing, and empties it.
+Result<void> emptyRollupTable(Db& db, const QString& table) {
     const QStringList steps = {
         QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (FPeriod SMALLINT NOT NULL, FAcctID TEXT(15) COLLATE NOCASE "
                        "NOT NULL, FClsID INTEGER NOT NULL, FObjID TEXT(20) COLLATE NOCASE NOT NULL, FCyID TEXT(6) "
                        "COLLATE NOCASE NOT NULL, FBase YESNO NOT NULL, FBegBal MONEY, FDebit MONEY, FCredit MONEY, "
                        "FYtdDebit MONEY, FYtdCredit MONEY, FEndBal MONEY, PRIMARY KEY (FPeriod, FAcctID, FClsID, "
                        "FObjID, FCyID, FBase))")
-            .arg(QString::fromUtf8(kRollupName)),
-        QStringLiteral("DELETE FROM %1").arg(ItemRollupTable()),
+            .arg(table),
+        QStringLiteral("DELETE FROM %1").arg(table),
     };
     for (const QString& s : steps) {
         if (auto r = db.exec(s); !r)
@@ -160,14 +171,13 @@ Result<void> emptyRollupTable(Db& db) {
     return {};
 }
 
-Result<void> rollUpPeriods(Db& db, int first, int last) {
+Result<void> rollUpPeriods(Db& db, int first, int last, const QString& table) {
     WriteTransaction tx(db);
     if (!tx.active())
         return tx.beginError();
-    const QString table = ItemRollupTable();
     const QString columns = QStringLiteral("FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase, FBegBal, FDebit, FCredit, "
                                            "FYtdDebit, FYtdCredit, FEndBal");
-    if (auto r = emptyRollupTable(db); !r)
+    if (auto r = emptyRollupTable(db, table); !r)
         return r;
     const Params range{Value(first), Value(last)};
     if (auto r = db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM GLBal WHERE FPeriod BETWEEN ? AND ?")
@@ -193,7 +203,7 @@ Result<void> rollUpPeriods(Db& db, int first, int last) {
 
 }  // namespace
 
-bool RollUpItemBalances(Db& db, int firstPeriod, int lastPeriod) {
+bool RollUpItemBalances(Db& db, int firstPeriod, int lastPeriod, const QString& table) {
     int first = firstPeriod;
     if (first <= 0)
         first = int(db::GetPrefOfDatabase(db, 6).toInt());
@@ -201,13 +211,13 @@ bool RollUpItemBalances(Db& db, int firstPeriod, int lastPeriod) {
     // A failed roll-up leaves the table empty: figures of an earlier range
     // must not pass for this one.
     if (const QString bad = FirstItemWithMissingParent(db); !bad.isEmpty()) {
-        (void)emptyRollupTable(db);
+        (void)emptyRollupTable(db, table);
         common::ShowInfo(MissingParentItemMessage(bad));
         return false;
     }
-    if (auto r = rollUpPeriods(db, first, last); !r) {
+    if (auto r = rollUpPeriods(db, first, last, table); !r) {
         common::ReportError(QString::fromUtf8("汇总核算项目余额时出错。"));
-        (void)emptyRollupTable(db);
+        (void)emptyRollupTable(db, table);
         return false;
     }
     return true;

@@ -37,7 +37,16 @@ bool CheckMultiClassInitTotals(Db& db, QString* failingAccount = nullptr);
 // on the connection; read it only after a successful roll-up.
 QString ItemRollupTable();
 
-// Refills ItemRollupTable() with the GLBal rows of the periods firstPeriod to
+// A roll-up table of one book's own, another name at every call
+// ("temp.ObjBalRollup1", "temp.ObjBalRollup2", ...): the book windows share
+// the connection, and a report rolled up in one window must not replace
+// the rows another window still pages through.  RollUpItemBalances makes
+// it; DropItemRollupTable removes it when the book is done with it.
+QString NewItemRollupTable();
+void DropItemRollupTable(Db& db, const QString& table);
+
+// Refills `table` (ItemRollupTable() or one of NewItemRollupTable(), made
+// when missing) with the GLBal rows of the periods firstPeriod to
 // lastPeriod (0 for firstPeriod: the current period; 0 for lastPeriod: the
 // first), the six amounts of non-detail items zeroed and each detail item's
 // amounts added into its ancestor items of the same class (per period,
@@ -46,7 +55,7 @@ QString ItemRollupTable();
 // "核算项目：<code>或其上级核算项目可能有错误。" with the support line and
 // gives false; any other failure is reported and gives false.  After a
 // failure the table is empty.
-bool RollUpItemBalances(Db& db, int firstPeriod = 0, int lastPeriod = 0);
+bool RollUpItemBalances(Db& db, int firstPeriod = 0, int lastPeriod = 0, const QString& table = ItemRollupTable());
 
 // The first item (class order, then code) whose parent item code names no
 // item of its class; empty when every parent exists.

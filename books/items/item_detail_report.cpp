@@ -122,6 +122,7 @@ ItemDetailReport::ItemDetailReport(Db& db)
 
 ItemDetailReport::~ItemDetailReport() {
     dropWorkTable();
+    basedata::DropItemRollupTable(m_db, m_rollupTable);
 }
 
 void ItemDetailReport::dropWorkTable() {
@@ -130,7 +131,7 @@ void ItemDetailReport::dropWorkTable() {
 }
 
 QString ItemDetailReport::balanceTable() const {
-    return m_rollUp ? basedata::ItemRollupTable() : QStringLiteral("GLBal");
+    return m_rollUp ? m_rollupTable : QStringLiteral("GLBal");
 }
 
 QString ItemDetailReport::headerText(int row) {
@@ -142,13 +143,22 @@ bool ItemDetailReport::queryPages(const common::PeriodCalendar& calendar, const 
     m_prefs = ReadBookPrefs(m_db);
     (void)m_lookups.load(m_db);
     const bool rollUp = s.rollUp;
-    // A failed roll-up has been reported; the report goes on with what the
-    // roll-up table then holds.
-    if (rollUp)
-        (void)basedata::RollUpItemBalances(m_db, s.startPeriod, s.endPeriod);
+    // The report's own roll-up table, a new one for every query: pages read
+    // it again at every move, and another item book rolling up meanwhile
+    // must not replace its rows.  A failed roll-up has been reported; the
+    // report goes on with what the table then holds (nothing).
+    QString rollup;
+    if (rollUp) {
+        rollup = basedata::NewItemRollupTable();
+        (void)basedata::RollUpItemBalances(m_db, s.startPeriod, s.endPeriod, rollup);
+    }
+    auto failed = [&] {
+        basedata::DropItemRollupTable(m_db, rollup);
+        return false;
+    };
 
     QString posted = QStringLiteral("SELECT DISTINCT FPeriod, FClsID, FObjID, FCyID, FBase FROM %1 WHERE")
-                         .arg(rollUp ? basedata::ItemRollupTable() : QStringLiteral("GLBal"));
+                         .arg(rollUp ? rollup : QStringLiteral("GLBal"));
     Params params;
     AddRangeConditions(s, posted, params);
     posted += QStringLiteral(" AND FClsID = ?");
@@ -187,7 +197,7 @@ bool ItemDetailReport::queryPages(const common::PeriodCalendar& calendar, const 
     std::vector<ItemDetailPage> pages;
     auto q = m_db.prepare(sql);
     if (!q)
-        return false;
+        return failed();
     BindAll(*q, params);
     auto read = q->forEach([&] {
         ItemDetailPage p;
@@ -197,8 +207,10 @@ bool ItemDetailReport::queryPages(const common::PeriodCalendar& calendar, const 
         pages.push_back(p);
     });
     if (!read)
-        return false;
+        return failed();
 
+    basedata::DropItemRollupTable(m_db, m_rollupTable);
+    m_rollupTable = rollup;
     m_rollUp = rollUp;
     m_unposted = s.unposted;
     // The balances or vouchers may have changed since the last fill.

@@ -7,8 +7,8 @@
 // Pages are the distinct (period, class, item, currency, base) entries of
 // the balances and, with unposted vouchers, of the voucher lines; a page's
 // rows always cover the whole period range.  With "汇总下级项目" the balances
-// come from the connection's own rolled-up table (RollUpItemBalances over
-// the whole range), never from the file's shared GLObjBal.  Unposted voucher
+// come from the report's own rolled-up table (RollUpItemBalances over the
+// whole range), never from the file's shared GLObjBal.  Unposted voucher
 // lines (deleted vouchers left out) go with the balance rows into a TEMP
 // work table of the connection, dropped with the report.  The table is
 // filled once for every page of a query (the voucher table has no index on
@@ -129,6 +129,7 @@ private:
     BookLookups m_lookups;
     QString m_workTable;
     bool m_rollUp = false;
+    QString m_rollupTable;  // the report's own rolled-up balances
     bool m_unposted = false;
     std::vector<ItemDetailPage> m_pages;
     int m_current = -1;

@@ -67,12 +67,19 @@ ItemLedgerOutcome ItemGeneralLedger::query(Db& db, const common::PeriodCalendar&
     const BookPrefs prefs = ReadBookPrefs(db);
     const int period = s.period < 1 ? prefs.currPeriod : s.period;
     QString source = QStringLiteral("GLBal");
+    // The book's own roll-up table, never the file's shared GLObjBal nor a
+    // table another item book rolls up into: every page move reads it again.
+    // A new one for every query, so a failed query keeps the pages shown.
+    QString rollup;
     if (s.rollUp) {
-        // Into the connection's own table, never the file's shared GLObjBal.
+        rollup = basedata::NewItemRollupTable();
         // The roll-up reports its own failure; nothing half-rolled is read.
-        if (!basedata::RollUpItemBalances(db, period, period)) {
+        if (!basedata::RollUpItemBalances(db, period, period, rollup)) {
+            basedata::DropItemRollupTable(db, rollup);
+            dropRollupTable();
             m_db = &db;
             m_settings = s;
+            m_source = QStringLiteral("GLBal");
             m_prefs = prefs;
             m_period = period;
             m_pages.clear();
@@ -81,8 +88,12 @@ ItemLedgerOutcome ItemGeneralLedger::query(Db& db, const common::PeriodCalendar&
             m_all.clear();
             return ItemLedgerOutcome::RollUpFailed;
         }
-        source = basedata::ItemRollupTable();
+        source = rollup;
     }
+    auto failed = [&] {
+        basedata::DropItemRollupTable(db, rollup);
+        return ItemLedgerOutcome::QueryFailed;
+    };
 
     QString sql = QStringLiteral("SELECT DISTINCT FClsID, FObjID FROM %1 WHERE FPeriod = ? AND FClsID = ? ").arg(source);
     Params params{period, s.cls};
@@ -95,16 +106,18 @@ ItemLedgerOutcome ItemGeneralLedger::query(Db& db, const common::PeriodCalendar&
     params.push_back(single ? s.cyCode : kStar);
     auto q = db.prepare(sql);
     if (!q)
-        return ItemLedgerOutcome::QueryFailed;
+        return failed();
     q->bindAll(params);
     std::vector<ItemLedgerPage> pages;
     if (auto r = q->forEach([&] { pages.push_back({std::int32_t(q->getInt(0)), q->getText(1)}); }); !r)
-        return ItemLedgerOutcome::QueryFailed;
+        return failed();
     BookLookups lookups;
     if (auto r = lookups.load(db); !r)
-        return ItemLedgerOutcome::QueryFailed;
+        return failed();
 
     // The query stands: from here the book is the new one.
+    dropRollupTable();
+    m_rollupTable = rollup;
     m_db = &db;
     m_settings = s;
     m_source = source;
@@ -121,6 +134,16 @@ ItemLedgerOutcome ItemGeneralLedger::query(Db& db, const common::PeriodCalendar&
     if (!m_pages.empty())
         loadPage(0);
     return ItemLedgerOutcome::Done;
+}
+
+ItemGeneralLedger::~ItemGeneralLedger() {
+    dropRollupTable();
+}
+
+void ItemGeneralLedger::dropRollupTable() {
+    if (m_db)
+        basedata::DropItemRollupTable(*m_db, m_rollupTable);
+    m_rollupTable.clear();
 }
 
 bool ItemGeneralLedger::loadPage(int index) {

@@ -3,7 +3,7 @@
 // one item class, and on a page three rows per account the item has a
 // balance row for: the opening balance, the period's totals and the
 // year-to-date totals, each with the balance direction.  Posted figures
-// only.  With "汇总下级项目" the rows come from the connection's rolled-up
+// only.  With "汇总下级项目" the rows come from the book's own rolled-up
 // copy of GLBal (a parent item carries the sums of its descendants), and so
 // do the base-currency twins and the per-currency rows; the shared GLObjBal
 // of the file is never written.
@@ -58,6 +58,11 @@ class ItemGeneralLedger {
 public:
     static constexpr int kColumns = 15;  // modes 0, 1 and 2
 
+    ItemGeneralLedger() = default;
+    ~ItemGeneralLedger();  // drops the book's roll-up table
+    ItemGeneralLedger(const ItemGeneralLedger&) = delete;
+    ItemGeneralLedger& operator=(const ItemGeneralLedger&) = delete;
+
     // Runs the page query and loads the first page.  QueryFailed keeps the
     // former pages and rows (the caller shows kBadQueryText); RollUpFailed
     // means the roll-up reported its own message and the book is empty.
@@ -102,11 +107,13 @@ public:
 
 private:
     const BalanceRow* find(const BalanceRow& row, const QString& cy, bool base) const;
+    void dropRollupTable();
     bool accountAllowed(const QString& code) const;
 
     Db* m_db = nullptr;
     ItemLedgerSettings m_settings;
     QString m_source = QStringLiteral("GLBal");  // or the rolled-up copy
+    QString m_rollupTable;                       // the book's own, when rolled up
     BookPrefs m_prefs;
     BookLookups m_lookups;
     int m_period = 0;

@@ -12,6 +12,7 @@
 #include "books/items/dlgAGLFilter.h"
 #include "books/subledger/dlgSLFilter.h"
 #include "books/items/frmObjGenLdg.h"
+#include "books/items/item_detail_report.h"
 #include "books/subledger/frmSubLdg.h"
 #include "books/items/object_general_ledger.h"
 #include "common/export/export_protocol.h"
@@ -339,6 +340,61 @@ TEST_F(ItemLedger, RollUpSumsDescendantsIntoTheParentAndLeavesGLObjBalAlone) {
     EXPECT_EQ(book.pageCount(), 0);
     ASSERT_FALSE(ui.boxes().empty());
     EXPECT_TRUE(ui.lastBox().prompt.contains("0101")) << ui.lastBox().prompt.toStdString();
+}
+
+// Every book rolls up into a table of its own: a detail report rolled up
+// for another period in another window leaves the pages this ledger moves
+// through as they were, and the other way round; the tables go with the
+// books.
+TEST_F(ItemLedger, RolledUpPagesStayWhenAnotherItemBookRollsUp) {
+    ASSERT_TRUE(db->exec("UPDATE GLObj SET FParentID = '01', FLevel = 2 WHERE FClsID = 1 AND FObjID = '0101'").ok());
+    ASSERT_TRUE(db->exec("UPDATE GLObj SET FDetail = 0 WHERE FClsID = 1 AND FObjID = '01'").ok());
+    row(2, "1122", "02", "RMB", false, 0, 7, 0, 7);
+    auto rollups = [&] { return count("SELECT count(*) FROM sqlite_temp_master WHERE name LIKE 'ObjBalRollup%'"); };
+    const std::int64_t tablesBefore = rollups();
+    {
+        ItemLedgerSettings s = settings(1);
+        s.rollUp = true;
+        ItemGeneralLedger book;
+        ASSERT_EQ(book.query(*db, *calendar, s), ItemLedgerOutcome::Done);
+        ASSERT_GE(book.pageCount(), 2);
+        auto allPages = [&] {
+            std::vector<QStringList> out;
+            for (int p = 0; p < book.pageCount(); ++p) {
+                EXPECT_TRUE(book.loadPage(p));
+                QStringList cells;
+                for (int r = 1; r <= book.bodyRows(); ++r)
+                    cells << book.bodyCells(r);
+                out.push_back(cells);
+            }
+            return out;
+        };
+        const std::vector<QStringList> shown = allPages();
+        ASSERT_FALSE(shown.front().isEmpty());
+
+        ItemDetailSettings d;
+        d.startPeriod = d.endPeriod = 2;
+        d.cls = 1;
+        d.clsName = u("客户");
+        d.cyCode = QStringLiteral("RMB");
+        d.cyName = u("人民币");
+        d.rollUp = true;
+        ItemDetailReport report(*db);
+        ASSERT_TRUE(report.queryPages(*calendar, d));
+        ASSERT_EQ(report.pageCount(), 1);
+        ASSERT_TRUE(report.buildPage(d, 0));
+        ASSERT_EQ(report.rowCount(), 1);
+        EXPECT_EQ(report.row(0).debit, yuan(7));
+
+        // The ledger's next and previous pages, after the report's roll-up.
+        EXPECT_EQ(allPages(), shown);
+        // The report's page, after the ledger queried its period again.
+        ASSERT_EQ(book.query(*db, *calendar, s), ItemLedgerOutcome::Done);
+        ASSERT_TRUE(report.buildPage(d, 0));
+        ASSERT_EQ(report.rowCount(), 1);
+        EXPECT_EQ(report.row(0).debit, yuan(7));
+    }
+    EXPECT_EQ(rollups(), tablesBefore);
 }
 
 // --- Window ------------------------------------------------------------------
