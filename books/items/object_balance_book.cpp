@@ -85,7 +85,11 @@ Sql ItemJoin(std::int32_t cls) {
     return j;
 }
 
-// The whole grouped query: posted balances, then the unposted parts.
+// The whole grouped query: posted balances, then the unposted parts.  Every
+// part gives signed opening and closing balances per account; an item's
+// balance on one account (its posted balance and its unposted lines) is
+// netted and then stated on its debit or credit side, and the item's line
+// sums those sides over its accounts.
 Sql ItemBalanceSql(const ItemBalanceSettings& s, int p0, int p1, const QString& baseCy) {
     Sql parts;
     parts.add(QStringLiteral(
@@ -93,12 +97,10 @@ Sql ItemBalanceSql(const ItemBalanceSettings& s, int p0, int p1, const QString& 
         "CASE WHEN COALESCE(GLBal.FBase, 0) THEN '-1' ELSE GLBal.FCyID END AS FCyID, "
         "CASE WHEN COALESCE(GLBal.FBase, 0) THEN COALESCE(GLCy.FCyName, GLBal.FCyID) || '(折合本位币)' "
         "WHEN GLBal.FCyID = '*' THEN '综合本位币' ELSE COALESCE(GLCy.FCyName, GLBal.FCyID) || '(原币)' END AS FCyName, "
-        "CASE WHEN GLBal.FBegBal > 0 THEN GLBal.FBegBal ELSE 0 END AS dBeg, "
-        "CASE WHEN GLBal.FBegBal < 0 THEN -GLBal.FBegBal ELSE 0 END AS cBeg, "
+        "GLBal.FAcctID AS FAcctID, COALESCE(GLBal.FBegBal, 0) AS beg, "
         "COALESCE(GLBal.FDebit, 0) AS dPeriod, COALESCE(GLBal.FCredit, 0) AS cPeriod, "
         "COALESCE(GLBal.FYtdDebit, 0) AS dYtd, COALESCE(GLBal.FYtdCredit, 0) AS cYtd, "
-        "CASE WHEN GLBal.FEndBal > 0 THEN GLBal.FEndBal ELSE 0 END AS dEnd, "
-        "CASE WHEN GLBal.FEndBal < 0 THEN -GLBal.FEndBal ELSE 0 END AS cEnd "
+        "COALESCE(GLBal.FEndBal, 0) AS bal "
         // Sets keep no currency row for "*", the composite's code.
         "FROM GLBal LEFT JOIN GLCy ON GLCy.FCyID = GLBal.FCyID "
         "INNER JOIN GLObj ON GLObj.FClsID = GLBal.FClsID AND GLObj.FObjID = GLBal.FObjID "
@@ -114,8 +116,8 @@ Sql ItemBalanceSql(const ItemBalanceSettings& s, int p0, int p1, const QString& 
     if (s.includeUnposted) {
         unposted.add(QStringLiteral(
             "WITH u AS MATERIALIZED (SELECT GLVch.FPeriod AS FPeriod, GLObj.FObjID AS FObjID, "
-            "GLObj.FObjName AS FObjName, GLVch.FCyID AS FCyID, GLCy.FCyName AS FCyName, COALESCE(GLVch.FDebit, 0) AS d, "
-            "COALESCE(GLVch.FCredit, 0) AS c, COALESCE(GLVch.FFcyAmt, 0) AS f "
+            "GLObj.FObjName AS FObjName, GLVch.FCyID AS FCyID, GLCy.FCyName AS FCyName, GLVch.FAcctID AS FAcctID, "
+            "COALESCE(GLVch.FDebit, 0) AS d, COALESCE(GLVch.FCredit, 0) AS c, COALESCE(GLVch.FFcyAmt, 0) AS f "
             "FROM GLVch INNER JOIN GLCy ON GLCy.FCyID = GLVch.FCyID INNER JOIN GLObj ON "));
         unposted.add(ItemJoin(s.cls));
         unposted.add(QStringLiteral(" INNER JOIN GLAcct ON GLAcct.FAcctID = GLVch.FAcctID "
@@ -124,35 +126,45 @@ Sql ItemBalanceSql(const ItemBalanceSettings& s, int p0, int p1, const QString& 
         unposted.add(Conditions(s, p0, p1, Part::Unposted, false));
         unposted.add(QStringLiteral(") "));
 
+        // A line's amounts `dr` and `cr`: no opening, the period's and the
+        // year's movements, and the closing balance.
+        auto amounts = [](const QString& dr, const QString& cr) {
+            return QStringLiteral("0, %1, %2, %1, %2, %1 - %2 FROM u ").arg(dr, cr);
+        };
         // The line's own currency: its foreign amount on its side.
-        parts.add(QStringLiteral(
-            " UNION ALL SELECT FPeriod, FObjID, FObjName, FCyID, FCyName || '(原币)', 0, 0, "
-            "CASE WHEN d <> 0 THEN f ELSE 0 END, CASE WHEN c <> 0 THEN f ELSE 0 END, "
-            "CASE WHEN d <> 0 THEN f ELSE 0 END, CASE WHEN c <> 0 THEN f ELSE 0 END, "
-            "CASE WHEN d <> 0 THEN f ELSE 0 END, CASE WHEN c <> 0 THEN f ELSE 0 END FROM u WHERE 1 = 1 "));
+        parts.add(QStringLiteral(" UNION ALL SELECT FPeriod, FObjID, FObjName, FCyID, FCyName || '(原币)', FAcctID, ") +
+                  amounts(QStringLiteral("(CASE WHEN d <> 0 THEN f ELSE 0 END)"),
+                          QStringLiteral("(CASE WHEN c <> 0 THEN f ELSE 0 END)")) +
+                  QStringLiteral("WHERE 1 = 1 "));
         parts.add(CurrencyCondition(s, QStringLiteral("u")));
 
-        const QString baseAmounts = QStringLiteral(
-            "d, c, d, c, CASE WHEN d > c THEN d - c ELSE 0 END, CASE WHEN c > d THEN c - d ELSE 0 END FROM u ");
+        const QString baseAmounts = amounts(QStringLiteral("d"), QStringLiteral("c"));
         // Base-currency equivalents of foreign lines, foreign as posting
         // takes it: any currency but the base one.
-        parts.add(QStringLiteral(" UNION ALL SELECT FPeriod, FObjID, FObjName, '-1', FCyName || '(折合本位币)', 0, 0, ") +
-                  baseAmounts + QStringLiteral("WHERE FCyID <> ? COLLATE NOCASE "),
+        parts.add(QStringLiteral(" UNION ALL SELECT FPeriod, FObjID, FObjName, '-1', FCyName || '(折合本位币)', FAcctID, ") +
+                      baseAmounts + QStringLiteral("WHERE FCyID <> ? COLLATE NOCASE "),
                   {baseCy});
         parts.add(CurrencyCondition(s, QStringLiteral("u")));
         if (s.mode == BookCyMode::Composite || s.mode == BookCyMode::All)
-            parts.add(QStringLiteral(" UNION ALL SELECT FPeriod, FObjID, FObjName, '*', '综合本位币', 0, 0, ") +
+            parts.add(QStringLiteral(" UNION ALL SELECT FPeriod, FObjID, FObjName, '*', '综合本位币', FAcctID, ") +
                       baseAmounts);
     }
 
     Sql q = unposted;
-    q.add(QStringLiteral("SELECT FPeriod, FObjID, FObjName, FCyID, FCyName, SUM(dBeg), SUM(cBeg), SUM(dPeriod), "
-                         "SUM(cPeriod), SUM(dYtd), SUM(cYtd), SUM(dEnd), SUM(cEnd) FROM ("));
+    q.add(QStringLiteral(
+        "SELECT FPeriod, FObjID, FObjName, FCyID, FCyName, SUM(CASE WHEN beg > 0 THEN beg ELSE 0 END), "
+        "SUM(CASE WHEN beg < 0 THEN -beg ELSE 0 END), SUM(dPeriod), SUM(cPeriod), SUM(dYtd), SUM(cYtd), "
+        "SUM(CASE WHEN bal > 0 THEN bal ELSE 0 END), SUM(CASE WHEN bal < 0 THEN -bal ELSE 0 END) FROM ("
+        "SELECT FPeriod, FObjID, FObjName, FCyID, FCyName, SUM(beg) AS beg, SUM(dPeriod) AS dPeriod, "
+        "SUM(cPeriod) AS cPeriod, SUM(dYtd) AS dYtd, SUM(cYtd) AS cYtd, SUM(bal) AS bal FROM ("));
     q.add(parts);
-    q.add(QStringLiteral(") GROUP BY FPeriod, FObjID, FObjName, FCyID, FCyName "));
+    q.add(QStringLiteral(") GROUP BY FPeriod, FObjID, FObjName, FCyID, FCyName, FAcctID) "
+                         "GROUP BY FPeriod, FObjID, FObjName, FCyID, FCyName "));
     QStringList having;
+    // A closing side is not zero when the balance on one of the accounts
+    // is not.
     if (s.hideZeroBalance)
-        having << QStringLiteral("(SUM(dEnd) <> 0 OR SUM(cEnd) <> 0)");
+        having << QStringLiteral("SUM(CASE WHEN bal <> 0 THEN 1 ELSE 0 END) > 0");
     if (s.hideZeroMovement)
         having << QStringLiteral("(SUM(dPeriod) <> 0 OR SUM(cPeriod) <> 0)");
     if (!having.isEmpty())

@@ -8,9 +8,10 @@
 // unposted, undeleted voucher lines of the periods sums everything in the
 // database; the totals are summed from its rows.  A balance goes to the
 // debit side when positive and to the credit side (negated) when negative,
-// whatever the account's direction.  Unposted lines add their debit to the
-// closing debit and their credit to the closing credit, not netted against
-// the posted balance.  Every typed value is bound.
+// whatever the account's direction: per account, and the item's line sums
+// the sides of its accounts.  Unposted lines count in the movements and in
+// the closing balance of their account, netted with its posted balance.
+// Every typed value is bound.
 
 #include "books/balances/balance_books.h"
 

@@ -178,7 +178,7 @@ TEST_F(ItemBalance, ForeignCurrencyShowsOwnAndBaseLinesWithOneTotalEach) {
     EXPECT_EQ(book.bodyCells(1)[3], QString());  // no currency column in mode 2
 }
 
-TEST_F(ItemBalance, UnpostedVouchersAddToEachSideAndDeletedOnesNothing) {
+TEST_F(ItemBalance, UnpostedVouchersAddToTheBalanceAndDeletedOnesNothing) {
     customerVoucher(1, 1, "01", 100, 0);
     post(1);
     customerVoucher(1, 2, "01", 0, 30);
@@ -198,11 +198,12 @@ TEST_F(ItemBalance, UnpostedVouchersAddToEachSideAndDeletedOnesNothing) {
     s.includeUnposted = true;
     ASSERT_EQ(book.query(*db, *calendar, s), ItemBalanceOutcome::Done);
     ASSERT_EQ(book.recordCount(), 1);
-    // Opening 0; period debit 100, credit 37; ytd the same; closing debit
-    // 100 (posted) and credit 37 (unposted), not netted.
-    EXPECT_EQ(book.bodyCells(1).mid(4), (QStringList{"0", "0", "100", "37", "100", "37", "100", "37"}));
+    // Opening 0; period debit 100, credit 37; ytd the same; the closing
+    // balance nets the unposted credit 37 against the posted debit 100.
+    EXPECT_EQ(book.bodyCells(1).mid(4), (QStringList{"0", "0", "100", "37", "100", "37", "63", "0"}));
     ASSERT_EQ(book.totalCount(), 1);
-    EXPECT_EQ(book.total(0).amounts[7], yuan(37));
+    EXPECT_EQ(book.total(0).amounts[6], yuan(63));
+    EXPECT_EQ(book.total(0).amounts[7], yuan(0));
 
     // The zero filters run on the sums.
     s.hideZeroMovement = true;
@@ -214,6 +215,34 @@ TEST_F(ItemBalance, UnpostedVouchersAddToEachSideAndDeletedOnesNothing) {
     ASSERT_EQ(book.query(*db, *calendar, s), ItemBalanceOutcome::Done);
     EXPECT_EQ(book.recordCount(), 0);
     EXPECT_EQ(book.totalCount(), 0);
+}
+
+// An unposted line is netted with the item's posted balance on its own
+// account: a posted debit 100 settled by an unposted credit 100 closes at
+// zero and goes with "余额为零不显示"; balances on two accounts keep their
+// own sides.
+TEST_F(ItemBalance, UnpostedLinesNetWithThePostedBalanceOfTheirAccount) {
+    account("2203", "C", false, false, 1);
+    customerVoucher(1, 1, "01", 100, 0);
+    customerVoucher(1, 2, "02", 40, 0);
+    voucher(1, 3, {{"6602", 25, 0, u("预收")}, {"2203", 0, 25, u("预收"), "02"}});
+    post(1);
+    customerVoucher(1, 4, "01", 0, 100);
+    ItemBalanceSettings s = base(1, 1);
+    s.includeUnposted = true;
+    ItemBalanceBook book;
+    ASSERT_EQ(book.query(*db, *calendar, s), ItemBalanceOutcome::Done);
+    ASSERT_EQ(lines(book), (QStringList{u("1:01:人民币(原币)"), u("1:02:人民币(原币)")}));
+    EXPECT_EQ(book.bodyCells(1).mid(4), (QStringList{"0", "0", "100", "100", "100", "100", "0", "0"}));
+    // 02 owes 40 on 1122 and has 25 in advance on 2203: both sides stay.
+    EXPECT_EQ(book.bodyCells(2).mid(10), (QStringList{"40", "25"}));
+    ASSERT_EQ(book.totalCount(), 1);
+    EXPECT_EQ(book.total(0).amounts[6], yuan(40));
+    EXPECT_EQ(book.total(0).amounts[7], yuan(25));
+
+    s.hideZeroBalance = true;
+    ASSERT_EQ(book.query(*db, *calendar, s), ItemBalanceOutcome::Done);
+    EXPECT_EQ(lines(book), (QStringList{u("1:02:人民币(原币)")}));
 }
 
 // --- Filter -----------------------------------------------------------------
