@@ -80,7 +80,11 @@ dlgAcctBalFLT* frmAcctBal::makeFilterDialog() {
 }
 
 void frmAcctBal::QueryAccountBalance() {
-    m_layoutId = BalanceLayoutId(int(m_filter->settings().mode));
+    // The values the user confirmed: refresh, the column reset and the
+    // printed forms read this copy, since a cancelled filter run leaves the
+    // dialog edited.
+    m_settings = m_filter->settings();
+    m_layoutId = BalanceLayoutId(int(m_settings.mode));
     ldg->setRows(0);
     ldg->setCols(AccountBalanceBook::kCols);
     for (int c = 1; c <= AccountBalanceBook::kCols; ++c) {
@@ -94,7 +98,7 @@ void frmAcctBal::QueryAccountBalance() {
 }
 
 void frmAcctBal::ApplyDefaultBalanceColumns() {
-    ApplyBalanceSheetWidths(*ldg, m_filter->settings().mode == BookCyMode::All);
+    ApplyBalanceSheetWidths(*ldg, m_settings.mode == BookCyMode::All);
 }
 
 void frmAcctBal::runQuery() {
@@ -102,7 +106,7 @@ void frmAcctBal::runQuery() {
     if (!common::LoadLedgerLayout(db(), m_layoutId, m_page, *ldg))
         ApplyDefaultBalanceColumns();
     db::AccountSetCalendar calendar(db());
-    if (m_book.query(db(), calendar, m_filter->settings()) != AccountBalanceOutcome::Done) {
+    if (m_book.query(db(), calendar, m_settings) != AccountBalanceOutcome::Done) {
         common::EndWait();
         common::ShowInfo(kBadQueryText);
         return;
@@ -200,7 +204,7 @@ bool frmAcctBal::printOnNote(int action, LedgerGrid&) {
             if (name.compare(QLatin1String("CY"), Qt::CaseInsensitive) == 0)
                 return lblCy->text().mid(3);
             if (name.compare(QLatin1String("CYID"), Qt::CaseInsensitive) == 0)
-                return m_filter->settings().cyCode;
+                return m_settings.cyCode;
             if (name.compare(QLatin1String("DateRange"), Qt::CaseInsensitive) == 0)
                 return m_book.periodCaption();
             // Names the sheet does not know print nothing.

@@ -59,6 +59,7 @@ private:
     void runQuery();
 
     dlgAcctBalFLT* m_filter = nullptr;
+    AccountBalanceSettings m_settings;  // as the filter was last confirmed
     AccountBalanceBook m_book;
     QString m_layoutId;
     QString m_header1;

@@ -104,7 +104,10 @@ dlgGLFilter* frmGenLdg::makeFilterDialog() {
 }
 
 void frmGenLdg::QueryGeneralLedger() {
-    const GeneralLedgerSettings s = m_filter->settings();
+    // The values the user confirmed: columns, refresh, export and printing
+    // read this copy, since a cancelled filter run leaves the dialog edited.
+    m_settings = m_filter->settings();
+    const GeneralLedgerSettings& s = m_settings;
     const auto [a, b] = EffectivePeriods(s, ReadBookPrefs(db()).currPeriod);
     m_layoutId = GeneralLedgerLayoutId(s.mode, a != b);
     setUpColumns();
@@ -114,7 +117,7 @@ void frmGenLdg::QueryGeneralLedger() {
 }
 
 bool frmGenLdg::isAmountColumn(int col) const {
-    const GeneralLedgerSettings& s = m_filter->settings();
+    const GeneralLedgerSettings& s = m_settings;
     if (s.mode == BookCyMode::AllColumns) {
         const int n = int(s.currencies.size()) + 1;
         return (col >= 12 && col <= 2 * n + 11) || (col >= 2 * n + 13 && col <= 3 * n + 12);
@@ -123,7 +126,7 @@ bool frmGenLdg::isAmountColumn(int col) const {
 }
 
 void frmGenLdg::setUpColumns() {
-    const GeneralLedgerSettings s = m_filter->settings();
+    const GeneralLedgerSettings& s = m_settings;
     const bool multi = s.mode == BookCyMode::AllColumns;
     const int n = int(s.currencies.size()) + 1;
     const bool whole = !ReadBookPrefs(db()).vchNeedDecimal;
@@ -149,7 +152,7 @@ void frmGenLdg::setUpColumns() {
 }
 
 void frmGenLdg::HideCol() {
-    const GeneralLedgerSettings s = m_filter->settings();
+    const GeneralLedgerSettings& s = m_settings;
     for (int c = 1; c <= 4; ++c)
         ldg->setColHidden(c, true);
     for (int c = 5; c <= ldg->cols(); ++c)
@@ -166,8 +169,8 @@ void frmGenLdg::HideCol() {
 
 void frmGenLdg::DefaultGeneralLedgerLayout() {
     const int w = WidthUnit(*ldg);
-    const bool multi = m_filter->settings().mode == BookCyMode::AllColumns;
-    const int n = int(m_filter->settings().currencies.size()) + 1;
+    const bool multi = m_settings.mode == BookCyMode::AllColumns;
+    const int n = int(m_settings.currencies.size()) + 1;
     ldg->setColWidth(5, 10 * w);
     ldg->setColWidth(6, int(23.5 * w));
     ldg->setColWidth(7, 10 * w);
@@ -184,7 +187,7 @@ void frmGenLdg::DefaultGeneralLedgerLayout() {
 }
 
 void frmGenLdg::runQuery() {
-    const GeneralLedgerSettings s = m_filter->settings();
+    const GeneralLedgerSettings& s = m_settings;
     const bool multi = s.mode == BookCyMode::AllColumns;
     const int n = int(s.currencies.size()) + 1;
     common::BeginWait();
@@ -279,9 +282,9 @@ QString frmGenLdg::rowText(int row, QColor* back) {
 }
 
 QString frmGenLdg::columnCaption(int col) {
-    const BookCyMode mode = m_filter->settings().mode;
+    const BookCyMode mode = m_settings.mode;
     if (mode == BookCyMode::AllColumns) {
-        const auto& cys = m_filter->settings().currencies;
+        const auto& cys = m_settings.currencies;
         const int n = int(cys.size()) + 1;
         auto name = [&](int i) { return i < int(cys.size()) ? cys[std::size_t(i)].name : u("本位币"); };
         if (col >= 12 && col <= n + 11)
@@ -418,7 +421,7 @@ void frmGenLdg::describeExport(common::ExpData& exp) {
 
 void frmGenLdg::ExpData_LoadData(std::int32_t nRow, common::ColData& colData) {
     const int row = ldg->fixedRows() + nRow;
-    const GeneralLedgerSettings& s = m_filter->settings();
+    const GeneralLedgerSettings& s = m_settings;
     colData.setValue(1, double(m_book.endPeriod()));
     colData.setValue(2, s.mode == BookCyMode::Base || s.mode == BookCyMode::Foreign ? s.cyName
                                                                                       : lblCy->text().section(u("："), 1));
@@ -458,7 +461,7 @@ void frmGenLdg::pageBaseCommand() {
 
 void frmGenLdg::buildAllPages() {
     BalanceBookWindow::buildAllPages();
-    if (m_filter->settings().printByPage) {
+    if (m_settings.printByPage) {
         // Each account prints on its own pages, named in line 3.
         ldgPrint->setColHidden(5, true);
         ldgPrint->setColHidden(6, true);
@@ -469,7 +472,7 @@ void frmGenLdg::printPageStart(int page, int firstRow) {
     const bool numbered = !ldg->textLineText(2).trimmed().isEmpty();
     if (numbered)
         ldgPrint->setTextLineText(2, u("|第 ") + QString::number(m_pageBase + page) + u(" 页"));
-    if (!m_filter->settings().printByPage) {
+    if (!m_settings.printByPage) {
         applyPreviewFontSize();
         return;
     }
@@ -520,7 +523,7 @@ bool frmGenLdg::printOnNote(int action, LedgerGrid&) {
         m_note->recordStarts = [this] {
             // Printed by account: a record starts at each new account code.
             std::vector<int> starts;
-            if (!m_filter->settings().printByPage)
+            if (!m_settings.printByPage)
                 return starts;
             QString last;
             for (int r = 1; r <= m_book.bodyRows(); ++r) {
@@ -543,7 +546,7 @@ bool frmGenLdg::printOnNote(int action, LedgerGrid&) {
         };
     }
     m_note->periodText = lblPeriod->property("Tag").toString();
-    m_note->forwardLines = m_filter->settings().forwardLines;
+    m_note->forwardLines = m_settings.forwardLines;
     return m_note->run(action == PrintAction::Preview ? common::PrintActionPreview : common::PrintActionPrint);
 }
 

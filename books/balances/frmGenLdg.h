@@ -80,6 +80,7 @@ private:
     bool isAmountColumn(int col) const;
 
     dlgGLFilter* m_filter = nullptr;
+    GeneralLedgerSettings m_settings;  // as the filter was last confirmed
     GeneralLedgerBook m_book;
     QString m_layoutId;
     QString m_header1, m_header2;

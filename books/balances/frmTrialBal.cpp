@@ -62,9 +62,14 @@ dlgTBFilter* frmTrialBal::makeFilterDialog() {
 }
 
 void frmTrialBal::QueryTrialBalance() {
+    m_settings = m_filter->settings();
+    runQuery();
+}
+
+void frmTrialBal::runQuery() {
     common::BeginWait();
     db::AccountSetCalendar calendar(db());
-    if (!m_book.query(db(), calendar, m_filter->settings())) {
+    if (!m_book.query(db(), calendar, m_settings)) {
         common::EndWait();
         common::ShowInfo(kBadQueryText);
         return;
@@ -153,7 +158,7 @@ bool frmTrialBal::printOnNote(int action, LedgerGrid&) {
         m_note->bodyRows = [this] { return qMax(0, ldg->rows() - ldg->fixedRows()); };
         m_note->answer = [this](const QString& name, int bodyRow) {
             return TrialBalanceNoteFieldValue(name, m_book.bodyCells(bodyRow), lblPeriod->text(),
-                                              m_filter->settings().cyName);
+                                              m_book.settings().cyName);
         };
     }
     return m_note->run(action == PrintAction::Preview ? common::PrintActionPreview : common::PrintActionPrint);

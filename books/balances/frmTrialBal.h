@@ -35,6 +35,7 @@ public:
 
     dlgTBFilter& filterDialog() { return *m_filter; }
     const TrialBalanceBook& book() const { return m_book; }
+    // Takes the filter's values and queries them.
     void QueryTrialBalance();
     void ApplyDefaultTrialBalanceColumns();
     void describeExport(common::ExpData& exp) override;
@@ -47,12 +48,16 @@ protected:
     bool printOnNote(int action, LedgerGrid& source) override;
     QString rowText(int row, QColor* back) override;
     void filterAccepted() override { QueryTrialBalance(); }
-    void refresh() override { QueryTrialBalance(); }
+    // The values last taken again: a cancelled filter run leaves the dialog
+    // edited.
+    void refresh() override { runQuery(); }
     void resetColumns() override;
 
 private:
+    void runQuery();
 
     dlgTBFilter* m_filter = nullptr;
+    TrialBalanceSettings m_settings;  // as the filter was last confirmed
     TrialBalanceBook m_book;
     QString m_header1;
     BalanceNotePrint* m_note = nullptr;  // made on the first print on a form

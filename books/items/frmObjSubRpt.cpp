@@ -110,7 +110,7 @@ dlgObjFLT* frmObjSubRpt::makeFilterDialog() {
 }
 
 void frmObjSubRpt::takeMode() {
-    m_layoutId = ItemDetailLayoutId(int(m_filter->settings().mode));
+    m_layoutId = ItemDetailLayoutId(int(m_settings.mode));
 }
 
 void frmObjSubRpt::SetItemDetailColumns() {
@@ -124,7 +124,7 @@ void frmObjSubRpt::SetItemDetailColumns() {
 
 void frmObjSubRpt::ResetItemDetailColumnWidths() {
     const int w = WidthUnit(*ldg);
-    ldg->setFixedCols(3);
+    ldg->setFrozenCols(3);
     for (int c = 1; c <= ldg->cols(); ++c)
         ldg->setColWidth(c, 14 * w);
     ldg->setColWidth(1, 6 * w);
@@ -133,10 +133,18 @@ void frmObjSubRpt::ResetItemDetailColumnWidths() {
 }
 
 void frmObjSubRpt::QueryItemDetailPages() {
+    // The filter's values as the user confirmed them: the pages, the page
+    // builds and the drill-down all read this copy, since a cancelled
+    // filter run leaves the dialog's controls edited.
+    m_settings = m_filter->settings();
+    queryPages();
+}
+
+void frmObjSubRpt::queryPages() {
     takeMode();
     SetItemDetailColumns();
     common::BeginWait();
-    const ItemDetailSettings s = m_filter->settings();
+    const ItemDetailSettings& s = m_settings;
     if (!common::LoadLedgerLayout(db(), m_layoutId, m_page, *ldg))
         ResetItemDetailColumnWidths();
     db::AccountSetCalendar calendar(db());
@@ -177,7 +185,7 @@ void frmObjSubRpt::BuildItemDetailReport() {
         return;
     common::BeginWait();
     const int page = qMax(0, m_report->currentPage());
-    if (m_report->buildPage(m_filter->settings(), page)) {
+    if (m_report->buildPage(m_settings, page)) {
         const QString item = m_report->itemCaption();
         const QString both = m_report->classItemCaption();
         lblObjName->setText(both.left(both.size() - item.size()));
@@ -225,7 +233,7 @@ void frmObjSubRpt::navigate(const QString& command) {
         }
     }
     if (page != m_report->currentPage() || i == 0 || i == 3) {
-        if (m_report->buildPage(m_filter->settings(), page))
+        if (m_report->buildPage(m_settings, page))
             BuildItemDetailReport();
         else
             ldg->reloadRows();
@@ -263,13 +271,13 @@ bool frmObjSubRpt::runContentCommand(const QString& tool) {
         {"Refresh",
          [this] {
              saveLayout();
-             QueryItemDetailPages();
+             queryPages();
          }},
         {"ColWidth",
          [this] {
              ResetItemDetailColumnWidths();
              saveLayout();
-             QueryItemDetailPages();
+             queryPages();
          }},
         {"SubLdg", [this] { drillDown(); }},
         {"Export", [this] { exportCommand(); }},
@@ -303,7 +311,7 @@ void frmObjSubRpt::drillDown() {
     const int row = ldg->currentRow();
     if (row <= ldg->fixedRows() || m_report->currentPage() < 0)
         return;
-    const ItemDetailSettings s = m_filter->settings();
+    const ItemDetailSettings& s = m_settings;
     const ItemDetailPage& page = m_report->page(m_report->currentPage());
     const int pos = row - ldg->fixedRows() - 1;
     const bool body = pos >= 0 && pos < m_report->rowCount();

@@ -36,8 +36,11 @@ public:
 
     dlgObjFLT& filterDialog() { return *m_filter; }
     const ItemDetailReport& report() const { return *m_report; }
-    // Mode and layout from the filter, the columns, the first page.
+    // Takes the filter's values, then queries: mode and layout, the columns,
+    // the first page.
     void QueryItemDetailPages();
+    // The values the pages were last queried with.
+    const ItemDetailSettings& settings() const { return m_settings; }
     void BuildItemDetailReport();
     void drillDown();
     void describeExport(common::ExpData& exp);
@@ -55,6 +58,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Queries the pages again with the values last taken (Refresh).
+    void queryPages();
     void takeMode();
     void SetItemDetailColumns();
     void ResetItemDetailColumnWidths();
@@ -65,6 +70,7 @@ private:
 
     dlgObjFLT* m_filter = nullptr;
     std::unique_ptr<ItemDetailReport> m_report;
+    ItemDetailSettings m_settings;
     QString m_layoutId;
     QString m_header1;
     QLabel* lblObjName = nullptr;

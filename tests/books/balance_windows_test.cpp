@@ -287,6 +287,60 @@ TEST_F(BalanceWindows, DrillInsStartTheDetailFilterAfreshAndKeepTheirOwnLimit) {
 
 // The general ledger's dates, codes and amounts show whole on screen at the
 // default font and after the user chose a larger one.
+// A filter run left with 取消 leaves the dialog edited; 刷新 and 恢复预设列宽
+// query and lay out what the window was last confirmed with, so the rows
+// stay under the columns and labels they were built for.
+TEST_F(BalanceWindows, RefreshAfterACancelledFilterKeepsTheConfirmedCurrency) {
+    ASSERT_TRUE(db->exec("INSERT INTO GLCy (FCyID, FCyName, FOper, FBegRate, FEndRate) VALUES ('USD', ?, '*', 7, 7)",
+                         {u("美元")})
+                    .ok());
+    struct Window {
+        const char* name;
+        std::function<void()> open;
+        std::function<QString(QWidget*)> mode;  // the book's currency choice
+    };
+    auto modeOf = [](BookCyMode mode, const QString& code) -> QString { return QString::number(int(mode)) + code; };
+    const std::vector<Window> windows = {
+        {"general ledger", [] { OpenGeneralLedger(); },
+         [&](QWidget* w) {
+             const auto& s = static_cast<frmGenLdg*>(w)->book().settings();
+             return modeOf(s.mode, s.cyCode);
+         }},
+        {"account balance", [] { OpenAccountBalanceSheet(); },
+         [&](QWidget* w) {
+             const auto& s = static_cast<frmAcctBal*>(w)->book().settings();
+             return modeOf(s.mode, s.cyCode);
+         }},
+        {"trial balance", [] { OpenTrialBalance(); },
+         [](QWidget* w) -> QString {
+             const auto& s = static_cast<frmTrialBal*>(w)->book().settings();
+             return QString::number(int(s.composite)) + s.cyCode;
+         }},
+    };
+    for (const Window& window : windows) {
+        SCOPED_TRACE(window.name);
+        opened.clear();
+        test::PressInNextModal("btnOK");
+        window.open();
+        ASSERT_EQ(opened.size(), 1u);
+        auto* w = static_cast<BookWindow*>(opened[0].get());
+        const QString mode = window.mode(w);
+        const QString currency = w->currencyLabel()->text();
+        const int cols = w->screenGrid().cols();
+        test::PressInNextModal("btnCancel", [](QWidget* d) {
+            auto* cy = d->findChild<QComboBox*>("lstCy");
+            cy->setCurrentIndex(cy->findText(u("美元"), Qt::MatchContains));
+        });
+        EXPECT_TRUE(w->Bar_Click(QStringLiteral("Filter")));
+        for (const char* tool : {"Refresh", "ColWidth"}) {
+            EXPECT_TRUE(w->Bar_Click(QLatin1String(tool))) << tool;
+            EXPECT_EQ(window.mode(w), mode) << tool;
+            EXPECT_EQ(w->currencyLabel()->text(), currency) << tool;
+            EXPECT_EQ(w->screenGrid().cols(), cols) << tool;
+        }
+    }
+}
+
 TEST_F(BalanceWindows, GeneralLedgerDatesAndAmountsShowWholeAtEveryFontSize) {
     // An amount of thirteen digits: wider than the column's given width at either
     // size.  The set's option to mask numbers that overflow with "#" is

@@ -413,6 +413,60 @@ TEST_F(ItemDetail, ACompositeReportOpensTheDetailLedgerOnAllCurrencies) {
     OpenSubLedgerCount = 0;
 }
 
+// A filter run left with 取消 changes nothing the window shows, prints or
+// drills into: the next page is built with the values last confirmed,
+// under the captions of that query.
+TEST_F(ItemDetail, ACancelledFilterLeavesThePagesWithTheConfirmedValues) {
+    ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
+    for (const char* code : {"01", "02"}) {
+        item(code);
+        itemBal(1, "1122", code, 100, 10, 0, 10, 0);
+        itemBal(2, "1122", code, 110, 0, 30, 10, 30);
+    }
+    auto* filter = new dlgObjFLT(*db);
+    filter->classList()->setCurrentIndex(filter->classList()->findData(1));
+    filter->setStartPeriod(1);
+    filter->periodBox(1)->setText("1");
+    frmObjSubRpt w(*db, filter);
+    w.QueryItemDetailPages();
+    ASSERT_EQ(w.report().pageCount(), 2);
+    // 期间, 科目代码 and 科目名称 stay while the amounts scroll.
+    EXPECT_EQ(w.screenGrid().frozenCols(), 3);
+    const QString caption = w.report().periodCaption();
+
+    test::PressInNextModal("btnCancel", [](QWidget* d) {
+        auto* dialog = static_cast<dlgObjFLT*>(d);
+        dialog->periodBox(1)->setText("2");
+        dialog->sumAccountsBox()->setChecked(true);
+        dialog->unpostedBox()->setChecked(true);
+    });
+    EXPECT_TRUE(w.Bar_Click("Filter"));
+    EXPECT_EQ(filter->settings().endPeriod, 2);  // the dialog was left edited
+
+    for (const char* move : {"Next", "Refresh"}) {
+        SCOPED_TRACE(move);
+        EXPECT_TRUE(w.Bar_Click(move));
+        EXPECT_EQ(w.settings().endPeriod, 1);
+        EXPECT_EQ(w.report().periodCaption(), caption);
+        ASSERT_EQ(w.report().rowCount(), 1);  // period 1 of 1122 only
+        EXPECT_EQ(w.report().row(0).period, 1);
+        EXPECT_EQ(w.report().row(0).end, Y(110));
+    }
+
+    // The drill-down takes the confirmed unposted choice.
+    std::vector<std::unique_ptr<QWidget>> opened;
+    const common::WindowLauncher previous = common::InstallWindowLauncher(test::OwningLauncher(opened));
+    OpenSubLedgerCount = 0;
+    w.screenGrid().setCurrentRow(w.screenGrid().fixedRows() + 1);
+    w.drillDown();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_FALSE(SubLedgerLauncher::filter().filter().includeUnposted);
+    opened.clear();
+    SubLedgerLauncher::unloadFilter();
+    common::InstallWindowLauncher(previous);
+    OpenSubLedgerCount = 0;
+}
+
 TEST_F(ItemDetail, WindowBeepsPastTheLastPageAndLeavesNoWorkTable) {
     item("01");
     itemBal(2, "1122", "01", 100);
