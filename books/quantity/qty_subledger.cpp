@@ -7,6 +7,7 @@
 #include "common/progress.h"
 #include "common/ui_service.h"
 #include "db/account_codes.h"
+#include "db/calendar.h"
 #include "platform/current_error.h"
 #include "platform/sql/db_error.h"
 #include "platform/sql/db.h"
@@ -127,6 +128,7 @@ private:
     LedgerRunSettings m_settings;
     bool m_hasDC = false, m_hasModule = false;
     std::optional<PeriodDates> m_dates;
+    int m_periodsPerYear = 12;  // the year's last period closes with the carry line
     std::optional<Query> m_pages, m_entries, m_insert, m_qtyBal, m_bal, m_summary, m_acct, m_nav;
     bool m_pageLeft = false, m_entryLeft = false;
     Key m_pageKey;
@@ -217,6 +219,8 @@ QtySubLedgerRun Run::go() {
 Result<void> Run::prepare() {
     m_settings = ReadLedgerRunSettings(m_set);
     m_dates.emplace(m_set, m_settings.year);
+    int year = m_settings.year;
+    m_periodsPerYear = db::PeriodsInYear(m_set, year);
     m_hasDC = m_set.columnExists(QStringLiteral("GLVch"), QStringLiteral("FDC"));
     m_hasModule = m_set.columnExists(QStringLiteral("GLVch"), QStringLiteral("FModule"));
     auto prep = [](Db& db, std::optional<Query>& q, const QString& sql) -> Result<void> {
@@ -621,7 +625,7 @@ Result<void> Run::page(const Key& k) {
                             nonZero(m_ytdCQ), true);
             !r)
             return r;
-        if (p == 12) {
+        if (p == m_periodsPerYear) {
             if (auto r = insert(k, p, end, nullptr, u(kQtyCarryText), std::nullopt, std::nullopt, std::nullopt,
                                 std::nullopt, true);
                 !r)

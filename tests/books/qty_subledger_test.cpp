@@ -3,7 +3,12 @@
 // with vouchers saved and posted by it.
 #include "tests/books/qty_ledger_fixture.h"
 
+#include "admin/account_set.h"
 #include "basedata/condition_builder.h"
+#include "books/shell/ledger_rows.h"
+#include "db/calendar.h"
+#include "db/current_db.h"
+#include "tests/admin/test_set.h"
 #include "books/quantity/dlgQSLFilter.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +52,52 @@ TEST_F(QtySubLedger, RowsOfAYearFromOpeningToCarry) {
     EXPECT_EQ(l[7].balQty.toDouble(), 6.0);
     EXPECT_TRUE(l[7].debitQty.isNull());
     EXPECT_EQ(navRows(), (std::vector<QString>{"1403/0/* 0 8"}));
+}
+
+// In a set of thirteen periods the carry to the next year follows period
+// 13, the year's last, and not period 12.
+TEST_F(QtySubLedger, TheCarryLineFollowsTheYearsLastPeriod) {
+    admin::NewAccountSetPlan plan = test::TestSetPlan(-1);
+    plan.periodMode = 0;
+    plan.daysPerPeriod = 28;
+    plan.periodsPerYear = 13;
+    const QString thirteen = path("thirteen.AIS");
+    admin::DetachAccountSet();
+    ASSERT_TRUE(test::CreateSetAsManager(thirteen, plan)) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(logOnAndOpen(thirteen, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    ASSERT_TRUE(db->exec("INSERT OR IGNORE INTO GLVchGroup (FGroup, FOrder) VALUES (?, 9)", {u("记")}).ok());
+    for (const char* pref : {"fCheckVch", "FAutoNum", "FSymmetry", "FCheckAcctInVoucher"})
+        setPref(pref, false);
+    setPref("fModifyVchNum", true);
+    changeAccount("1403", [](basedata::AccountRecord& a) {
+        a.qtyAux = true;
+        a.qtyUnit = QStringLiteral("吨");
+    });
+    int year = 0;
+    ASSERT_EQ(db::PeriodsInYear(*db, year), 13);
+    PeriodDates dates(*db, year);
+    for (int period : {12, 13}) {
+        voucher::VoucherHeader h = header(u("记"), period);
+        h.FPeriod = period;
+        h.FDate = dates.date(period, false);
+        auto in = entry("1403", Money::units(10), Money());
+        in.FQty = 2.0;
+        in.FPrice = Value(Money::units(5));
+        std::vector<voucher::VoucherEntry> es = {in, entry("1001", Money(), Money::units(10))};
+        ASSERT_EQ(save(voucher::VoucherMode::New, h, es), 0) << ui.prompts().join("|").toStdString();
+    }
+    QtySubLedgerFilter f = qtyFilter("1403", "1403", 1, 13);
+    f.includeUnposted = true;
+    ASSERT_FALSE(buildQty(f).failed) << ui.prompts().join("|").toStdString();
+    const auto l = qtyLines();
+    int carries = 0;
+    for (const QtyLine& line : l)
+        carries += line.exp == u(kQtyCarryText);
+    EXPECT_EQ(carries, 1) << test::Joined(qtyTexts());
+    ASSERT_FALSE(l.empty());
+    EXPECT_EQ(l.back().exp, u(kQtyCarryText));
+    EXPECT_EQ(l.back().period, 13);
 }
 
 TEST_F(QtySubLedger, CreditAccountShowsItsBalancePositiveAndNoPriceWithoutQuantity) {
