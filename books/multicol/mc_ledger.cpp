@@ -367,7 +367,6 @@ Result<void> Run::entry(const Entry& e) {
             continue;
         Money d = e.debit, cr = e.credit, f = e.fcy;
         double q = !e.debit.isZero() ? e.qty : -e.qty;
-        bool detailCase = false;
         if (withDetail && ((c.cls != 0 && c.obj != QLatin1String("*")) || m_filter)) {
             if (c.cls != 0) {
                 Money amt, fcy;
@@ -382,7 +381,6 @@ Result<void> Run::entry(const Entry& e) {
                     f = fcy;
                 }
             } else {
-                detailCase = true;
                 if (!placed && !detailSummed) {
                     detailSummed = true;
                     const std::int32_t cls = m_s.itemCls;
@@ -448,7 +446,9 @@ Result<void> Run::entry(const Entry& e) {
             placed = true;
             m_row.debit += d;
             m_row.credit += cr;
-            m_row.fcy += detailCase ? sumF : e.fcy;
+            // The column's own share: the entry's, or with item detail
+            // the detail row's (a class column) or the detail sums.
+            m_row.fcy += f;
             m_periodD += d;
             m_periodC += cr;
             m_running += d - cr;

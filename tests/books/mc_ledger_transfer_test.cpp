@@ -129,5 +129,35 @@ TEST_F(McLedgerTransfer, TheFilteredCustomersQuantityComesFromTheTransfersItemBr
     }
 }
 
+// Columns of the expense's customers: the transfer entry goes into C01's
+// column first, and its row carries C01's share of the transfer, the
+// foreign amount too, not the whole entry's.
+TEST_F(McLedgerTransfer, ARowOfACustomerColumnCarriesTheCustomersShareOfTheTransfer) {
+    expense("C01", 70, 0, 0);
+    expense("C02", 50, 0, 0);
+    post();
+    transfer();
+    auto id = SaveMcDefinition(*db, 0, u("运费按客户"), "660101", 1,
+                               {{false, "C01", u("客户一"), 1}, {false, "C02", u("客户二"), 1},
+                                {true, "660101", u("转出"), 0}},
+                               0, 0);
+    ASSERT_TRUE(id.ok());
+    McLedgerSettings s;
+    s.ldgId = *id;
+    s.startPeriod = s.endPeriod = 1;
+    s.cyCode = "RMB";
+    s.cyName = u("人民币");
+    s.includeUnposted = true;
+    McLedgerGenerator g(*db, *scratch, 3);
+    ASSERT_EQ(g.run(s).outcome, McOutcome::Built);
+    auto q = scratch->prepare("SELECT FDebit, FCredit, FFcyAmt FROM GLMclData WHERE FUID = 3 AND FGroup = ?");
+    ASSERT_TRUE(q.ok());
+    q->bind(1, u("转"));
+    ASSERT_TRUE(q->next().valueOr(false));
+    EXPECT_EQ(q->getMoney(1), Money::units(70));
+    EXPECT_EQ(q->getMoney(2), Money::units(70));
+    EXPECT_FALSE(q->next().valueOr(true));
+}
+
 }  // namespace
 }  // namespace qb::books
