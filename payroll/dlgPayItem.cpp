@@ -418,7 +418,7 @@ void dlgPayItem::modifyItem() {
     m_listChanged = true;
     const QString after = m_items[size_t(r)].name;
     if (after != before) {
-        const QString replaced = ReplaceNameInMethod(m_formula->toPlainText(), before, after);
+        const QString replaced = ReplaceNameInMethod(m_formula->toPlainText(), before, after, MethodNames(m_items));
         if (replaced != m_formula->toPlainText())
             m_formula->setPlainText(replaced);  // sets the method-changed flag
     }
@@ -445,7 +445,7 @@ void dlgPayItem::deleteItem() {
         common::ShowInfo(common::WrapText(u("不能删除“") + item.name + u("”项目。"), 34));
         return;
     }
-    if (MethodMentions(m_formula->toPlainText(), item.name)) {
+    if (MethodMentions(m_formula->toPlainText(), item.name, MethodNames(m_items))) {
         common::ShowInfo(u("在工资计算方法定义中有该项目，请先将工资计算方法中的该项删除"));
         return;
     }

@@ -42,6 +42,7 @@ public:
 
     int VariableCount() const { return m_method.variableCount(); }
     int IndexOf(const QString& name) const { return m_method.indexOf(name); }
+    QString NameOf(int index) const { return m_method.nameOf(index); }
     bool IsNumeric(int index) const { return m_method.isNumeric(index); }
     int ErrorPosition() const { return m_method.errorPosition(); }
     QString ErrorMessage() const { return m_method.errorMessage(); }

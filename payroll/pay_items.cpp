@@ -1,8 +1,11 @@
 #include "payroll/pay_items.h"
 
+#include "payroll/pay_engine.h"
 #include "platform/formula/pay_method.h"
 #include "platform/sql/db.h"
 #include "platform/sql/read_columns.h"
+
+#include <set>
 
 namespace qb::payroll {
 
@@ -199,16 +202,135 @@ std::vector<PayItem> OfferedPayItems(const QString& baseCurrency) {
     return list;
 }
 
-QString ReplaceNameInMethod(const QString& method, const QString& oldName, const QString& newName) {
+QStringList MethodNames(const std::vector<PayItem>& list) {
+    QStringList names;
+    for (const PayItem& item : list)
+        names << item.name;
+    PayEngine attributes;
+    DeclarePayAttributeVariables(attributes);
+    for (int i = 0; i < attributes.VariableCount(); ++i)
+        names << attributes.NameOf(i);
+    return names;
+}
+
+namespace {
+
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\u3000';
+}
+
+bool isAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// The characters of a name: letters of any script, digits and "_".
+bool isNameChar(QChar c) {
+    return c.isLetter() || c == u'_' || isAsciiDigit(c);
+}
+
+// The words of a condition that may follow a name directly ("奖金是1").
+constexpr const char16_t* kMethodWords[] = {u"不是", u"是", u"且", u"或", u"则"};
+
+// Calls f(position, length) for every name the method uses, read as the
+// calculation reads it: a statement line, the condition of a "如果" line,
+// and the text of a comment line; never inside a text value in double
+// quotes.  `known` holds the names in capitals.
+template <class F>
+void forEachMethodName(const QString& method, const std::set<QString>& known, F&& f) {
+    const formula::NameTable names = [&known](const QString& n) { return known.count(n.toUpper()) ? 0 : -1; };
+    qsizetype lineStart = 0;
+    while (lineStart <= method.size()) {
+        qsizetype lineEnd = method.indexOf(u'\n', lineStart);
+        if (lineEnd < 0)
+            lineEnd = method.size();
+        qsizetype b = lineStart, e = lineEnd;
+        if (e > b && method.at(e - 1) == u'\r')
+            --e;
+        while (b < e && isBlank(method.at(b)))
+            ++b;
+        while (e > b && isBlank(method.at(e - 1)))
+            --e;
+        const QStringView line = QStringView(method).mid(b, e - b);
+        if (line.startsWith(u"//")) {
+            b += 2;
+        } else if (line == u"否则" || line == u"如果完") {
+            e = b;
+        } else if (line.startsWith(u"如果")) {
+            b += 2;
+            if (line.endsWith(u"则") && e > b)
+                --e;
+        }
+        const QString part = method.mid(b, e - b);
+        bool quoted = false;
+        qsizetype i = 0;
+        while (i < part.size()) {
+            const QChar c = part.at(i);
+            if (c == u'"') {
+                quoted = !quoted;
+                ++i;
+            } else if (quoted || !isNameChar(c)) {
+                ++i;
+            } else if (isAsciiDigit(c)) {
+                // A number; what follows it starts afresh ("0且").
+                while (i < part.size() && (isAsciiDigit(part.at(i)) || part.at(i) == u'.'))
+                    ++i;
+            } else {
+                const qsizetype end = formula::NameEnd(part, i, names);
+                if (names(part.mid(i, end - i)) >= 0) {
+                    f(b + i, end - i);
+                    i = end;
+                    continue;
+                }
+                qsizetype word = 0;
+                for (const char16_t* w : kMethodWords)
+                    if (QStringView(part).mid(i).startsWith(QStringView(w))) {
+                        word = QStringView(w).size();
+                        break;
+                    }
+                i = word > 0 ? i + word : end;
+            }
+        }
+        lineStart = lineEnd + 1;
+    }
+}
+
+std::set<QString> knownNames(const QStringList& names, const QString& name) {
+    std::set<QString> known;
+    for (const QString& n : names)
+        known.insert(n.toUpper());
+    known.insert(name.toUpper());
+    return known;
+}
+
+}  // namespace
+
+QString ReplaceNameInMethod(const QString& method, const QString& oldName, const QString& newName,
+                            const QStringList& names) {
     if (oldName.isEmpty())
         return method;
-    QString out = method;
-    out.replace(oldName, newName, Qt::CaseInsensitive);
+    const QString key = oldName.toUpper();
+    QString out;
+    qsizetype copied = 0;
+    forEachMethodName(method, knownNames(names, oldName), [&](qsizetype at, qsizetype length) {
+        if (method.mid(at, length).toUpper() != key)
+            return;
+        out += QStringView(method).mid(copied, at - copied);
+        out += newName;
+        copied = at + length;
+    });
+    out += QStringView(method).mid(copied);
     return out;
 }
 
-bool MethodMentions(const QString& method, const QString& name) {
-    return !name.isEmpty() && method.contains(name, Qt::CaseInsensitive);
+bool MethodMentions(const QString& method, const QString& name, const QStringList& names) {
+    if (name.isEmpty())
+        return false;
+    const QString key = name.toUpper();
+    bool found = false;
+    forEachMethodName(method, knownNames(names, name), [&](qsizetype at, qsizetype length) {
+        found = found || method.mid(at, length).toUpper() == key;
+    });
+    return found;
 }
 
 Result<std::int64_t> CountItemValues(Db& db, int itemId) {
@@ -235,6 +357,13 @@ Result<void> SavePayItems(Db& db, PayItemsSave& save) {
         }
         if (auto r = run(db, QStringLiteral("UPDATE PAItem SET FDeleted = 1, FSNO = NULL")); !r)
             return r;
+        // The stored rows the list's rows hold by their ids: a new row of the
+        // name another row had before a rename takes none of them, and no
+        // two rows ever write one stored row.
+        std::set<int> claimed;
+        for (const PayItem& item : save.list)
+            if (item.id >= 0)
+                claimed.insert(item.id);
         for (size_t n = 0; n < save.list.size(); ++n) {
             PayItem& item = save.list[n];
             int id = -1;
@@ -246,13 +375,22 @@ Result<void> SavePayItems(Db& db, PayItemsSave& save) {
                     id = int(v->toInt());
             }
             if (id < 0) {
-                auto v = db.scalar(QStringLiteral("SELECT FItemID FROM PAItem WHERE FItemName = ? ORDER BY FItemID "
-                                                  "LIMIT 1"),
-                                   {item.name});
-                if (!v)
-                    return v.error();
-                if (!v->isMissing())
-                    id = int(v->toInt());
+                // The stored row of that name no list row holds: an item
+                // deleted and added again keeps its id and its values.
+                auto q = db.prepare(QStringLiteral("SELECT FItemID FROM PAItem WHERE FItemName = ? ORDER BY FItemID"));
+                if (!q)
+                    return q.error();
+                q->bind(1, item.name);
+                while (id < 0) {
+                    auto more = q->next();
+                    if (!more)
+                        return more.error();
+                    if (!*more)
+                        break;
+                    const int found = int(q->getInt(0));
+                    if (!claimed.count(found))
+                        id = found;
+                }
             }
             const bool attribute = item.kind == PayItemKind::EmployeeAttribute;
             const Value field = attribute ? Value(item.empField) : Value::null();
@@ -274,6 +412,7 @@ Result<void> SavePayItems(Db& db, PayItemsSave& save) {
                     return r;
             }
             item.id = id;
+            claimed.insert(id);
         }
         if (auto r = cleanItemReferences(db); !r)
             return r;

@@ -68,10 +68,18 @@ std::optional<QString> AdviseItemOrder(const std::vector<PayItem>& list);
 // The list a set without items is offered: the two required items, in the
 // base currency.
 std::vector<PayItem> OfferedPayItems(const QString& baseCurrency);
-// Every occurrence of the old name replaced, compared without regard to
-// case: plain text, so 奖金 renamed 奖金一 turns 奖金补贴 into 奖金一补贴.
-QString ReplaceNameInMethod(const QString& method, const QString& oldName, const QString& newName);
-bool MethodMentions(const QString& method, const QString& name);
+// The names a method of the list may use: the items' names and the
+// employee variables every calculation declares.
+QStringList MethodNames(const std::vector<PayItem>& list);
+// The method with the old name replaced wherever the calculation reads it
+// as that name (compared without regard to case): whole names only, never
+// a part of a longer name (奖金 in 奖金补贴) nor a text value in double
+// quotes.  `names` are the other names the method may use (MethodNames):
+// they tell where a name ends before a word such as "是" ("奖金是1").
+QString ReplaceNameInMethod(const QString& method, const QString& oldName, const QString& newName,
+                            const QStringList& names = {});
+// Whether the method uses the name, by the same reading.
+bool MethodMentions(const QString& method, const QString& name, const QStringList& names = {});
 // PAData rows of the item holding a value (in any period).
 Result<std::int64_t> CountItemValues(Db& db, int itemId);
 

@@ -37,6 +37,8 @@ QString u(const char* s) {
 
 const QString kWindowName = QStringLiteral("frmPayDistrb");
 const QString kAmountFormat = QStringLiteral("#,##0.00;-#,##0.00; ");
+// The total row and the total column.
+const QColor kTotalColor(255, 255, 192);
 
 books::BookWindowSetup DistributionSetup() {
     return PayReportWindowSetup(kWindowName, QStringLiteral("G004023"), QStringLiteral("G004020"),
@@ -153,6 +155,8 @@ bool frmPayDistrb::BuildDistributionTable() {
         const bool amount = c == cols || (c > 1 && (c - 1) % per == 0);
         ldg->setColFormat(c, amount ? kAmountFormat : QString());
         ldg->setColAlignment(c, amount ? 1 : 0);
+        // The total column is coloured as the total row is.
+        ldg->setColBackColor(c, c == cols ? kTotalColor : QColor());
     }
     books::ApplyMaskOption(d, *ldg, 2);
     db::AccountSetCalendar calendar(d);
@@ -207,7 +211,7 @@ QString frmPayDistrb::ProvideRow(int r, QColor* back) {
     }
     const int i = r - 3;
     if (back && i == int(m_report.rows.size()))
-        *back = QColor(255, 255, 192);
+        *back = kTotalColor;
     return cellsOf(i).join(QLatin1Char('|')) + QLatin1Char('|');
 }
 

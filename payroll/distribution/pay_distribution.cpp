@@ -258,12 +258,38 @@ Result<bool> PeriodHasPayVoucher(Db& db, int period) {
     return v->toBool();
 }
 
-Result<std::vector<DistributionLine>> SumDistributionLines(Db& db, int period) {
+namespace {
+
+// The (mapping row, employee) pairs of the period for one side ("Debit" or
+// "Credit"): d the mapping row, i its pay item, e and o the employee, p the
+// pay value, a the side's account.  Parameters: ?1 the period, ?2 its last
+// day, ?3 its first day.
+QString countedPairs(Db& db, int period, const QString& side) {
     const QString disabled = QStringLiteral("A%1").arg(period);
     const QString disabledTest = period > 0 && db.columnExists(QStringLiteral("GLObj"), disabled)
                                      ? QStringLiteral(" AND coalesce(o.%1, 0) = 0").arg(disabled)
                                      : QString();
+    return QStringLiteral(
+               "FROM PADistribute d "
+               "JOIN PAItem i ON i.FItemID = d.FPAItemID AND coalesce(i.FDeleted, 0) = 0 "
+               "JOIN GLEmp e ON e.FClsID = 3 AND e.FEmpGroup = d.FEmpGroupID "
+               "JOIN GLObj o ON o.FClsID = 3 AND o.FObjID = e.FObjID AND coalesce(o.FDeleted, 0) = 0%2 "
+               "JOIN PAData p ON p.FPeriod = ?1 AND p.FClsID = 3 AND p.FEmpID = e.FObjID AND p.FItemID = d.FPAItemID "
+               "LEFT JOIN GLAcct a ON a.FAcctID = d.F%1AcctID "
+               "WHERE d.FEmpGroupID <> 0 AND coalesce(d.F%1AcctID, '') <> '' "
+               "AND (e.FHireDate IS NULL OR e.FHireDate = '' OR ?2 IS NULL OR e.FHireDate <= ?2) "
+               "AND (e.FLeaveDate IS NULL OR e.FLeaveDate = '' OR ?3 IS NULL OR e.FLeaveDate >= ?3) ")
+        .arg(side, disabledTest);
+}
+
+Params periodParams(Db& db, int period) {
     const QDate start = PayPeriodStart(db, period), end = PayPeriodEnd(db, period);
+    return {period, end.isValid() ? Value(end) : Value::null(), start.isValid() ? Value(start) : Value::null()};
+}
+
+}  // namespace
+
+Result<std::vector<DistributionLine>> SumDistributionLines(Db& db, int period) {
     std::vector<DistributionLine> lines;
     for (const bool debit : {true, false}) {
         const QString side = debit ? QStringLiteral("Debit") : QStringLiteral("Credit");
@@ -274,22 +300,13 @@ Result<std::vector<DistributionLine>> SumDistributionLines(Db& db, int period) {
             "CASE WHEN coalesce(a.FClsID, 0) = 2 THEN 2 ELSE coalesce(d.F%1ClsID, 0) END AS cls, "
             "CASE WHEN coalesce(a.FClsID, 0) = 2 THEN coalesce(e.FDeptObjID, '') "
             "WHEN coalesce(d.F%1ClsID, 0) = 0 THEN '*' ELSE coalesce(d.F%1ObjID, '*') END AS obj, "
-            "sum(p.FData) "
-            "FROM PADistribute d "
-            "JOIN PAItem i ON i.FItemID = d.FPAItemID AND coalesce(i.FDeleted, 0) = 0 "
-            "JOIN GLEmp e ON e.FClsID = 3 AND e.FEmpGroup = d.FEmpGroupID "
-            "JOIN GLObj o ON o.FClsID = 3 AND o.FObjID = e.FObjID AND coalesce(o.FDeleted, 0) = 0%2 "
-            "JOIN PAData p ON p.FPeriod = ?1 AND p.FClsID = 3 AND p.FEmpID = e.FObjID AND p.FItemID = d.FPAItemID "
-            "LEFT JOIN GLAcct a ON a.FAcctID = d.F%1AcctID "
-            "WHERE d.FEmpGroupID <> 0 AND coalesce(d.F%1AcctID, '') <> '' "
-            "AND (e.FHireDate IS NULL OR e.FHireDate = '' OR ?2 IS NULL OR e.FHireDate <= ?2) "
-            "AND (e.FLeaveDate IS NULL OR e.FLeaveDate = '' OR ?3 IS NULL OR e.FLeaveDate >= ?3) "
-            "GROUP BY acct, cls, obj ORDER BY acct, cls, obj")
-                                .arg(side, disabledTest);
+            "sum(p.FData) ")
+                                .arg(side) +
+                            countedPairs(db, period, side) + QStringLiteral("GROUP BY acct, cls, obj ORDER BY acct, cls, obj");
         auto q = db.prepare(sql);
         if (!q)
             return q.error();
-        q->bindAll({period, end.isValid() ? Value(end) : Value::null(), start.isValid() ? Value(start) : Value::null()});
+        q->bindAll(periodParams(db, period));
         if (auto r = q->forEach([&] {
                 lines.push_back({q->getText(0), int(q->getInt(1)), q->getText(2), debit, q->getMoney(3)});
             });
@@ -297,6 +314,28 @@ Result<std::vector<DistributionLine>> SumDistributionLines(Db& db, int period) {
             return r.error();
     }
     return lines;
+}
+
+Result<std::optional<QString>> RefuseEmployeesWithoutDepartment(Db& db, int period) {
+    for (const bool debit : {true, false}) {
+        const QString side = debit ? QStringLiteral("Debit") : QStringLiteral("Credit");
+        auto q = db.prepare(QStringLiteral("SELECT e.FObjID, coalesce(o.FObjName, ''), d.F%1AcctID ").arg(side) +
+                            countedPairs(db, period, side) +
+                            QStringLiteral("AND coalesce(a.FClsID, 0) = 2 AND trim(coalesce(e.FDeptObjID, '')) = '' "
+                                           "AND coalesce(p.FData, 0) <> 0 "
+                                           "ORDER BY d.FEmpGroupID, d.FPAItemID, e.FObjID LIMIT 1"));
+        if (!q)
+            return q.error();
+        q->bindAll(periodParams(db, period));
+        auto found = q->next();
+        if (!found)
+            return found.error();
+        if (*found)
+            return std::optional<QString>(u("职员“") + q->getText(0) + u(" ") + q->getText(1) +
+                                          u("”没有所属部门，不能记入按部门核算的科目“") + q->getText(2) +
+                                          u("”，没有生成转账凭证。"));
+    }
+    return std::optional<QString>();
 }
 
 namespace {
@@ -403,6 +442,15 @@ DistributionOutcome MakeDistributionVoucher(Db& db, const DistributionMap& map, 
                 return fail();
             if (lines->empty()) {
                 info = u("设置工资费用分配科目的工资项目数据为零，没有生成转账凭证。");
+                return;
+            }
+            // An account kept by department takes each employee's own: a
+            // value of an employee without one would stand on no department.
+            auto homeless = RefuseEmployeesWithoutDepartment(db, period);
+            if (!homeless)
+                return fail();
+            if (*homeless) {
+                info = **homeless;
                 return;
             }
             for (const DistributionLine& l : *lines) {

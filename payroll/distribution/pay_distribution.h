@@ -121,6 +121,11 @@ struct DistributionLine {
 // An account kept by department takes the employee's department.  Debit
 // lines first, then credit lines, each by account, class and item.
 Result<std::vector<DistributionLine>> SumDistributionLines(Db& db, int period);
+// The refusal of the period's voucher when an employee who counts has a
+// value, not 0, on an account kept by department but belongs to no
+// department; it names the first such employee and the account.  nullopt
+// when there is none.
+Result<std::optional<QString>> RefuseEmployeesWithoutDepartment(Db& db, int period);
 
 enum class DistributionEnd {
     Made,        // voucher made; the wizard closes

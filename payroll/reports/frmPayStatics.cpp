@@ -3,6 +3,7 @@
 #include "payroll/pay_report_window.h"
 
 #include "books/balances/balance_window_helpers.h"
+#include "books/shell/book_launcher.h"
 #include "books/shell/filter_rows.h"
 #include "books/shell/page_moves.h"
 #include "common/form_helpers.h"
@@ -27,6 +28,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QEvent>
 #include <QRadioButton>
@@ -145,9 +147,29 @@ PayStatisticsOptions dlgEditStaticFilter::options() const {
 
 // ------------------------------------------------------------ window
 
+namespace {
+
+QPointer<frmPayStatics>& openStatics() {
+    static QPointer<frmPayStatics> window;
+    return window;
+}
+
+}  // namespace
+
 void OpenPayStatics(Db& db, int definition) {
+    // Logged here, not by the runner: a confirmed and a cancelled options
+    // dialog both end the command with state 3.
+    const QString logId = QStringLiteral("G004014");
+    db::WriteLog(db, logId, 1);
+    if (frmPayStatics* open = openStatics()) {
+        // The open window takes the definition chosen now, once its options
+        // are confirmed, and comes forward built anew.
+        if (open->chooseDefinition(definition))
+            books::BringBookWindowForward(open);
+        db::WriteLog(db, logId, 3);
+        return;
+    }
     common::LaunchPlan plan;
-    plan.functionId = QStringLiteral("G004014");
     plan.windowName = QStringLiteral("frmPayStatics");
     plan.create = [&db, definition]() -> QWidget* { return new frmPayStatics(db, definition); };
     plan.filter = [](QWidget* window) {
@@ -157,13 +179,15 @@ void OpenPayStatics(Db& db, int definition) {
         w->Build();
         return true;
     };
-    common::LaunchWindow(plan);
+    const common::LaunchOutcome outcome = common::LaunchWindow(plan);
+    db::WriteLog(db, logId, outcome == common::LaunchOutcome::Failed ? 4 : 3);
 }
 
 frmPayStatics::frmPayStatics(Db& db, int definition, QWidget* parent)
     : BookWindow(db, StaticsSetup(), parent), m_definition(definition) {
     setWindowTitle(u(kPayStaticsCaption));
     setAttribute(Qt::WA_DeleteOnClose);
+    openStatics() = this;
     m_filter = new dlgEditStaticFilter(db, definition, QApplication::activeWindow());
     m_filter->setParent(this, m_filter->windowFlags());
     addContentTool(QLatin1String(books::kFileBand), QStringLiteral("Export"), u("引出..."));
@@ -191,6 +215,20 @@ frmPayStatics::frmPayStatics(Db& db, int definition, QWidget* parent)
     common::SetLedgerFooter(*ldgPrint, 1);
     ldg->setTextLineText(1, u(kPayStaticsCaption));
     ldgPrint->setTextLineText(1, u(kPayStaticsCaption));
+}
+
+bool frmPayStatics::chooseDefinition(int definition) {
+    const int before = m_filter->definition();
+    m_filter->setDefinition(definition);
+    if (m_filter->exec() != QDialog::Accepted) {
+        m_filter->setDefinition(before);
+        return false;
+    }
+    // The widths stay with the definition they were set for.
+    saveLayout();
+    m_definition = definition;
+    Build();
+    return true;
 }
 
 void frmPayStatics::shapeGrid(LedgerGrid& grid, int rows) {

@@ -23,6 +23,9 @@ class dlgEditStaticFilter : public QDialog {
 public:
     dlgEditStaticFilter(Db& db, int definition, QWidget* parent = nullptr);
     PayStatisticsOptions options() const;
+    // The definition the statistics are made of; the options stay as set.
+    int definition() const { return m_definition; }
+    void setDefinition(int definition) { m_definition = definition; }
     QRadioButton* OptAll() const { return m_all; }
     QRadioButton* OptStBy() const { return m_by; }
     QRadioButton* OptEmp() const { return m_emp; }
@@ -44,7 +47,11 @@ private:
     QSpinBox* m_to = nullptr;
 };
 
-// The options dialog, then the window (log G004014).
+// The options dialog, then the window (log G004014, 1 and then 3 whether
+// the options were confirmed or not).  With the window open, the options
+// dialog is its own, for the definition chosen now: confirmed, the window
+// takes that definition, is built anew and comes forward; cancelled, it
+// stays as it was.
 void OpenPayStatics(Db& db, int definition);
 
 class frmPayStatics : public books::BookWindow {
@@ -53,6 +60,9 @@ public:
     frmPayStatics(Db& db, int definition, QWidget* parent = nullptr);
 
     dlgEditStaticFilter& filterDialog() { return *m_filter; }
+    // The options dialog for another definition (or the same again): true
+    // when it was confirmed and the window was built from that definition.
+    bool chooseDefinition(int definition);
     const PayStatistics& statistics() const { return m_stats; }
     int currentPage() const { return m_current; }
     QLabel* lblID() const { return m_caption; }

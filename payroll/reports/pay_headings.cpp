@@ -17,6 +17,7 @@ Result<void> PayHeadingGroups::load(Db& db, int definition, bool* truncated) {
     m_cols.clear();
     m_current.reset();
     m_building = false;
+    m_cutEnd.reset();
     auto cols = ReadReportColumns(db, definition);
     if (!cols)
         return cols.error();
@@ -37,9 +38,18 @@ Result<void> PayHeadingGroups::load(Db& db, int definition, bool* truncated) {
                 m_cols[i].lower = m_cols[i].name;
             }
         }
-        // A group cut by the 50-column limit ends on the last column shown.
-        if (!m_cols.empty() && m_cols.back().marker == 1)
+        // A group cut by the 50-column limit ends on the last column shown;
+        // its stored end, past that column, is kept for saving.
+        if (!m_cols.empty() && m_cols.back().marker == 1) {
             m_cols.back().marker = -1;
+            auto end = db.scalar(QStringLiteral("SELECT FEndFSNO FROM LdgDblHead WHERE FFilterID = ?1 AND "
+                                                "FBegFSNO <= ?2 AND FEndFSNO >= ?2 ORDER BY FBegFSNO LIMIT 1"),
+                                 {definition, m_cols.back().sno});
+            if (!end)
+                return end.error();
+            if (!end->isMissing() && end->toInt() > m_cols.back().sno)
+                m_cutEnd = int(end->toInt());
+        }
     }
     makeFirstGroupCurrent();
     return {};
@@ -65,9 +75,11 @@ Result<void> PayHeadingGroups::save(Db& db, int definition) const {
         QString name = m_cols[size_t(i)].upper;
         if (name.endsWith(QLatin1Char('+')))
             name.chop(1);
+        // The group cut at the last column shown still runs on to its end.
+        const bool cut = m_cutEnd && last == int(m_cols.size()) - 1;
         if (auto r = db.exec(QStringLiteral("INSERT INTO LdgDblHead (FFilterID, FSecName, FBegFSNO, FEndFSNO) "
                                             "VALUES (?, ?, ?, ?)"),
-                             {definition, name, m_cols[size_t(i)].sno, m_cols[size_t(last)].sno});
+                             {definition, name, m_cols[size_t(i)].sno, cut ? *m_cutEnd : m_cols[size_t(last)].sno});
             !r)
             return r.error();
         i = last;
@@ -88,6 +100,9 @@ std::optional<std::pair<int, int>> PayHeadingGroups::groupAt(int col) const {
 }
 
 void PayHeadingGroups::standAlone(int col) {
+    // The last column shown leaving its group ends the cut group there.
+    if (col == int(m_cols.size()) - 1)
+        m_cutEnd.reset();
     Column& c = m_cols[size_t(col)];
     c.upper = c.name + u("$");
     c.lower.clear();

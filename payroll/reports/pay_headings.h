@@ -35,7 +35,9 @@ public:
     // Reads the definition's columns (at most 50; `truncated` when there
     // were more) and its stored groups.
     Result<void> load(Db& db, int definition, bool* truncated = nullptr);
-    // Rewrites the definition's groups from the columns shown.
+    // Rewrites the definition's groups from the columns shown; a group cut
+    // by the 50-column limit keeps its stored end while it still reaches
+    // the last column shown, and groups wholly past that column stay.
     Result<void> save(Db& db, int definition) const;
 
     const std::vector<Column>& columns() const { return m_cols; }
@@ -64,6 +66,8 @@ private:
     std::vector<Column> m_cols;
     std::optional<std::pair<int, int>> m_current;
     bool m_building = false;
+    // The stored end (FEndFSNO) of a group cut by the 50-column limit.
+    std::optional<int> m_cutEnd;
 };
 
 }  // namespace qb::payroll

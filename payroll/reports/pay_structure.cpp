@@ -5,6 +5,7 @@
 #include "platform/sql/db.h"
 
 #include <QLocale>
+#include <map>
 
 namespace qb::payroll {
 
@@ -100,16 +101,20 @@ Result<void> PayStructure::build(Db& db, By by, int payItem, int period, const s
     m_groups.clear();
     m_total = 0;
     m_totalSum = Money();
+    std::map<int, int> degreeRows;  // degree code -> its row
     if (by == By::Age) {
         if (bands.empty())
             return {};
         for (const AgeBand& b : bands)
             m_groups.push_back({b.title, 0, Money(), std::nullopt, std::nullopt});
     } else if (by == By::Degree) {
-        auto q = db.prepare(QStringLiteral("SELECT FDegreeName FROM GLDegree ORDER BY FDegree"));
+        auto q = db.prepare(QStringLiteral("SELECT FDegree, FDegreeName FROM GLDegree ORDER BY FDegree"));
         if (!q)
             return q.error();
-        (void)q->forEach([&] { m_groups.push_back({q->getText(0), 0, Money(), std::nullopt, std::nullopt}); });
+        (void)q->forEach([&] {
+            degreeRows[int(q->getInt(0))] = int(m_groups.size());
+            m_groups.push_back({q->getText(1), 0, Money(), std::nullopt, std::nullopt});
+        });
     } else {
         m_groups.push_back({u("男性"), 0, Money(), std::nullopt, std::nullopt});
         m_groups.push_back({u("女性"), 0, Money(), std::nullopt, std::nullopt});
@@ -130,11 +135,14 @@ Result<void> PayStructure::build(Db& db, By by, int payItem, int period, const s
                 return;
             group = AgeBandOf(bands, cutOff.year() - q->getDate(0).year());
         } else if (by == By::Degree) {
-            if (q->isNull(1))
-                return;
-            group = int(q->getInt(1));
-            if (group < 0 || group >= int(m_groups.size()))
-                return;  // a code outside the degree list counts nowhere
+            // The employee's degree is its code (held as text): the row of
+            // that code, wherever gaps lie in the codes.
+            bool ok = false;
+            const int code = q->isNull(1) ? 0 : q->getText(1).trimmed().toInt(&ok);
+            const auto row = ok ? degreeRows.find(code) : degreeRows.end();
+            if (row == degreeRows.end())
+                return;  // no degree, or a code outside the degree list: counts nowhere
+            group = row->second;
         } else {
             const QDate leave = q->isNull(3) ? QDate() : q->getDate(3);
             if (leave.isValid() && periodStart.isValid() && leave < periodStart)

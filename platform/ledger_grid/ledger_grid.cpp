@@ -205,6 +205,11 @@ void LedgerGrid::setColPrint(int col, bool on) {
         m_columns[std::size_t(col - 1)].print = on;
 }
 
+void LedgerGrid::setColBackColor(int col, const QColor& color) {
+    if (col >= 1 && col <= cols())
+        m_columns[std::size_t(col - 1)].back = color;
+}
+
 bool LedgerGrid::colIsNumeric(int col) const {
     const QString& format = column(col).format;
     return !format.isEmpty() && format != QLatin1String("@");
@@ -573,6 +578,8 @@ void LedgerGrid::paintEvent(QPaintEvent*) {
                     continue;
                 if (heading)
                     p.fillRect(cell, palette().button());
+                else if (row != m_currentRow && column(c).back.isValid())
+                    p.fillRect(cell, column(c).back);
                 p.setPen(row == m_currentRow && !heading ? palette().highlightedText().color()
                                                          : palette().text().color());
                 QString text = heading ? (span.col1 <= cells.size() ? cells.at(span.col1 - 1) : QString())

@@ -50,6 +50,7 @@ struct LedgerColumn {
     bool maskOverflow = false;  // a number too wide for the column shows as "###"
     bool noPageSum = false;     // no page sum in carry rows (summary and balance columns)
     bool print = true;          // printed (a column may show on screen and stay off paper)
+    QColor back;                // the body cells' colour on screen over the row's; invalid: the row's
     // Twips the widest number or date painted in the column needs, its
     // padding included (0 until one is painted).  The shown width never
     // falls below it; see LedgerGrid::colWidth.
@@ -162,6 +163,11 @@ public:
     // Whether a shown column is printed; a hidden column is never printed.
     bool colPrint(int col) const { return column(col).print; }
     void setColPrint(int col, bool on);
+    // The colour of the column's body cells on screen (a total column), over
+    // the row's colour; the current row keeps its highlight.  An invalid
+    // colour leaves the row's.
+    QColor colBackColor(int col) const { return column(col).back; }
+    void setColBackColor(int col, const QColor& color);
     // Shown and printed.
     bool colPrinted(int col) const { return !column(col).hidden && column(col).print; }
     // True when the column shows numbers: its format is neither "" nor "@".

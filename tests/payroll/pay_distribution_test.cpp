@@ -3,6 +3,8 @@
 // workstation, a second process, writing while it is open, a failure half way) and the wizard
 // opened from the navigator.
 #include "admin/key_lock.h"
+#include "books/shell/ledger_helpers.h"
+#include "platform/ledger_grid/ledger_grid.h"
 #include "basedata/item_maintenance.h"
 #include "common/commands/command_table.h"
 #include "common/text_helpers.h"
@@ -22,6 +24,7 @@
 #include "voucher/store/voucher_writer.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPointer>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -362,6 +365,50 @@ TEST_F(PayDistribution, DepartmentAccountsAndWhoCounts) {
     EXPECT_EQ(rows.join(u';'), objBefore);
 }
 
+// An account kept by department takes each employee's department: an
+// employee of no department with a value on it stops the run, named with
+// the account, and nothing is written; a value of 0 there, or the value on
+// accounts not kept by department, is booked as ever.
+TEST_F(PayDistribution, EmployeeWithoutDepartmentOnADepartmentAccount) {
+    addAccount("2212", u("应付福利费"), 2);
+    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FDepartment = 1 WHERE FAcctID = '2212'").ok());
+    addEmployee("E8", u("辛"), workers, {}, QString());
+    ASSERT_TRUE(db->scalar("SELECT FDeptObjID FROM GLEmp WHERE FObjID = 'E8'")->isMissing());
+    const QString before = counters();
+    struct Case {
+        const char* debit;
+        const char* credit;
+        const char* value;  // E8's 基本工资
+        DistributionEnd end;
+        const char* message;
+    } cases[] = {
+        {"5502", "2211", "50", DistributionEnd::Stays, "职员“E8 辛”没有所属部门，不能记入按部门核算的科目“5502”，没有生成转账凭证。"},
+        {"5501", "2212", "-50", DistributionEnd::Stays, "职员“E8 辛”没有所属部门，不能记入按部门核算的科目“2212”，没有生成转账凭证。"},
+        {"5502", "2211", "0", DistributionEnd::Made, "已生成了一张转账凭证，凭证字号为：转字第1号。"},
+        {"5501", "2211", "50", DistributionEnd::Made, "已生成了一张转账凭证，凭证字号为：转字第2号。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.debit) + "/" + c.credit + " " + c.value);
+        setValue(1, "E8", u("基本工资"), c.value);
+        ui.clearRecords();
+        ui.answer(common::MsgResult::Yes);  // the second voucher of the period
+        EXPECT_EQ(run(mapWith({{workers, "基本工资", plain(c.debit, c.credit)}})).end, c.end);
+        EXPECT_EQ(ui.lastBox().prompt,
+                  c.end == DistributionEnd::Made ? common::WrapText(u(c.message), 34) : u(c.message));
+        if (c.end != DistributionEnd::Made) {
+            EXPECT_EQ(count("SELECT count(*) FROM GLVch"), 0);
+            EXPECT_EQ(counters(), before);
+        }
+    }
+    // No entry stands on a blank department; E8's 50 is in 5501's line.
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FClsID = 2 AND coalesce(FObjID, '') = ''"), 0);
+    EXPECT_EQ(entries(), QStringList({u("转|1|0|5502|2|01|3000.00|0.00|结转工资费用"),
+                                      u("转|1|1|5502|2|02|2000.50|0.00|结转工资费用"),
+                                      u("转|1|2|2211|0||0.00|5000.50|结转工资费用"),
+                                      u("转|2|0|5501|0||5050.50|0.00|结转工资费用"),
+                                      u("转|2|1|2211|0||0.00|5050.50|结转工资费用")}));
+}
+
 TEST_F(PayDistribution, GroupsOffPostingAndAFailureHalfWay) {
     setPref("FGroupVch", false);
     setValue(1, "E2", u("奖金"), "10");
@@ -560,6 +607,23 @@ TEST_F(PayDistributionWizard, ReportEntriesOpenTheirWindows) {
     EXPECT_EQ(table->report().total, Money::units(1000));
     EXPECT_EQ(table->ProvideRow(1, nullptr), u("职员类别|基本工资|||合计|"));
     EXPECT_EQ(table->ProvideRow(3, nullptr), u("管理人员|5501|管理费用|1000.00|1000.00|"));
+    // The total column is painted in the total row's colour; the other
+    // columns keep their row's.
+    table->resize(1500, 600);
+    LedgerGrid& grid = table->screenGrid();
+    grid.setCurrentRow(3);
+    QCoreApplication::processEvents();
+    const QImage shot = grid.viewport()->grab().toImage();
+    QColor totalRow;
+    table->ProvideRow(grid.rows(), &totalRow);
+    for (const int col : {1, grid.cols()}) {
+        SCOPED_TRACE(col);
+        const QRect cell = grid.cellRect(4, col);
+        ASSERT_FALSE(cell.isEmpty());
+        const QColor painted = shot.pixelColor(cell.left() + 2, cell.center().y());
+        EXPECT_EQ(painted, col == 1 ? books::RowColor(4) : totalRow);
+    }
+    EXPECT_EQ(totalRow, QColor(255, 255, 192));
     for (auto& w : opened)
         delete w.data();
     common::InstallWindowLauncher(previous);

@@ -67,14 +67,45 @@ TEST(PayItemRules, EditorAndListRefusals) {
     EXPECT_EQ(payroll::AdviseItemOrder({item("部门"), item("职员代码"), item("职员姓名")}).value_or(QString()),
               QString::fromUtf8("建议第一、二栏目是职员代码和职员名称！"));
     EXPECT_FALSE(payroll::AdviseItemOrder({item("职员姓名"), item("职员代码")}).has_value());
-    // A rename is plain text: every occurrence, without regard to case.
-    EXPECT_EQ(payroll::ReplaceNameInMethod(QStringLiteral("应发 = 奖金 + 奖金补贴\r\nX = jj"), QStringLiteral("奖金"),
-                                           QStringLiteral("奖金一")),
-              QStringLiteral("应发 = 奖金一 + 奖金一补贴\r\nX = jj"));
-    EXPECT_EQ(payroll::ReplaceNameInMethod(QStringLiteral("X = jj + 1"), QStringLiteral("JJ"), QStringLiteral("KK")),
-              QStringLiteral("X = KK + 1"));
-    // Deleting 奖金 is refused while 奖金补贴 stands in the method.
-    EXPECT_TRUE(payroll::MethodMentions(QStringLiteral("应发 = 奖金补贴"), QStringLiteral("奖金")));
+}
+
+// A rename rewrites the method where the calculation reads the old name as
+// a name of its own: never inside a longer name nor in a text value; the
+// delete check reads the method the same way.
+TEST(PayItemRules, RenameAndDeleteReadWholeNames) {
+    const QStringList names = payroll::MethodNames({item("职员代码"), item("职员姓名"), item("奖金"), item("奖金补贴"),
+                                                    item("年终奖金"), item("JJ"), item("备注", PayItemKind::Text)});
+    EXPECT_TRUE(names.contains(QStringLiteral("职务")));  // the employee variables every method knows
+    struct Case {
+        const char* method;
+        const char* renamed;  // 奖金 renamed 年终奖
+        bool mentions;        // the method uses 奖金
+    } cases[] = {
+        {"应发 = 奖金 + 奖金补贴", "应发 = 年终奖 + 奖金补贴", true},
+        {"奖金补贴 = 年终奖金 * 2", "奖金补贴 = 年终奖金 * 2", false},
+        {"奖金=奖金补贴+1", "年终奖=奖金补贴+1", true},
+        // Text values stay as typed; a doubled quote stays inside the text.
+        {"如果 备注 = \"奖金\" 则\r\n  奖金 = 1\r\n如果完", "如果 备注 = \"奖金\" 则\r\n  年终奖 = 1\r\n如果完", true},
+        {"备注 = \"x\"\"奖金\"", "备注 = \"x\"\"奖金\"", false},
+        // A name runs up to a condition word, as the calculation reads it.
+        {"如果 奖金是1000 则", "如果 年终奖是1000 则", true},
+        {"如果奖金>0且职务是奖金则", "如果年终奖>0且职务是年终奖则", true},
+        {"如果 奖金补贴 > 0 或奖金 < 1 则", "如果 奖金补贴 > 0 或年终奖 < 1 则", true},
+        {"如果 奖金补贴是1 则", "如果 奖金补贴是1 则", false},
+        // Comment lines follow the rename too.
+        {"// 奖金 = 奖金补贴\r\n应发 = 1", "// 年终奖 = 奖金补贴\r\n应发 = 1", true},
+        {"如果完\r\n否则", "如果完\r\n否则", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        EXPECT_EQ(payroll::ReplaceNameInMethod(QString::fromUtf8(c.method), QStringLiteral("奖金"), QStringLiteral("年终奖"),
+                                               names),
+                  QString::fromUtf8(c.renamed));
+        EXPECT_EQ(payroll::MethodMentions(QString::fromUtf8(c.method), QStringLiteral("奖金"), names), c.mentions);
+    }
+    // Latin letters compare without regard to case.
+    EXPECT_EQ(payroll::ReplaceNameInMethod(QStringLiteral("X = jj + JJK"), QStringLiteral("JJ"), QStringLiteral("KK"), names),
+              QStringLiteral("X = KK + JJK"));
 }
 
 class PayItems : public PayrollFixture {};

@@ -6,6 +6,7 @@
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
 #include "basedata/code_lists.h"
+#include "basedata/item_maintenance.h"
 #include "common/file_dialogs.h"
 #include "common/ledger_layouts.h"
 #include "common/text_helpers.h"
@@ -754,6 +755,45 @@ TEST_F(PayReports, HeadingSaveKeepsGroupsPastTheFiftiethItem) {
     EXPECT_EQ(count("SELECT count(*) FROM LdgDblHead WHERE FSecName = 'far'"), 1);
 }
 
+// A group running past the fiftieth column shows cut there; saving keeps
+// the end it has beyond, as long as the last column shown stays in it.
+TEST_F(PayReports, HeadingSaveKeepsTheEndOfAGroupCutAtTheFiftiethColumn) {
+    QStringList names = {u("职员代码"), u("职员姓名")};
+    for (int i = 1; i <= 58; ++i)
+        names << u("项") + QString::number(i);
+    setItems(names);
+    const int sheet = definition(2);
+    showItems(sheet, names);
+    auto sno = [&](int n) { return int(count("SELECT FSNO FROM PAItem WHERE FItemName = ?", {Value(u("项") + QString::number(n))})); };
+    // Columns 0 to 49 show 职员代码, 职员姓名 and 项1 to 项48.
+    struct Case {
+        const char* edit;
+        std::function<void(payroll::PayHeadingGroups&)> apply;
+        int begin, end;  // the stored group, by item number
+    } cases[] = {
+        {"unchanged", [](payroll::PayHeadingGroups&) {}, 46, 52},
+        {"first column taken out", [](payroll::PayHeadingGroups& g) { g.ctrlClick(47); }, 47, 52},
+        {"last column shown taken out", [](payroll::PayHeadingGroups& g) { g.ctrlClick(49); }, 46, 47},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        ASSERT_TRUE(db->exec("DELETE FROM LdgDblHead").ok());
+        ASSERT_TRUE(db->exec("INSERT INTO LdgDblHead VALUES (?, 'cut', ?, ?)", {sheet, sno(46), sno(52)}).ok());
+        payroll::PayHeadingGroups g;
+        ASSERT_TRUE(g.load(*db, sheet).ok());
+        ASSERT_EQ(g.columns().size(), 50u);
+        EXPECT_EQ(g.columns()[49].marker, -1);
+        ASSERT_EQ(g.current(), std::make_optional(std::make_pair(47, 49)));
+        c.apply(g);
+        ASSERT_TRUE(g.save(*db, sheet).ok());
+        EXPECT_EQ(count("SELECT count(*) FROM LdgDblHead WHERE FFilterID = ? AND FSecName = 'cut' AND FBegFSNO = ? AND "
+                        "FEndFSNO = ?",
+                        {sheet, sno(c.begin), sno(c.end)}),
+                  1);
+        EXPECT_EQ(count("SELECT count(*) FROM LdgDblHead"), 1);
+    }
+}
+
 TEST_F(PayReports, SummarySumsByDepartmentAndCountsPayrollEmployeesOnly) {
     threeDepartments();
     const int sum = definition(3);
@@ -866,6 +906,61 @@ TEST_F(PayReports, StatisticsWindowPagesAndStopsAtTheEnds) {
     EXPECT_EQ(w->printGrid().rows(), 1 + 2 + 2);
     EXPECT_EQ(w->printGrid().rowCells(3).value(0), u("合计"));
     EXPECT_TRUE(w->printGrid().rowPageBreak(4));
+}
+
+// The statistics command while the window is open: the options come again
+// for the definition chosen now, and the window, confirmed, is built from
+// it; cancelled, it stays as it was.  Every command logs 1 and then 3, a
+// cancelled first opening too.
+TEST_F(PayReports, StatisticsWindowTakesAnotherDefinition) {
+    threeDepartments();
+    payroll::dlgPayFilter probe(*db);  // adds the statistics definition
+    const int stats = definition(4);
+    ASSERT_TRUE(db->exec("INSERT INTO PAFilter (FFilterID, FFilterName, fType) VALUES (50, ?, 40)", {u("我的统计")}).ok());
+    showItems(50, {u("奖金")});
+    showItems(stats, {u("工资")});
+    auto choose = [&](int id, bool confirm, std::function<void(payroll::dlgEditStaticFilter&)> look = {}) {
+        bool asked = false;
+        WhenModal<payroll::dlgPayFilter>([id](payroll::dlgPayFilter& d) {
+            d.selectDefinition(id);
+            d.button(QStringLiteral("btnOK"))->click();
+        });
+        WhenModal<payroll::dlgEditStaticFilter>([&, id, confirm](payroll::dlgEditStaticFilter& d) {
+            asked = true;
+            EXPECT_EQ(d.options().definition, id);
+            if (look)
+                look(d);
+            if (confirm)
+                d.accept();
+            else
+                d.reject();
+        });
+        payroll::OpenPayReport(u("工资统计表"));
+        EXPECT_TRUE(asked);
+    };
+    choose(stats, false);
+    EXPECT_EQ(openedWindow<payroll::frmPayStatics>(), nullptr);
+    EXPECT_EQ(logs("G004014", 3), 1);
+
+    payroll::frmPayStatics* w = openStatistics(0);
+    ASSERT_TRUE(w);
+    ASSERT_FALSE(w->statistics().pages().empty());
+    EXPECT_EQ(w->statistics().pages()[0].lines.at(0).item, u("工资"));
+    // The user's definition: the options as last confirmed, the window
+    // rebuilt from 奖金.
+    choose(50, true, [](payroll::dlgEditStaticFilter& d) { EXPECT_TRUE(d.OptStBy()->isChecked()); });
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(w->statistics().options().definition, 50);
+    ASSERT_FALSE(w->statistics().pages().empty());
+    EXPECT_EQ(w->statistics().pages()[0].lines.at(0).item, u("奖金"));
+    // Cancelled: the window keeps the definition it shows.
+    choose(stats, false);
+    EXPECT_EQ(w->statistics().options().definition, 50);
+    EXPECT_EQ(w->filterDialog().options().definition, 50);
+    EXPECT_EQ(w->statistics().pages()[0].lines.at(0).item, u("奖金"));
+    EXPECT_EQ(logs("G004014", 1), 4);
+    EXPECT_EQ(logs("G004014", 3), 4);
+    EXPECT_EQ(logs("G004014", 2), 0);
 }
 
 // By department: a department whose employees all lack a category has
@@ -1032,6 +1127,37 @@ TEST_F(PayReports, StaffStructureBandsAndGroups) {
     // No employee counted: the total row says only 合计.
     ASSERT_TRUE(s.build(*db, payroll::PayStructure::By::Degree, itemId(u("工资")), 1, bands, QDate()).ok());
     EXPECT_EQ(s.totalCells(), QStringList({u("  合  计"), u(""), u(""), u(""), u(""), u("")}));
+}
+
+// By education degree: an employee counts on the row of the degree whose
+// code it holds, whatever the codes (from 1, with a gap where a degree was
+// deleted); no degree counts nowhere.
+TEST_F(PayReports, StaffStructureByDegreeFindsTheRowByTheCode) {
+    threeDepartments();
+    auto degree = [&](const char* name) { return *basedata::AddCodeListRow(*db, basedata::CodeList::Degree, u(name)); };
+    const int bachelor = degree("本科");
+    const int college = degree("大专");
+    const int school = degree("高中");
+    ASSERT_TRUE(basedata::DeleteCodeListRow(*db, basedata::CodeList::Degree, college).ok());
+    const int technical = degree("中专");
+    ASSERT_EQ(std::vector<int>({bachelor, school, technical}), std::vector<int>({1, 3, 4}));
+    const std::pair<const char*, int> held[] = {{"E1", bachelor}, {"E2", school}, {"E3", technical},
+                                                {"E4", bachelor}, {"E6", school}};
+    for (const auto& [emp, code] : held) {
+        // As the employee editor stores the degree chosen.
+        auto r = basedata::ReadItem(*db, 3, u(emp));
+        ASSERT_TRUE(r.ok() && r->has_value());
+        basedata::ItemRecord record = **r;
+        record.employee.degree = QString::number(code);
+        ASSERT_TRUE(basedata::ModifyItem(*db, record).ok());
+    }
+    payroll::PayStructure s;
+    ASSERT_TRUE(s.build(*db, payroll::PayStructure::By::Degree, itemId(u("工资")), 1, {}, QDate()).ok());
+    ASSERT_EQ(s.groups().size(), 3u);
+    EXPECT_EQ(s.cells(0), QStringList({u("本科"), u("2"), u("40.00"), u("700.00"), u("400.00"), u("1,000.00")}));
+    EXPECT_EQ(s.cells(1), QStringList({u("高中"), u("2"), u("40.00"), u("400.00"), u("200.00"), u("600.00")}));
+    EXPECT_EQ(s.cells(2), QStringList({u("中专"), u("1"), u("20.00"), u("300.00"), u("300.00"), u("300.00")}));
+    EXPECT_EQ(s.totalCells(), QStringList({u("  合  计"), u("5"), u("100.00"), u("500.00"), u("200.00"), u("1,000.00")}));
 }
 
 // The summary's 引出为自定义报表 is logged under its export id.

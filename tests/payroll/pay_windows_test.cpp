@@ -109,18 +109,19 @@ TEST_F(PayWindows, ItemDialogRefusesRenamesAndSaves) {
     d.deleteItem();
     EXPECT_EQ(ui.lastBox().prompt, u("在工资计算方法定义中有该项目，请先将工资计算方法中的该项删除"));
     EXPECT_EQ(d.items().size(), 5u);
-    // Renamed 奖金一: plain text in the method, 奖金补贴 too.
+    // Renamed 奖金一: the method follows where it names 奖金, 奖金补贴 stays.
     WhenModal<payroll::dlgEditPayItem>([](payroll::dlgEditPayItem& e) {
         e.cmbItemName()->setEditText(u("奖金一"));
         e.btnOK()->click();
     });
     d.modifyItem();
-    EXPECT_EQ(d.txtFormula()->toPlainText(), u("奖金一补贴 = 奖金一 * 2"));
-    // 奖金一补贴 is no item: the check fails at its place and nothing is
+    EXPECT_EQ(d.txtFormula()->toPlainText(), u("奖金补贴 = 奖金一 * 2"));
+    // A method naming no item: the check fails at its place and nothing is
     // written.
+    d.txtFormula()->setPlainText(u("奖金二 = 奖金一 * 2"));
     ui.clearRecords();
     EXPECT_FALSE(d.save());
-    EXPECT_EQ(ui.lastBox().prompt, u("工资计算方法中有未定义的项目：奖金一补贴"));
+    EXPECT_EQ(ui.lastBox().prompt, u("工资计算方法中有未定义的项目：奖金二"));
     EXPECT_EQ(d.tabs()->currentIndex(), 1);
     EXPECT_EQ(d.txtFormula()->textCursor().position(), 0);
     EXPECT_EQ(logs("G001001", 4), 1);
@@ -134,6 +135,58 @@ TEST_F(PayWindows, ItemDialogRefusesRenamesAndSaves) {
     EXPECT_EQ(*payroll::ReadPayMethod(*db), u("奖金补贴 = 奖金一 * 2"));
     EXPECT_EQ(count("SELECT FSNO FROM PAItem WHERE FItemName = 'JT'"), 3);
     EXPECT_EQ(logs("G001001", 3), 1);
+}
+
+// A rename and a new item of the renamed item's old name in one sitting:
+// both are stored, the renamed one keeps its id and values, and the method
+// follows the rename only where it names the item.
+TEST_F(PayWindows, ItemDialogAddsAnItemUnderTheOldNameOfARenamedOne) {
+    addEmployee(QStringLiteral("E1"), u("张三"));
+    setItems({"职员代码", "职员姓名", "奖金", "奖金补贴", "#备注"},
+             u("奖金补贴 = 奖金 * 2\r\n如果 备注 = \"奖金\" 则\r\n  奖金补贴 = 奖金补贴 + 1\r\n如果完"));
+    const int bonus = itemId(u("奖金"));
+    setValue(1, QStringLiteral("E1"), u("奖金"), "500");
+    payroll::dlgPayItem d(*db, 0);
+    d.show();
+    d.lstItem()->setCurrentItem(d.lstItem()->topLevelItem(2));
+    WhenModal<payroll::dlgEditPayItem>([](payroll::dlgEditPayItem& e) {
+        e.cmbItemName()->setEditText(u("年终奖"));
+        e.btnOK()->click();
+    });
+    d.modifyItem();
+    EXPECT_EQ(d.txtFormula()->toPlainText(),
+              u("奖金补贴 = 年终奖 * 2\n如果 备注 = \"奖金\" 则\n  奖金补贴 = 奖金补贴 + 1\n如果完"));
+    // 奖金 added again after 职员姓名, so before 年终奖 in the list.
+    d.lstItem()->setCurrentItem(d.lstItem()->topLevelItem(1));
+    WhenModal<payroll::dlgEditPayItem>([](payroll::dlgEditPayItem& e) {
+        e.cmbItemName()->setEditText(u("奖金"));
+        e.btnOK()->click();
+        e.btnCancel()->click();
+    });
+    d.addItems();
+    ASSERT_EQ(d.items().size(), 6u);
+    EXPECT_EQ(d.items()[2].name, u("奖金"));
+    ui.answer(common::MsgResult::No);  // no recalculation
+    ASSERT_TRUE(d.save()) << ui.prompts().join(u'|').toStdString();
+    EXPECT_EQ(itemId(u("年终奖")), bonus);
+    EXPECT_EQ(value(1, QStringLiteral("E1"), u("年终奖")), u("500.00"));
+    const int added = itemId(u("奖金"));
+    EXPECT_GT(added, 0);
+    EXPECT_NE(added, bonus);
+    EXPECT_EQ(value(1, QStringLiteral("E1"), u("奖金")), QString());
+    EXPECT_EQ(count("SELECT count(*) FROM PAItem WHERE FDeleted = 0"), 6);
+    EXPECT_EQ(count("SELECT FSNO FROM PAItem WHERE FItemID = ?", {added}), 2);
+    EXPECT_EQ(count("SELECT FSNO FROM PAItem WHERE FItemID = ?", {bonus}), 3);
+    // Without a mention left, 奖金 can be deleted again; 年终奖 cannot.
+    payroll::dlgPayItem again(*db, 0);
+    again.lstItem()->setCurrentItem(again.lstItem()->topLevelItem(3));
+    ui.clearRecords();
+    again.deleteItem();
+    EXPECT_EQ(ui.lastBox().prompt, u("在工资计算方法定义中有该项目，请先将工资计算方法中的该项删除"));
+    again.lstItem()->setCurrentItem(again.lstItem()->topLevelItem(2));
+    again.deleteItem();
+    ASSERT_EQ(again.items().size(), 5u);
+    EXPECT_EQ(again.items()[2].name, u("年终奖"));
 }
 
 // A method whose blocks nest deeper than the language takes is refused by
