@@ -4,8 +4,10 @@
 // Manager creates it, logs on, the currency through the currency editor's
 // rules, enabled through its run, vouchers through SaveVoucher, posting and
 // the period close).  The set has a bank
-// account in two currencies and a cash account drawn below zero, once
-// against one opposite entry and once against two.  Run by hand, with
+// account in two currencies (two receipts of one day against one revenue
+// account, which the counter-account summary folds into one row) and a
+// cash account drawn below zero, once against one opposite entry and once
+// against two.  Run by hand, with
 // QB_WALK_HOME and QB_WALK_CONFIG set, as
 //   qb_books_tests --gtest_also_run_disabled_tests --gtest_filter=BooksWalkSet.*
 #include "basedata/currency_maintenance.h"
@@ -84,6 +86,7 @@ TEST(BooksWalkSet, DISABLED_Make) {
     };
     const V vouchers[] = {
         {1, 3, "销售收入", {{"100201", 5000, 0}, {"6001", 0, 5000}}},
+        {1, 3, "销售收入", {{"100201", 3000, 0}, {"6001", 0, 3000}}},
         {1, 8, "美元收入", {{"100202", 700, 0, "USD", 100}, {"6001", 0, 700, "USD", 100}}},
         {1, 12, "报销差旅费", {{"6602", 50, 0}, {"1001", 0, 50}}},
         {1, 20, "付款", {{"6602", 10, 0}, {"2202", 20, 0}, {"1001", 0, 30}}},
