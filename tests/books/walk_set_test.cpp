@@ -63,8 +63,8 @@ TEST(BooksWalkSet, DISABLED_Make) {
     };
     for (const A& a : accounts)
         ASSERT_TRUE(db.exec("INSERT OR REPLACE INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC, FCyID, FJrnl, "
-                            "FBank, FGroup, FMutiCls) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 101, 0)",
-                            {u(a.code), u(a.name), a.level, a.detail, u(a.dc), u(a.cy), a.journal, a.bank})
+                            "FBank, FIsBankAc, FGroup, FMutiCls) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 101, 0)",
+                            {u(a.code), u(a.name), a.level, a.detail, u(a.dc), u(a.cy), a.journal, a.bank, a.bank})
                         .ok())
             << a.code;
     ASSERT_TRUE(basedata::AddCurrency(db, {QStringLiteral("USD"), u("美元"), 7}).ok());
