@@ -200,6 +200,11 @@ constexpr int kSettleField = 13;
 std::vector<conditions::QueryField> VoucherQueryFields(bool settleDate) {
     using conditions::DataType;
     auto u = [](const char* s) { return QString::fromUtf8(s); };
+    // Amounts are stored in ten-thousandths of a unit; a typed amount is
+    // compared with the column in units.
+    auto amount = [](const char* column) -> QString {
+        return QString::fromLatin1(column) + QStringLiteral(" / 10000.0");
+    };
     std::vector<conditions::QueryField> fields = {{{}, u("(无)"), DataType::None, 0},
                                                   {QStringLiteral("FDate"), u("日期"), DataType::Date, 0},
                                                   {QStringLiteral("FPeriod"), u("会计期间"), DataType::Number, 0},
@@ -208,17 +213,17 @@ std::vector<conditions::QueryField> VoucherQueryFields(bool settleDate) {
                                                   {QStringLiteral("FExp"), u("摘要"), DataType::Text, 0},
                                                   {QStringLiteral("FAcctID"), u("会计科目"), DataType::Account, 0},
                                                   {QStringLiteral("FCyID"), u("币别"), DataType::Currency, 0},
-                                                  {QStringLiteral("FFcyAmt"), u("原币金额"), DataType::Number, 0},
+                                                  {amount("FFcyAmt"), u("原币金额"), DataType::Number, 0},
                                                   {QStringLiteral("FExchRate"), u("汇率"), DataType::Number, 0},
                                                   {QStringLiteral("FQty"), u("数量"), DataType::Number, 0},
-                                                  {QStringLiteral("FPrice"), u("单价"), DataType::Number, 0},
+                                                  {amount("FPrice"), u("单价"), DataType::Number, 0},
                                                   {QStringLiteral("FTransID"), u("业务编号"), DataType::Text, 0},
                                                   {QStringLiteral("FSettleCode"), u("结算方式"), DataType::Text, 0},
                                                   {QStringLiteral("FSettleNo"), u("结算号"), DataType::Text, 0}};
     if (settleDate)
         fields.push_back({QStringLiteral("FSettleDate"), u("结算日期"), DataType::Date, 0});
-    fields.push_back({QStringLiteral("FDebit"), u("借方金额"), DataType::Number, 0});
-    fields.push_back({QStringLiteral("FCredit"), u("贷方金额"), DataType::Number, 0});
+    fields.push_back({amount("FDebit"), u("借方金额"), DataType::Number, 0});
+    fields.push_back({amount("FCredit"), u("贷方金额"), DataType::Number, 0});
     return fields;
 }
 

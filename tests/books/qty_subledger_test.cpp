@@ -172,6 +172,50 @@ TEST_F(QtySubLedger, OnePostedPeriodTakesItsTotalsFromTheBalanceTables) {
     EXPECT_EQ(l.back().debit, yuan(50));
 }
 
+// Amount conditions compare in units, as the user types them, whatever the
+// column's stored form.
+TEST_F(QtySubLedger, AmountConditionsCompareTypedAmounts) {
+    qtyVoucher(2, 1, {{"1403", 1234.5, 0, 10, 123.45, u("甲")}, {"1001", 0, 1234.5}});
+    qtyVoucher(2, 2, {{"1403", 30, 0, 6, 5, u("乙")}, {"1001", 0, 30}});
+    postThrough(2);
+    const auto fields = QtySubLedgerQueryFields();
+    auto field = [&](const char* caption) {
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (fields[i].caption == u(caption))
+                return int(i);
+        ADD_FAILURE() << caption;
+        return 0;
+    };
+    struct Case {
+        const char* field;
+        int op;
+        const char* value;
+        std::vector<QString> entries;
+    };
+    const Case cases[] = {
+        {"借方金额", conditions::Equal, "1234.5", {u("甲")}},
+        {"借方金额", conditions::Greater, "100", {u("甲")}},
+        {"借方金额", conditions::LessOrEqual, "30", {u("乙")}},
+        {"借方金额", conditions::NotEqual, "30", {u("甲")}},
+        {"贷方金额", conditions::Equal, "0", {u("甲"), u("乙")}},
+        {"原币金额", conditions::Equal, "30", {u("乙")}},
+        {"单价", conditions::Equal, "123.45", {u("甲")}},
+        {"数量", conditions::Equal, "6", {u("乙")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.value);
+        auto f = qtyFilter("1403", "1403", 2, 2);
+        f.condition = conditions::BoundConditionSql(fields, {{field(c.field), c.op, u(c.value), false}},
+                                                    QStringLiteral("GLVch."));
+        ASSERT_FALSE(buildQty(f).failed);
+        std::vector<QString> entries;
+        for (const QString& t : qtyTexts())
+            if (t == u("甲") || t == u("乙"))
+                entries.push_back(t);
+        EXPECT_EQ(entries, c.entries) << test::Joined(qtyTexts());
+    }
+}
+
 TEST_F(QtySubLedger, BlankSummaryTakesTheNearestEarlierOneOfItsVoucher) {
     qtyVoucher(1, 1, {{"1001", 0, 80, 0, 0, u("进货")}, {"1403", 50, 0, 10, 5, QString()}, {"1403", 30, 0, 6, 5, QString()}});
     postThrough(1);
