@@ -5,6 +5,7 @@
 #include "admin/key_lock.h"
 #include "admin/manager_db.h"
 #include "assets/asset_rollforward.h"
+#include "basedata/code_columns.h"
 #include "common/app_session.h"
 #include "common/messages.h"
 #include "common/path_helpers.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <vector>
 
 namespace qb::period {
@@ -197,6 +199,55 @@ Result<void> ReperiodCashierJournals(Db& db) {
     return {};
 }
 
+namespace {
+
+QString itemKey(std::int64_t cls, const QString& code) {
+    return QString::number(cls) + QChar(0x1f) + code.toCaseFolded();
+}
+
+}  // namespace
+
+Result<QSet<QString>> ItemsInUseAfterYearEnd(Db& db) {
+    QSet<QString> used;
+    auto collect = [&](const QString& sql) -> Result<void> {
+        auto q = db.prepare(sql);
+        if (!q)
+            return q.error();
+        if (auto r = q->forEach([&] { used.insert(itemKey(q->value(0).toInt(), q->getText(1))); }); !r)
+            return r.error();
+        return {};
+    };
+    // Balances and quantities carried into period 1.
+    for (const char* sql : {"SELECT DISTINCT FClsID, FObjID FROM GLBal WHERE FPeriod = 1 AND IFNULL(FEndBal, 0) <> 0 "
+                            "AND IFNULL(FClsID, 0) <> 0",
+                            "SELECT DISTINCT FClsID, FObjID FROM GLQtyBal WHERE FPeriod = 1 AND IFNULL(FEndQty, 0) <> 0 "
+                            "AND IFNULL(FClsID, 0) <> 0"})
+        if (auto r = collect(QString::fromLatin1(sql)); !r)
+            return r.error();
+    for (const basedata::CodeColumn& c : basedata::CodeColumns()) {
+        if (c.kind != basedata::CodeKind::Item || !c.use)
+            continue;
+        const QString table = QString::fromLatin1(c.table), column = Db::quoteName(QString::fromLatin1(c.column));
+        if (table.endsWith(QLatin1String("Hist"), Qt::CaseInsensitive) ||
+            QStringList{"GLBal", "GLPnL", "GLQtyBal"}.contains(table, Qt::CaseInsensitive))
+            continue;
+        if (!hasColumn(db, table, QString::fromLatin1(c.column)) ||
+            (c.classColumn && !db.columnExists(table, QString::fromLatin1(c.classColumn))))
+            continue;
+        const QString cls = c.classColumn ? QStringLiteral("coalesce(%1, %2)")
+                                                .arg(Db::quoteName(QString::fromLatin1(c.classColumn)))
+                                                .arg(c.itemClass)
+                                          : QString::number(c.itemClass);
+        QString sql = QStringLiteral("SELECT DISTINCT %1, %2 FROM %3 WHERE %2 IS NOT NULL AND %2 <> '' AND %2 <> '*'")
+                          .arg(cls, column, Db::quoteName(table));
+        if (c.usedWhen)
+            sql += QStringLiteral(" AND ") + QString::fromUtf8(c.usedWhen);
+        if (auto r = collect(sql); !r)
+            return r.error();
+    }
+    return used;
+}
+
 Result<void> DeleteUnusedCustomers(Db& db) {
     auto q = db.prepare("SELECT FClsID, FObjID, FParentID FROM GLObj WHERE IFNULL(FDetail, 0) <> 0 AND FClsID = 1");
     if (!q)
@@ -208,18 +259,15 @@ Result<void> DeleteUnusedCustomers(Db& db) {
     std::vector<Item> items;
     if (auto r = q->forEach([&] { items.push_back({q->value(0).toInt(), q->getText(1), q->getText(2)}); }); !r)
         return r.error();
+    auto inUse = ItemsInUseAfterYearEnd(db);
+    if (!inUse)
+        return inUse.error();
     for (const Item& i : items) {
-        auto used = Count(db,
-                          "SELECT EXISTS (SELECT 1 FROM GLBal WHERE FClsID = ?1 AND FObjID = ?2 AND FPeriod = 1 AND "
-                          "IFNULL(FEndBal, 0) <> 0) OR EXISTS (SELECT 1 FROM GLQtyBal WHERE FClsID = ?1 AND FObjID = ?2 AND "
-                          "FPeriod = 1 AND IFNULL(FEndQty, 0) <> 0) OR EXISTS (SELECT 1 FROM GLTrans WHERE FClsID = ?1 AND "
-                          "FObjID = ?2)",
-                          {i.cls, i.obj});
-        if (!used)
-            return used.error();
-        if (*used)
+        if (inUse->contains(itemKey(i.cls, i.obj)))
             continue;
-        if (auto r = Run(db, "DELETE FROM GLObj WHERE FClsID = ? AND FObjID = ?", {i.cls, i.obj}); !r)
+        // The customer's own rows go with it, as when it is deleted in its
+        // list window.
+        if (auto r = basedata::DeleteOwnedRows(db, basedata::CodeKind::Item, i.obj, int(i.cls)); !r)
             return r;
         auto siblings = Count(db, "SELECT COUNT(*) FROM GLObj WHERE IFNULL(FDeleted, 0) = 0 AND FClsID = ? AND FParentID = ?",
                               {i.cls, i.parent});
@@ -591,8 +639,27 @@ Result<void> lastStep(Db& db, int last) {
     if (hasColumn(db, QStringLiteral("GLTrans"), QStringLiteral("FDue")))
         if (auto r = Run(db, "DELETE FROM GLTrans WHERE IFNULL(FDue, 0) <> 0"); !r)
             return r;
-    if (auto r = Run(db, "DELETE FROM GLObj WHERE IFNULL(FDeleted, 0) <> 0"); !r)
-        return r;
+    // Items marked deleted go, but for those the new year still works with:
+    // they were marked because something named them, and what of that
+    // lives on keeps them (still marked).
+    {
+        auto inUse = ItemsInUseAfterYearEnd(db);
+        if (!inUse)
+            return inUse.error();
+        auto q = db.prepare("SELECT FClsID, FObjID FROM GLObj WHERE IFNULL(FDeleted, 0) <> 0");
+        if (!q)
+            return q.error();
+        std::vector<std::pair<std::int64_t, QString>> gone;
+        if (auto r = q->forEach([&] {
+                if (!inUse->contains(itemKey(q->value(0).toInt(), q->getText(1))))
+                    gone.push_back({q->value(0).toInt(), q->getText(1)});
+            });
+            !r)
+            return r.error();
+        for (const auto& [cls, obj] : gone)
+            if (auto r = Run(db, "DELETE FROM GLObj WHERE FClsID = ? AND FObjID = ?", {cls, obj}); !r)
+                return r;
+    }
     const QString lastFlag = QStringLiteral("A%1").arg(last);
     if (db.columnExists(QStringLiteral("GLObj"), QStringLiteral("A1")) && db.columnExists(QStringLiteral("GLObj"), lastFlag)) {
         if (auto r = Run(db, QStringLiteral("UPDATE GLObj SET A1 = %1").arg(lastFlag)); !r)

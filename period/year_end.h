@@ -15,6 +15,9 @@
 
 #include "period/closing_support.h"
 
+#include <QSet>
+#include <QString>
+
 namespace qb::period {
 
 // The archive name of a set closing `year`: the set's file name without its
@@ -43,8 +46,15 @@ Result<void> CashierYearEnd(Db& db, bool* alreadyDone = nullptr);
 // Cashier journal lines dated in the (new) current year take the period of
 // their date.
 Result<void> ReperiodCashierJournals(Db& db);
-// Deletes the detail customers left without balance, quantity or open item
-// in period 1; a parent left without children becomes a detail item again.
+// The items the new year still works with, after the year-end has carried
+// its balances into period 1, as "class<US>code" (code case folded): a
+// balance or quantity in period 1, or a use in the set's code columns (the
+// vouchers already entered for the new year, open items, templates,
+// budgets, bank accounts, asset cards, employees, opening data).  The
+// closed years' history is no use.
+Result<QSet<QString>> ItemsInUseAfterYearEnd(Db& db);
+// Deletes the detail customers the new year does not work with, with their
+// own rows; a parent left without children becomes a detail item again.
 Result<void> DeleteUnusedCustomers(Db& db);
 // Empties the table when the set has it; false when it has not.
 bool DropTableRows(Db& db, const QString& table);

@@ -21,6 +21,7 @@
 #include "tests/period/closing_fixture.h"
 #include "db/schema/template.h"
 #include "admin/logon.h"
+#include "basedata/item_maintenance.h"
 #include "voucher/store/voucher_store.h"
 
 #include <QCoreApplication>
@@ -53,6 +54,14 @@ protected:
         voucher::VoucherHeader h = header(u("记"), 0);
         h.FPeriod = month;
         h.FDate = QDate(2024, month, 15);
+        ASSERT_EQ(save(voucher::VoucherMode::New, h, entries), 0) << ui.prompts().join("|").toStdString();
+        ui.clearRecords();
+    }
+    // Saves a new voucher of 记 dated 2025-01-15, the period after the last.
+    void saveInJanuary(std::vector<VoucherEntry> entries) {
+        voucher::VoucherHeader h = header(u("记"), 0);
+        h.FPeriod = 13;
+        h.FDate = QDate(2025, 1, 15);
         ASSERT_EQ(save(voucher::VoucherMode::New, h, entries), 0) << ui.prompts().join("|").toStdString();
         ui.clearRecords();
     }
@@ -242,6 +251,61 @@ TEST_F(YearEnd, TheRegisterGetsTheNewYearAndUnusedCustomersGo) {
     // C01 keeps its balance; C02 (written off) and C03 (never used) go.
     EXPECT_EQ(count("SELECT count(*) FROM GLObj WHERE FClsID = 1 AND FObjID = 'C01'"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM GLObj WHERE FClsID = 1 AND FObjID IN ('C02', 'C03')"), 0);
+}
+
+// Customers without balance or open item that the new year already works
+// with stay: one named as the item of a January voucher's entry, one as the
+// customer of an account with several classes, and one the user deleted
+// while a January voucher named it (kept marked deleted).  The January
+// voucher then posts with its customers, the balance of each shows in the
+// item books, and a voucher naming them can still be saved.  A customer
+// nothing names goes with its own rows, and so does one marked deleted that
+// only the closed year used.
+TEST_F(YearEnd, CustomersOfVouchersAlreadyEnteredForTheNewYearStay) {
+    changeAccount("1221", [](basedata::AccountRecord& a) {
+        a.multiClass = true;
+        a.customer = true;
+    });
+    addItem(1, "C04", u("明年客户"));
+    addItem(1, "C05", u("明年往来"));
+    addItem(1, "C06", u("没用过"));
+    addItem(1, "C07", u("明年已删除"));
+    addItem(1, "C08", u("今年已删除"));
+    ASSERT_EQ(count("SELECT count(*) FROM GLCust WHERE FClsID = 1 AND FObjID = 'C06'"), 1);
+    yearsWork();
+    saveIn(12, {onCustomer("C08", "B8", m(50), {}, u("销售")), onCustomer("C08", "B8", {}, m(50), u("冲销"))});
+    post();
+    ASSERT_TRUE(contacts::RunAutomaticWriteOff(*db).valueOr(false));
+    VoucherEntry multi = entry("1221", m(20), {});
+    multi.FCustID = "C05";
+    saveInJanuary({onCustomer("C04", "B4", m(100), {}, u("销售")), multi, entry("6001", {}, m(120))});
+    saveInJanuary({onCustomer("C07", "B7", m(30), {}, u("销售")), entry("6001", {}, m(30))});
+    for (const char* marked : {"C07", "C08"}) {
+        auto deleted = basedata::DeleteItem(*db, 1, QString::fromLatin1(marked));
+        ASSERT_TRUE(deleted.ok()) << marked;
+        ASSERT_EQ(deleted->kind, basedata::ItemDeletion::MarkDeleted) << marked;
+    }
+    ASSERT_TRUE(db::SetOption(QStringLiteral("SYS_AutoDeleteCustAfterYearClose"), true));
+
+    ASSERT_EQ(closeYear(), RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM GLObj WHERE FClsID = 1 AND FObjID IN ('C04', 'C05')"), 2);
+    EXPECT_EQ(count("SELECT FDeleted FROM GLObj WHERE FClsID = 1 AND FObjID = 'C07'"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM GLObj WHERE FClsID = 1 AND FObjID IN ('C06', 'C08')"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM GLCust WHERE FClsID = 1 AND FObjID = 'C06'"), 0);
+
+    post();
+    // Every balance row of the January customers joins its item, as the
+    // item balance sheet reads them.
+    EXPECT_GT(count("SELECT count(*) FROM GLBal WHERE FPeriod = 1 AND FObjID IN ('C04', 'C05')"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM GLBal b LEFT JOIN GLObj o ON o.FClsID = b.FClsID AND o.FObjID = b.FObjID "
+                    "WHERE b.FPeriod = 1 AND b.FClsID = 1 AND o.FObjID IS NULL"),
+              0);
+    voucher::VoucherHeader h = header(u("记"), 0);
+    h.FDate = QDate(2025, 1, 20);
+    VoucherEntry again = entry("1221", m(5), {});
+    again.FCustID = "C05";
+    std::vector<VoucherEntry> entries{onCustomer("C04", "B4", {}, m(5), u("退货")), again};
+    EXPECT_EQ(save(voucher::VoucherMode::New, h, entries), 0) << ui.prompts().join("|").toStdString();
 }
 
 // A failed cashier year-end says so in its own words before the run's
