@@ -859,34 +859,49 @@ int dlgTransVoucher::dataRows() const {
 QString dlgTransVoucher::printRowText(int row) const {
     if (row <= 1)
         return u("摘要|科目|核算项目|借贷|转账方式|包含本期间未过账凭证|转账比例%|币别|原币金额公式|本位币金额公式|数量公式|");
-    QString text;
-    for (int c = 1; c <= 11; ++c)
-        text += m_grid->text(row - 1, c).replace(u'|', u'-') + u'|';
-    return text;
+    return m_printed.rows.value(row - 2);
+}
+
+dlgTransVoucher::PrintedTemplate dlgTransVoucher::printedTemplate() const {
+    PrintedTemplate p;
+    p.name = m_name->text();
+    p.periods = m_periods->text();
+    p.group = m_group->isVisible() ? m_group->currentText() : QString();
+    const int rows = dataRows();
+    for (int r = 1; r <= rows; ++r) {
+        QString text;
+        for (int c = 1; c <= 11; ++c)
+            text += m_grid->text(r, c).replace(u'|', u'-') + u'|';
+        p.rows << text;
+    }
+    return p;
 }
 
 void dlgTransVoucher::printTemplate(bool preview) {
     if (m_grid->editMode())
         m_grid->endEdit(true);
-    const int rows = dataRows();
-    if (rows == 0) {
+    if (dataRows() == 0) {
         common::ShowMessageBox(preview ? u("当前没有数据，请先录入凭证！") : u("当前没有数据，请先录入凭证再打印！"),
                                common::MsgStyle::Information, u("信息提示"));
         return;
     }
+    // What is printed is the template as the user sees it now: a save in
+    // mode "Add" goes on to a blank template.
+    PrintedTemplate printed = printedTemplate();
     if (m_modified) {
-        if (common::AskYesNo(u("当前数据已更改，是否要先保存？"), 1)) {
-            saveEditedTemplate();
-            m_modified = false;
-        }
+        // A save that fails has said why; the changes stay marked and
+        // nothing is printed.
+        if (common::AskYesNo(u("当前数据已更改，是否要先保存？"), 1) && !saveEditedTemplate())
+            return;
     } else {
         const int row = m_grid->activeRow();
         if (row >= 1 && row <= entryCount() && entryOf(row).checkCode != 0)
             return;
     }
+    m_printed = std::move(printed);
     const QString key = objectName() + windowTitle();
     common::LoadFormPrintSettings(key);
-    m_ledger->setRows(dataRows() + 1);
+    m_ledger->setRows(int(m_printed.rows.size()) + 1);
     const int widths[] = {0, 600, 900, 500, 1400, 1800, 900, 900, 0, 0, 0};
     for (int c = 1; c <= 11; ++c)
         m_ledger->setColWidth(c, widths[c - 1] ? widths[c - 1] : m_grid->colWidth(c));
@@ -895,10 +910,10 @@ void dlgTransVoucher::printTemplate(bool preview) {
     QFont title(u("黑体"), 12);
     m_ledger->setTextLineFont(1, title);
     m_ledger->setTextLineFont(3, title);
-    m_ledger->setTextLineText(1, u("    自动转账凭证名称: ") + m_name->text() + u("|"));
+    m_ledger->setTextLineText(1, u("    自动转账凭证名称: ") + m_printed.name + u("|"));
     m_ledger->setTextLineText(2, u("|"));
-    m_ledger->setTextLineText(3, u("    转账期间: ") + m_periods->text() + u("              凭证字: ") +
-                                     (m_group->isVisible() ? m_group->currentText() : QString()) + u(" |"));
+    m_ledger->setTextLineText(3, u("    转账期间: ") + m_printed.periods + u("              凭证字: ") + m_printed.group +
+                                     u(" |"));
     m_ledger->setTextLineText(4, u("|"));
     m_ledger->setTextLineText(6, u("|"));
     m_ledger->setPrintAction(preview ? PrintAction::Preview : PrintAction::MenuPrint);

@@ -62,7 +62,8 @@ public:
     // print set-up, under the key "dlgTransVoucher自动转账凭证".
     void printTemplate(bool preview);
     void printSetup();
-    // The printed row n: 1 the headings, n >= 2 grid row n - 1.
+    // The printed row n of the last print or preview: 1 the headings,
+    // n >= 2 grid row n - 1 as it was shown when the command was given.
     QString printRowText(int row) const;
     LedgerGrid* ledger() const { return m_ledger; }
     // True when the window may close (nothing changed, or the question
@@ -140,6 +141,14 @@ private:
     QToolBar* m_toolbar = nullptr;
     LedgerGrid* m_ledger = nullptr;
     int dataRows() const;
+    // The texts a print lays out, taken from the window when it is asked
+    // for: a save before printing may start a blank template.
+    struct PrintedTemplate {
+        QString name, periods, group;
+        QStringList rows;  // grid rows 1..n, cells joined by "|"
+    };
+    PrintedTemplate printedTemplate() const;
+    PrintedTemplate m_printed;
     QHash<QString, QAction*> m_actions;
     // The current row as it was when it was entered, for undoRow.
     int m_undoRow = 0;

@@ -426,6 +426,61 @@ TEST_F(AutoTransferWindows, PrintingWantsRowsAndPrintsTheGridTexts) {
     InstallLedgerPrintHost(previous);
 }
 
+// Yes to "save first?" before printing: a save that fails says why, prints
+// nothing and leaves the changes marked, so closing still asks; a save that
+// works in mode "Add" prints the template just saved, not the blank one the
+// window goes on to.
+TEST_F(AutoTransferWindows, SavingBeforePrintingKeepsAFailedSavesChangesAndPrintsWhatWasSaved) {
+    RecordingPrintHost host;
+    LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
+    storeTemplate(u("结转费用"), {Entry(0, "4103", "D"), Entry(1, "6602", "C")});
+    open("Add");
+    auto choose = [&](int row, int col, const QString& text) {
+        grid().setFocus();
+        grid().setActiveCell(row, col);
+        QTest::keyClick(&grid(), Qt::Key_F2);
+        if (auto* box = qobject_cast<QComboBox*>(QApplication::focusWidget()))
+            box->setCurrentText(text);
+        QTest::keyClick(Focused(&grid()), Qt::Key_Tab);
+    };
+    type(1, Col::ColExp, u("结转"));
+    type(1, Col::ColAcct, "4103");
+    type(2, Col::ColExp, "..");
+    type(2, Col::ColAcct, "660201");
+    choose(2, Col::ColDc, u("贷"));
+    choose(2, Col::ColType, TransferTypeText(TransferType::OutBalance));
+    editor->txtRecurName()->setText(u("结转费用"));
+    ASSERT_TRUE(editor->modified());
+    const QString question = u("当前数据已更改，是否要先保存？");
+
+    ui.answer(common::MsgResult::Yes);
+    editor->printTemplate(false);
+    EXPECT_EQ(ui.prompts(), QStringList({question, u(kDuplicateTemplateName)}));
+    EXPECT_TRUE(host.gridActions.empty());
+    EXPECT_TRUE(editor->modified());
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Cancel);
+    EXPECT_FALSE(editor->confirmSaveChanges());
+    EXPECT_EQ(ui.prompts(), QStringList({u("自动转账凭证“结转费用”已经过修改，是否保存修改后的结果？")}));
+    EXPECT_EQ(cell(2, Col::ColAcct), "660201");
+
+    ui.clearRecords();
+    editor->txtRecurName()->setText(u("另一个"));
+    ui.answer(common::MsgResult::Yes);
+    editor->printTemplate(true);
+    EXPECT_EQ(ui.prompts(), QStringList({question})) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM GLRecur WHERE FRecurName = ?", {u("另一个")}), 1);
+    EXPECT_EQ(host.gridActions, std::vector<int>({PrintAction::Preview}));
+    // The window starts anew; the preview shows the saved template.
+    EXPECT_TRUE(editor->txtRecurName()->text().isEmpty());
+    EXPECT_EQ(editor->ledger()->rows(), 3);
+    EXPECT_EQ(editor->ledger()->textLineText(1), u("    自动转账凭证名称: 另一个|"));
+    EXPECT_TRUE(editor->printRowText(2).startsWith(u("结转|4103||借|转入|"))) << editor->printRowText(2).toStdString();
+    EXPECT_TRUE(editor->printRowText(3).startsWith(u("结转|660201||贷|按比例转出余额|")))
+        << editor->printRowText(3).toStdString();
+    InstallLedgerPrintHost(previous);
+}
+
 TEST_F(AutoTransferWindows, PeriodChooserGivesTheListText) {
     dlgAutoTransPeriod chooser(12);
     chooser.setTag("1-12");
