@@ -21,6 +21,7 @@
 #include "voucher/store/voucher_writer.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -330,12 +331,17 @@ int AutoTransferGenerator::Impl::build(std::int32_t recurId, const QString& grou
     std::vector<voucher::VoucherEntry>& entries = out.entries;
     entries.clear();
     std::vector<double> entryRatios;
+    // Beside each entry: the template line of a transfer-in entry, -1 for
+    // the others.
+    std::vector<int> entryTransferIn;
     QHash<QString, Totals> totals;  // by upper currency
     QString transInDc;
     QString transInMode;
     int type0Count = 0;
-    double lastQty = 0;
-    bool lastQtyFlag = false;
+    // The quantity the transfer-out and formula entries carry, the
+    // transfer-in entries' to share; set when one of them keeps quantities.
+    double movedQty = 0;
+    bool movedQtyFlag = false;
 
     auto prefix = [&](int n) -> QString { return u("自动转账凭证“") + templateName + u("”第") + QString::number(n) + u("条分录的"); };
     auto fail = [&](const QString& line) {
@@ -358,6 +364,7 @@ int AutoTransferGenerator::Impl::build(std::int32_t recurId, const QString& grou
         (debit ? e.FDebit : e.FCredit) = amount;
         entries.push_back(std::move(e));
         entryRatios.push_back(ratio);
+        entryTransferIn.push_back(-1);
     };
 
     try {
@@ -390,8 +397,10 @@ int AutoTransferGenerator::Impl::build(std::int32_t recurId, const QString& grou
             case TransferType::In: {
                 const QString mode = a->forCyNull ? base : a->forCy;
                 for (const QString& cy : g.currencies)
-                    if (mode == QLatin1String("*") || sameCy(cy, mode))
+                    if (mode == QLatin1String("*") || sameCy(cy, mode)) {
                         append(*a, a->cls, item, cy, Money(), Money(), debit, t.ratio, t);
+                        entryTransferIn.back() = int(idx);
+                    }
                 transInDc = t.dc;
                 transInMode = mode;
                 ++type0Count;
@@ -436,8 +445,10 @@ int AutoTransferGenerator::Impl::build(std::int32_t recurId, const QString& grou
                             }
                         }
                         const double qty = q * t.ratio / 100.0;
-                        lastQty = qty;
-                        lastQtyFlag = sub.qtyAux;
+                        // The quantity is the item's, whatever its currencies:
+                        // it goes on the item's first entry, the others of
+                        // the item carry none.
+                        bool qtyPlaced = false;
                         for (const QString& cy : g.currencies) {
                             auto figure = g.balanceFigure(sub, sub.cls, obj, cy, false, t.type, debit);
                             if (!figure)
@@ -470,8 +481,12 @@ int AutoTransferGenerator::Impl::build(std::int32_t recurId, const QString& grou
                             tot.foreign += foreign;
                             append(sub, sub.cls, obj, cy, foreign, amount, debit, t.ratio, t);
                             if (sub.qtyAux) {
-                                entries.back().FQty = Value(qty);
+                                entries.back().FQty = Value(qtyPlaced ? 0.0 : qty);
                                 entries.back().FPrice = Value(Money());
+                                if (!qtyPlaced)
+                                    movedQty += qty;
+                                qtyPlaced = true;
+                                movedQtyFlag = true;
                             }
                         }
                     }
@@ -500,8 +515,6 @@ int AutoTransferGenerator::Impl::build(std::int32_t recurId, const QString& grou
                 double qty = 0;
                 if (a->qtyAux && !g.formulas->evaluate(t.qty, t.isNew, qty))
                     return fail(prefix(n) + u("数量取数金额公式“") + t.qty + u("”错误。"));
-                lastQty = qty;
-                lastQtyFlag = a->qtyAux;
                 if (amount->isZero())
                     break;
                 Totals& tot = totals[t.currency.toUpper()];
@@ -511,6 +524,8 @@ int AutoTransferGenerator::Impl::build(std::int32_t recurId, const QString& grou
                 if (a->qtyAux) {
                     entries.back().FQty = Value(qty);
                     entries.back().FPrice = Value(Money());
+                    movedQty += qty;
+                    movedQtyFlag = true;
                 }
                 break;
             }
@@ -536,9 +551,6 @@ int AutoTransferGenerator::Impl::build(std::int32_t recurId, const QString& grou
                             continue;
                         (inDebit ? e.FDebit : e.FCredit) = share(all, entryRatios[i]);
                         e.FFcyAmt = share(totals.value(e.FCyID.toUpper()).foreign, entryRatios[i]);
-                        const ChartRow* acct = g.account(e.FAcctID);
-                        if (acct && acct->qtyAux && lastQtyFlag)
-                            e.FQty = Value(lastQty);
                     }
                 }
             } else {
@@ -569,6 +581,23 @@ int AutoTransferGenerator::Impl::build(std::int32_t recurId, const QString& grou
                     }
                 }
             }
+            // The quantity moved comes in on a quantity account, shared as
+            // the amounts are: on the first entry of each transfer-in line
+            // that takes an amount.
+            if (movedQtyFlag) {
+                QSet<int> placed;
+                for (size_t i = 0; i < entries.size(); ++i) {
+                    voucher::VoucherEntry& e = entries[i];
+                    const int line = entryTransferIn[i];
+                    if (line < 0 || isOpen(e) || placed.contains(line))
+                        continue;
+                    const ChartRow* acct = g.account(e.FAcctID);
+                    if (!acct || !acct->qtyAux)
+                        continue;
+                    e.FQty = Value(single ? movedQty : movedQty * entryRatios[i] / 100.0);
+                    placed.insert(line);
+                }
+            }
         }
     } catch (const std::exception&) {
         // An amount beyond the money type: the template yields nothing.
@@ -580,6 +609,7 @@ int AutoTransferGenerator::Impl::build(std::int32_t recurId, const QString& grou
         if (entries[i].FDebit.isZero() && entries[i].FCredit.isZero()) {
             entries.erase(entries.begin() + std::ptrdiff_t(i));
             entryRatios.erase(entryRatios.begin() + std::ptrdiff_t(i));
+            entryTransferIn.erase(entryTransferIn.begin() + std::ptrdiff_t(i));
         }
 
     // Balancing.

@@ -429,5 +429,72 @@ TEST_F(AutoTransferRun, ThreeQueuedAskOnceAndCancelStops) {
     EXPECT_EQ(text(ui.prompts()), text(QStringList({u("所有需要结转的科目均已经结平，没有生成转账凭证。")})));
 }
 
+// Quantities on the generated vouchers: an item with balances in two
+// currencies moves its quantity once, on its first entry; the transfer-in
+// entry takes what every transfer-out entry moved (not the figure of the
+// last account looked at, here one with costs but no quantity), and
+// transfer-in entries split by ratio take their shares.  Posted, the
+// quantity balances come out even.
+TEST_F(AutoTransferRun, QuantitiesMoveOnceAndComeInAsTheirSum) {
+    addCurrency("USD", 7);
+    changeAccount("1405", [](basedata::AccountRecord& r) {
+        r.qtyAux = true;
+        r.qtyUnit = u("件");
+        r.forCy = "*";
+    });
+    addSubAccount("1405", "140501", u("甲商品"));
+    addSubAccount("1405", "140502", u("乙商品"));
+    for (const char* in : {"1406", "1408"})
+        changeAccount(in, [](basedata::AccountRecord& r) {
+            r.qtyAux = true;
+            r.qtyUnit = u("件");
+        });
+    // 140501: 10 in base currency and 5 in dollars; 140502: a cost alone.
+    auto stock = [&] {
+        voucher::VoucherEntry base = entry("140501", Money::units(100), {});
+        base.FQty = Value(10.0);
+        voucher::VoucherEntry dollars = foreign("140501", "USD", 7, Money::units(10), true, Money::units(70));
+        dollars.FQty = Value(5.0);
+        voucher({base, dollars, entry("1001", {}, Money::units(170))});
+        voucher({entry("140502", Money::units(50), {}), entry("1001", {}, Money::units(50))});
+        post();
+    };
+    auto quantities = [&](int number) {
+        QStringList l;
+        auto q = db->prepare("SELECT FAcctID, FCyID, coalesce(FQty, 0) FROM GLVch WHERE FGroup = ? AND FNum = ? "
+                             "ORDER BY FEntryID");
+        q->bind(1, u("转")).bind(2, number);
+        while (q->next().valueOr(false))
+            l << QStringLiteral("%1|%2|%3").arg(q->getText(0), q->getText(1)).arg(q->getDouble(2));
+        return l.join(' ').toStdString();
+    };
+    auto endQty = [&](const char* account) {
+        return db->scalar("SELECT coalesce(sum(FEndQty), 0) FROM GLQtyBal WHERE FPeriod = 1 AND FAcctID = ?",
+                          {QString::fromLatin1(account)})
+            ->toDouble();
+    };
+    const auto single = storeTemplate(u("发出"), {Entry(0, "1406", "D"), Entry(1, "1405", "C")});
+    const auto split =
+        storeTemplate(u("分摊"), {Entry(0, "1406", "D", 50), Entry(0, "1408", "D", 50), Entry(1, "1405", "C")});
+
+    stock();
+    ui.answer(common::MsgResult::Yes);
+    ASSERT_EQ(run({single}), 1) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(quantities(1), "1406|RMB|15 140501|RMB|15 140501|USD|0 140502|RMB|0");
+    post();
+    EXPECT_EQ(endQty("140501"), 0);
+    EXPECT_EQ(endQty("1406"), 15);
+
+    stock();
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Yes);
+    ASSERT_EQ(run({split}), 1) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(quantities(2), "1406|RMB|7.5 1408|RMB|7.5 140501|RMB|15 140501|USD|0 140502|RMB|0");
+    post();
+    EXPECT_EQ(endQty("140501"), 0);
+    EXPECT_EQ(endQty("1406"), 22.5);
+    EXPECT_EQ(endQty("1408"), 7.5);
+}
+
 }  // namespace
 }  // namespace qb::test
