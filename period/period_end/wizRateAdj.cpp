@@ -70,7 +70,8 @@ wizRateAdj::wizRateAdj(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     for (int c = 1; c <= 4; ++c)
         m_grid->setColHeading(c, u(headings[c - 1]));
     m_grid->setColType(ColEnd, EntryCellType::Number);
-    m_grid->setColNumberRange(ColEnd, 0, 999999, 6, false);
+    // Rates take as many decimals as the currency list gives them.
+    m_grid->setColNumberRange(ColEnd, 0, 999999, 10, false);
     m_grid->setMarkColor(1, QColor(255, 255, 192));
     ratesLayout->addWidget(m_grid, 1);
     m_pages->addWidget(rates);
@@ -173,8 +174,10 @@ wizRateAdj::wizRateAdj(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
         const Row& row = rows[std::size_t(r - 1)];
         m_grid->setText(r, ColCode, row.code);
         m_grid->setText(r, ColName, row.name);
-        m_grid->setText(r, ColBegin, row.begin.isMissing() ? QString() : QString::number(row.begin.toDouble()));
-        m_grid->setText(r, ColEnd, row.end.isMissing() ? QString() : QString::number(row.end.toDouble()));
+        auto rateText = [](const Value& v) { return v.isMissing() ? QString() : QString::number(v.toDouble(), 'g', 15); };
+        m_grid->setText(r, ColBegin, rateText(row.begin));
+        m_grid->setText(r, ColEnd, rateText(row.end));
+        m_shownRates.push_back({rateText(row.end), row.end.isMissing() ? 0.0 : row.end.toDouble()});
         for (int c = ColCode; c <= ColBegin; ++c) {
             m_grid->setLocked(r, c, true);
             m_grid->setMark(r, c, 1);
@@ -351,8 +354,12 @@ void wizRateAdj::lookUpItem() {
 
 RateAdjustmentRequest wizRateAdj::request() const {
     RateAdjustmentRequest r;
-    for (int row = 1; row <= m_grid->rows(); ++row)
-        r.rates.emplace_back(m_grid->text(row, ColCode), m_grid->value(row, ColEnd));
+    for (int row = 1; row <= m_grid->rows(); ++row) {
+        double rate = m_grid->value(row, ColEnd);
+        if (const std::size_t i = std::size_t(row - 1); i < m_shownRates.size() && m_grid->text(row, ColEnd) == m_shownRates[i].text)
+            rate = m_shownRates[i].rate;
+        r.rates.emplace_back(m_grid->text(row, ColCode), rate);
+    }
     r.exchangeAccount = m_exchange->text();
     r.exchangeItem = m_item->text();
     r.makeVoucher = m_makeVoucher->isChecked();

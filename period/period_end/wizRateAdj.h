@@ -10,6 +10,8 @@
 #include "platform/qt_fwd.h"
 
 #include <QDialog>
+#include <QString>
+#include <vector>
 
 namespace qb {
 class EntryGrid;
@@ -70,6 +72,13 @@ private:
     QString m_tag;
     bool m_warning = false;
     RateAdjustmentResult m_result;
+    // Each row's stored end rate and the text it was shown as: a rate the
+    // user leaves as it is goes to the run exactly as stored.
+    struct ShownRate {
+        QString text;
+        double rate = 0;
+    };
+    std::vector<ShownRate> m_shownRates;
 };
 
 // 期末调汇: the right (0, 2, 16), the wizard, then the adjustment table when

@@ -125,6 +125,62 @@ TEST_F(RateAdjustmentWindows, TheWizardChecksEachPageAndRunsFromFinish) {
               QStringList({u("本期期末汇率已经进行过调整，必须将上次生成的转账凭证过账或删除后才能重新进行期末调汇。")}));
 }
 
+// The end rates reach the run as the currency list holds them: a rate of
+// seven decimals left untouched adjusts a balance of a million to the cent
+// and stays stored as it was, for this period and the next one's opening;
+// a rate of seven decimals can be typed too.
+TEST_F(RateAdjustmentWindows, EndRatesGoToTheRunWithEveryDecimal) {
+    addCurrency("EUR", 6.8345678);
+    changeAccount("1012", [](basedata::AccountRecord& a) {
+        a.forCy = "EUR";
+        a.rateAdj = true;
+    });
+    voucher({foreign("1012", "EUR", 7.0, Money::units(1000000), true, Money::units(7000000)),
+             entry("1001", {}, Money::units(7000000))});
+    post();
+    wizRateAdj w(*db);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto* grid = ChildOf<EntryGrid>(w, "grdCy");
+    ASSERT_EQ(grid->rows(), 2);
+    ASSERT_EQ(grid->text(1, 1), "EUR");
+    EXPECT_EQ(grid->text(1, 4), "6.8345678");
+    next(w);
+    grid->setFocus();
+    grid->setActiveCell(2, 4);
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "7.1234567");
+    EXPECT_EQ(editor->text(), "7.1234567");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(grid->text(2, 4), "7.1234567");
+    const RateAdjustmentRequest r = w.request();
+    ASSERT_EQ(r.rates.size(), 2u);
+    EXPECT_EQ(r.rates[0].second, 6.8345678);
+    EXPECT_EQ(r.rates[1].second, 7.1234567);
+
+    while (w.page() < 3) {
+        if (w.page() == 2)
+            ChildOf<QLineEdit>(w, "txtExchAc")->setText("6603");
+        const int before = w.page();
+        next(w);
+        ASSERT_EQ(w.page(), before + 1) << ui.prompts().join("|").toStdString();
+    }
+    next(w);
+    ASSERT_EQ(w.result().outcome, RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    auto rate = [&](const char* sql, const char* cy) {
+        return db->scalar(QString::fromLatin1(sql), {QString::fromLatin1(cy)})->toDouble();
+    };
+    EXPECT_EQ(rate("SELECT FEndRate FROM GLCy WHERE FCyID = ?", "EUR"), 6.8345678);
+    EXPECT_EQ(rate("SELECT FBegRate FROM GLRate WHERE FCyID = ? AND FPeriod = 2", "EUR"), 6.8345678);
+    EXPECT_EQ(rate("SELECT FEndRate FROM GLCy WHERE FCyID = ?", "USD"), 7.1234567);
+    EXPECT_EQ(db->scalar("SELECT FBalAdj FROM GLRateAdj WHERE FAcctID = '1012'")->toMoney().toString(), "6834567.80");
+    EXPECT_EQ(db->scalar("SELECT FBalAdj FROM GLRateAdj WHERE FAcctID = '100202'")->toMoney().toString(), "7123.46");
+}
+
 TEST_F(RateAdjustmentWindows, AMultiClassExchangeAccountIsRefused) {
     addItem(1, "C01", u("客户一"));
     changeAccount("1122", [](basedata::AccountRecord& a) {
