@@ -108,6 +108,7 @@ AdvancedOptions LoadAdvancedOptions(bool smallEnterprise) {
     AdvancedOptions o;
     for (const AdvancedOptionField& field : kFields)
         o.values[QLatin1String(field.option)] = shownValue(field, db::GetOption(QLatin1String(field.option)));
+    o.calcAllPayText = ReadCalcAllPayText();
     o.calcAllPay = ReadCalcAllPay();
     if (smallEnterprise) {
         o.noDepreciation = storedFlag(kNoDepreciationOption);
@@ -142,7 +143,7 @@ void SaveAdvancedOptions(const AdvancedOptions& edited, bool smallEnterprise) {
         ClearCurrentError();
     if (noDepreciation)
         common::CurrentSession.depreciationOn = 0;
-    WriteCalcAllPay(edited.calcAllPay);
+    WriteCalcAllPay(edited.calcAllPay, edited.calcAllPayText);
 }
 
 QString AccountSetDateMark() {

@@ -43,6 +43,7 @@ inline constexpr int kProgramDateMark = 20060418;
 struct AdvancedOptions {
     std::map<QString, int> values;
     bool calcAllPay = true;
+    QString calcAllPayText = QStringLiteral("1");  // as loaded
     // "固定资产不计提折旧": shown only under the small-enterprise regime.
     bool noDepreciation = false;
     // The box is disabled: once stored it cannot be cleared here, and it

@@ -8,10 +8,14 @@ namespace qb::app {
 namespace {
 
 // "1", " 1", "1.0" are 1; anything that is not a number reads as 0.
-bool equalsOne(const db::IniKey& key) {
+bool equalsOne(const QString& text) {
     bool ok = false;
-    const double value = db::ReadStdIni(key).trimmed().toDouble(&ok);
+    const double value = text.trimmed().toDouble(&ok);
     return ok && value == 1.0;
+}
+
+bool equalsOne(const db::IniKey& key) {
+    return equalsOne(db::ReadStdIni(key));
 }
 
 QString flagText(bool on) {
@@ -24,7 +28,8 @@ SystemSettings LoadSystemSettings() {
     SystemSettings s;
     s.showDetailErrors = equalsOne(db::StdIni::ShowDetailErrMsg);
     s.upgradeAis = equalsOne(db::StdIni::UpgradeAIS);
-    s.calcAllPay = equalsOne(db::StdIni::CalcAllPay);
+    s.calcAllPayText = ReadCalcAllPayText();
+    s.calcAllPay = equalsOne(s.calcAllPayText);
     return s;
 }
 
@@ -32,15 +37,20 @@ void SaveSystemSettings(const SystemSettings& s) {
     common::ShowDetailErrors = s.showDetailErrors ? 1 : 0;
     db::WriteStdIni(db::StdIni::UpgradeAIS, Value(flagText(s.upgradeAis)));
     db::WriteStdIni(db::StdIni::ShowDetailErrMsg, Value(flagText(s.showDetailErrors)));
-    WriteCalcAllPay(s.calcAllPay);
+    WriteCalcAllPay(s.calcAllPay, s.calcAllPayText);
 }
 
 bool ReadCalcAllPay() {
     return equalsOne(db::StdIni::CalcAllPay);
 }
 
-void WriteCalcAllPay(bool on) {
-    db::WriteStdIni(db::StdIni::CalcAllPay, Value(flagText(on)));
+QString ReadCalcAllPayText() {
+    return db::ReadStdIni(db::StdIni::CalcAllPay);
+}
+
+void WriteCalcAllPay(bool on, const QString& loadedText) {
+    const bool unchanged = equalsOne(loadedText) == on;
+    db::WriteStdIni(db::StdIni::CalcAllPay, Value(unchanged ? loadedText : flagText(on)));
 }
 
 }  // namespace qb::app

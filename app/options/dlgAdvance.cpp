@@ -232,6 +232,7 @@ void dlgAdvance::load() {
         }
     }
     m_calcAllPay->setChecked(o.calcAllPay);
+    m_calcAllPayText = o.calcAllPayText;
     if (m_smallEnterprise) {
         m_noDepreciation->setChecked(o.noDepreciation);
         m_noDepreciation->setEnabled(!o.noDepreciationLocked);
@@ -256,6 +257,7 @@ AdvancedOptions dlgAdvance::edited() const {
         o.values[QLatin1String(field.option)] = v;
     }
     o.calcAllPay = m_calcAllPay->isChecked();
+    o.calcAllPayText = m_calcAllPayText;
     o.noDepreciation = m_smallEnterprise && m_noDepreciation->isChecked();
     o.noDepreciationLocked = !m_noDepreciation->isEnabled();
     return o;

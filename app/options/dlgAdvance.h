@@ -51,6 +51,7 @@ private:
     QSpinBox* m_qtyDecimals = nullptr;
     QRadioButton* m_yearEnd[3] = {};
     QCheckBox* m_calcAllPay = nullptr;
+    QString m_calcAllPayText;  // as loaded
     QCheckBox* m_noDepreciation = nullptr;
     QWidget* m_impairmentPanel = nullptr;
     QLineEdit* m_devalueAc = nullptr;

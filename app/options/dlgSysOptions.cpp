@@ -37,7 +37,8 @@ dlgSysOptions::dlgSysOptions(QWidget* parent) : QDialog(parent) {
     m_showDetail->setChecked(s.showDetailErrors);
     m_upgradeAis->setChecked(s.upgradeAis);
     m_calcAllPay->setChecked(s.calcAllPay);
-    // Still loaded and written back (normalised to 1 or 0), never offered.
+    m_calcAllPayText = s.calcAllPayText;
+    // Still loaded and written back as it was loaded, never offered.
     m_calcAllPay->hide();
 
     common::PrepareForm(this, common::FormFlags::Dialog);
@@ -48,6 +49,7 @@ void dlgSysOptions::accept() {
     s.showDetailErrors = m_showDetail->isChecked();
     s.upgradeAis = m_upgradeAis->isChecked();
     s.calcAllPay = m_calcAllPay->isChecked();
+    s.calcAllPayText = m_calcAllPayText;
     SaveSystemSettings(s);
     QDialog::accept();
 }

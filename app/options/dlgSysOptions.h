@@ -6,6 +6,7 @@
 #include "platform/qt_fwd.h"
 
 #include <QDialog>
+#include <QString>
 
 namespace qb::app {
 
@@ -25,6 +26,7 @@ private:
     QCheckBox* m_showDetail = nullptr;
     QCheckBox* m_upgradeAis = nullptr;
     QCheckBox* m_calcAllPay = nullptr;
+    QString m_calcAllPayText;  // as loaded
 };
 
 // Shows the dialog modally over the frame; errors are ignored.

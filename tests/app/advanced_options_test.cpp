@@ -112,6 +112,17 @@ TEST_F(AdvancedOptionsTest, AStoredOneShowsTickedAStoredMinusOneUnticked) {
     }
 }
 
+// The pay switch sits on the hidden payroll tab: OK must not turn a value
+// payroll reads as "keep the pay data of staff who left" into 0.
+TEST_F(AdvancedOptionsTest, TheHiddenPaySwitchKeepsItsValueThroughOk) {
+    db::WriteStdIni(db::StdIni::CalcAllPay, Value(QStringLiteral("-1")));
+    dlgAdvance dialog;
+    EXPECT_FALSE(dialog.chkCalcAllMayBeEmp()->isChecked());
+    clickOk(dialog);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(db::ReadStdIni(db::StdIni::CalcAllPay), "-1");
+}
+
 TEST_F(AdvancedOptionsTest, EveryBoxStoresItsOptionInItsOwnShape) {
     auto setAll = [](dlgAdvance& dialog, bool on) {
         for (const AdvancedOptionField& field : AdvancedOptionFields())

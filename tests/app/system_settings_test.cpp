@@ -59,12 +59,12 @@ struct LoadCase {
     const char* calcAllPay;
     bool detailTicked;
     bool upgradeTicked;
-    const char* calcAllPayWritten;  // after OK without changes
+    const char* calcAllPayWritten;  // after OK without changes: as loaded
 };
 
 class SystemSettingsLoad : public SystemSettings, public testing::WithParamInterface<LoadCase> {};
 
-TEST_P(SystemSettingsLoad, ABoxIsTickedWhenItsNumberIsOneAndOkNormalises) {
+TEST_P(SystemSettingsLoad, ABoxIsTickedWhenItsNumberIsOneAndOkKeepsTheHiddenPaySwitch) {
     const LoadCase& c = GetParam();
     db::WriteStdIni(QStringLiteral("SysOpt"), QStringLiteral("ShowDetailErrMsg"), Value(QString::fromUtf8(c.detail)));
     db::WriteStdIni(QStringLiteral("SysOpt"), QStringLiteral("UpgradeAIS"), Value(QString::fromUtf8(c.upgrade)));
@@ -80,11 +80,38 @@ TEST_P(SystemSettingsLoad, ABoxIsTickedWhenItsNumberIsOneAndOkNormalises) {
 
 INSTANTIATE_TEST_SUITE_P(Table, SystemSettingsLoad,
                          testing::Values(LoadCase{"Ones", "1", "1", "1", true, true, "1"},
-                                         LoadCase{"CalcAllPayTwo", "0", "0", "2", false, false, "0"},
-                                         LoadCase{"MinusOneIsNotOne", "-1", "2", "-1", false, false, "0"},
-                                         LoadCase{"NumericOne", " 1.0", "1 ", "01", true, true, "1"},
-                                         LoadCase{"Words", "yes", "x", "abc", false, false, "0"}),
+                                         LoadCase{"CalcAllPayTwo", "0", "0", "2", false, false, "2"},
+                                         LoadCase{"MinusOneIsNotOne", "-1", "2", "-1", false, false, "-1"},
+                                         LoadCase{"NumericOne", " 1.0", "1 ", "01", true, true, "01"},
+                                         LoadCase{"Words", "yes", "x", "abc", false, false, "abc"},
+                                         LoadCase{"CalcAllPayZero", "0", "0", "0", false, false, "0"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The hidden pay switch is never offered: a value that payroll reads as
+// "keep the pay data of staff who left" (anything but 0) must survive an OK
+// that changed only the shown boxes.  A box turned in code still writes 1/0.
+TEST_F(SystemSettings, OnlyATurnedPaySwitchIsWrittenAsOneOrZero) {
+    db::WriteStdIni(db::StdIni::CalcAllPay, Value(QStringLiteral("2")));
+    {
+        dlgSysOptions dialog;
+        EXPECT_FALSE(dialog.chkCalcAllPay()->isChecked());
+        dialog.chkShowDetailErr()->setChecked(true);
+        clickOk(dialog);
+    }
+    EXPECT_EQ(key("CalcAllPay"), "2");
+    {
+        dlgSysOptions dialog;
+        dialog.chkCalcAllPay()->setChecked(true);
+        clickOk(dialog);
+    }
+    EXPECT_EQ(key("CalcAllPay"), "1");
+    {
+        dlgSysOptions dialog;
+        dialog.chkCalcAllPay()->setChecked(false);
+        clickOk(dialog);
+    }
+    EXPECT_EQ(key("CalcAllPay"), "0");
+}
 
 TEST_F(SystemSettings, OkSwitchesDetailErrorsAtOnceCancelWritesNothing) {
     common::ShowDetailErrors = 0;
