@@ -320,18 +320,31 @@ void WizFind::showColumn(const QString& caption) {
 
 void WizFind::saveShownRows() {
     if (m_shown.isEmpty()) return;
+    // The rows the user filled, numbered 1, 2, ... as they stand; a row he
+    // emptied takes its condition out of the store, and a later row moves
+    // up into its place, so that what is stored is what is shown.
+    int stored = 0;
     for (int r = 0; r < kRows; ++r) {
         const Row& row = m_rows[r];
-        if (auto c = RowCondition(m_shown, r + 1, row.compare->currentText(), row.value->currentText(),
-                                  row.andOpt->isChecked(), row.orOpt->isChecked()))
+        if (auto c = RowCondition(m_shown, stored + 1, row.compare->currentText(), row.value->currentText(),
+                                  row.andOpt->isChecked(), row.orOpt->isChecked())) {
             m_store.put(*c);
+            ++stored;
+        }
     }
+    for (int r = stored; r < kRows; ++r) m_store.remove(m_shown + QString::number(r + 1));
 }
 
 void WizFind::finish() {
     saveShownRows();
-    m_strWhere = WhereText(m_store, m_fields);
-    m_bound = BoundWhere(m_store, m_fields);
+    // Only the columns still chosen filter: one the user took back out of
+    // "查询中用到的属性" cannot be seen or changed any more.  Its rows stay
+    // stored, and come back when the column is chosen again.
+    ConditionStore used;
+    for (const QueryCondition& c : m_store.conditions())
+        if (!m_filterFields->findItems(c.caption(), Qt::MatchExactly).isEmpty()) used.put(c);
+    m_strWhere = WhereText(used, m_fields);
+    m_bound = BoundWhere(used, m_fields);
     accept();
 }
 

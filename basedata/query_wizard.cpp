@@ -3,6 +3,7 @@
 #include "common/date_helpers.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace qb::basedata {
@@ -46,14 +47,56 @@ QString LikeValue(const Value& v) {
     return v.toText();
 }
 
-QString ChoppedJoin(QString s) {
-    while (!s.isEmpty() && s.back().isSpace()) s.chop(1);
-    if (s.endsWith(QLatin1String("AND")))
-        s.chop(3);
-    else if (s.endsWith(QLatin1String("OR")))
-        s.chop(2);
-    while (!s.isEmpty() && s.back().isSpace()) s.chop(1);
-    return s;
+// The conditions column by column, the columns in the order they were
+// first given a condition, each column's rows in row order.
+std::vector<std::vector<const QueryCondition*>> ByColumn(const ConditionStore& store) {
+    std::vector<std::vector<const QueryCondition*>> columns;
+    for (const QueryCondition& c : store.conditions()) {
+        auto it = std::find_if(columns.begin(), columns.end(),
+                               [&](const auto& column) { return column.front()->caption() == c.caption(); });
+        if (it == columns.end())
+            columns.push_back({&c});
+        else
+            it->push_back(&c);
+    }
+    for (auto& column : columns)
+        std::stable_sort(column.begin(), column.end(), [](const QueryCondition* a, const QueryCondition* b) {
+            return a->key.right(1) < b->key.right(1);
+        });
+    return columns;
+}
+
+// One column's rows joined by their own joins ("与" AND, "或" OR, none
+// AND; the last row's join leads nowhere and is dropped), and the columns
+// joined by AND.  A column of several rows is bracketed when other columns
+// follow or precede it, so that its "或" stays inside it.  Rows without a
+// text are left out.
+template <typename Part, typename TextOf, typename Append>
+void JoinByColumn(const ConditionStore& store, const TextOf& textOf, const Append& append, Part& out) {
+    std::vector<Part> columns;
+    std::vector<int> sizes;
+    for (const auto& column : ByColumn(store)) {
+        Part joined{};
+        QString join;
+        int size = 0;
+        for (const QueryCondition* c : column) {
+            Part one = textOf(*c);
+            if (one.sql.isEmpty()) continue;
+            if (size > 0) joined.sql += QLatin1Char(' ') + join + QLatin1Char(' ');
+            append(joined, one);
+            join = c->join.isEmpty() ? QStringLiteral("AND") : c->join;
+            ++size;
+        }
+        if (size == 0) continue;
+        columns.push_back(joined);
+        sizes.push_back(size);
+    }
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i > 0) out.sql += QStringLiteral(" AND ");
+        Part column = columns[i];
+        if (columns.size() > 1 && sizes[i] > 1) column.sql = QLatin1Char('(') + column.sql + QLatin1Char(')');
+        append(out, column);
+    }
 }
 
 }  // namespace
@@ -119,6 +162,12 @@ const QueryCondition* ConditionStore::find(const QString& key) const {
     for (const QueryCondition& c : m_conditions)
         if (c.key == key) return &c;
     return nullptr;
+}
+
+void ConditionStore::remove(const QString& key) {
+    m_conditions.erase(std::remove_if(m_conditions.begin(), m_conditions.end(),
+                                      [&](const QueryCondition& c) { return c.key == key; }),
+                       m_conditions.end());
 }
 
 void ConditionStore::put(const QueryCondition& condition) {
@@ -206,24 +255,24 @@ BoundSql BoundCondition(const QueryCondition& condition, const FieldCollection& 
 }
 
 QString WhereText(const ConditionStore& store, const FieldCollection& fields) {
-    QString s;
-    for (const QueryCondition& c : store.conditions())
-        s += ConditionText(c, fields) +
-             (c.join.isEmpty() ? QStringLiteral(" AND ") : QLatin1Char(' ') + c.join + QLatin1Char(' '));
-    return ChoppedJoin(s);
+    struct Text {
+        QString sql;
+    } out;
+    JoinByColumn(
+        store, [&](const QueryCondition& c) { return Text{ConditionText(c, fields)}; },
+        [](Text& to, const Text& part) { to.sql += part.sql; }, out);
+    return out.sql;
 }
 
 BoundSql BoundWhere(const ConditionStore& store, const FieldCollection& fields) {
     BoundSql out;
-    QString join;
-    for (const QueryCondition& c : store.conditions()) {
-        BoundSql one = BoundCondition(c, fields);
-        if (one.isEmpty()) continue;
-        if (!out.sql.isEmpty()) out.sql += QLatin1Char(' ') + join + QLatin1Char(' ');
-        out.sql += one.sql;
-        out.params.insert(out.params.end(), one.params.begin(), one.params.end());
-        join = c.join.isEmpty() ? QStringLiteral("AND") : c.join;
-    }
+    JoinByColumn(
+        store, [&](const QueryCondition& c) { return BoundCondition(c, fields); },
+        [](BoundSql& to, const BoundSql& part) {
+            to.sql += part.sql;
+            to.params.insert(to.params.end(), part.params.begin(), part.params.end());
+        },
+        out);
     return out;
 }
 

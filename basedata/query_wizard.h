@@ -88,6 +88,7 @@ public:
     const QueryCondition* find(const QString& key) const;
     // Updates the condition of the key, or adds it at the end.
     void put(const QueryCondition& condition);
+    void remove(const QString& key);
     const std::vector<QueryCondition>& conditions() const { return m_conditions; }
     void clear() { m_conditions.clear(); }
 
@@ -120,10 +121,14 @@ QString ConditionText(const QueryCondition& condition, const FieldCollection& fi
 // with "%张%"; dates bind as ISO dates, "性别" as 1/0, numbers as numbers.
 BoundSql BoundCondition(const QueryCondition& condition, const FieldCollection& fields);
 
-// All conditions joined: each followed by its join, " AND " when it has
-// none; a join after the last condition is dropped.
+// All conditions joined column by column: a column's rows in row order,
+// each followed by its join ("AND" when it has none) up to the column's last
+// row, whose join is dropped; the columns joined by AND, a column of several
+// rows in brackets when there are other columns ("名称 = a 或 名称 = b",
+// then "代码 = c": "(FObjName='a' OR FObjName='b') AND FObjID='c'").
+// Conditions without text are left out.
 QString WhereText(const ConditionStore& store, const FieldCollection& fields);
-// The same, bound; conditions without text are left out.
+// The same, bound.
 BoundSql BoundWhere(const ConditionStore& store, const FieldCollection& fields);
 
 // The condition in brackets when "OR" occurs in it at its second character

@@ -146,15 +146,33 @@ TEST(QueryWizardText, SexEqualToMaleComparesWithTrue) {
     EXPECT_TRUE(b.params[0] == Value(true));
 }
 
-TEST(QueryWizardText, JoinsAcrossColumnsAndTheLastJoinIsCut) {
+// A column's rows are one bracket: "或" joins rows of its own column and
+// never reaches into the next one, and a join on a column's last row leads
+// nowhere.  Rows added to a column later (after another column) still join
+// their own column.
+TEST_F(QueryWizardRules, EachColumnsRowsAreOneBracketJoinedToTheOthersByAnd) {
     FieldCollection f = NameFields();
     f.add({"代码", "FObjID", FieldType::Text, "FObjID"});
-    const ConditionStore store = Store({*RowCondition("名称", 1, "等于", "a", false, true),
-                                        *RowCondition("名称", 2, "等于", "b", false, false),
-                                        *RowCondition("代码", 1, "等于", "c", false, true)});
-    EXPECT_EQ(WhereText(store, f), QStringLiteral("FObjName='a' OR FObjName='b' AND FObjID='c'"));
-    EXPECT_EQ(BoundWhere(store, f).sql, QStringLiteral("FObjName = ? OR FObjName = ? AND FObjID = ?"));
-    EXPECT_EQ(BoundWhere(store, f).params.size(), 3u);
+    const ConditionStore store = Store({*RowCondition("名称", 1, "等于", "张三", false, true),
+                                        *RowCondition("名称", 2, "等于", "张四", false, false),
+                                        *RowCondition("代码", 1, "等于", "01", false, true)});
+    EXPECT_EQ(WhereText(store, f), QStringLiteral("(FObjName='张三' OR FObjName='张四') AND FObjID='01'"));
+    const BoundSql bound = BoundWhere(store, f);
+    EXPECT_EQ(bound.sql, QStringLiteral("(FObjName = ? OR FObjName = ?) AND FObjID = ?"));
+    EXPECT_EQ(bound.params.size(), 3u);
+    EXPECT_EQ(Matching(*db, bound), QStringList{"01"});  // 张四 is 02: its code fails
+
+    const ConditionStore late = Store({*RowCondition("名称", 1, "等于", "张三", false, true),
+                                       *RowCondition("代码", 1, "等于", "02", false, false),
+                                       *RowCondition("名称", 2, "等于", "张四", false, false)});
+    EXPECT_EQ(WhereText(late, f), QStringLiteral("(FObjName='张三' OR FObjName='张四') AND FObjID='02'"));
+    EXPECT_EQ(Matching(*db, BoundWhere(late, f)), QStringList{"02"});
+
+    // One column alone needs no brackets.
+    EXPECT_EQ(WhereText(Store({*RowCondition("名称", 1, "等于", "a", false, true),
+                               *RowCondition("名称", 2, "等于", "b", false, true)}),
+                        f),
+              QStringLiteral("FObjName='a' OR FObjName='b'"));
     EXPECT_EQ(WhereText(ConditionStore(), f), QString());
 }
 
@@ -345,9 +363,10 @@ TEST_F(WizardWindow, TwoStepsBuildTheConditionFromTheRows) {
     EXPECT_EQ(wizard.boundWhere().params.size(), 2u);
 }
 
-TEST_F(WizardWindow, GoingBackAndDroppingAColumnKeepsItsConditions) {
-    WizFind wizard(*db);
-    WhenWizardShown([](WizFind& w) {
+// A column taken back out of the used list no longer filters (its rows can
+// no longer be seen); chosen again, its rows come back and filter again.
+TEST_F(WizardWindow, GoingBackAndDroppingAColumnDropsItsConditions) {
+    auto enterAddressThenDropIt = [](WizFind& w) {
         w.lstAvailable()->setCurrentRow(2);  // 地址
         w.btnAdd()->click();
         w.lstAvailable()->setCurrentRow(0);  // 代码
@@ -366,19 +385,64 @@ TEST_F(WizardWindow, GoingBackAndDroppingAColumnKeepsItsConditions) {
         w.btnRemove()->click();
         w.btnNext()->click();
         EXPECT_EQ(w.lstFilterFields()->count(), 1);
+    };
+    WizFind wizard(*db);
+    WhenWizardShown([&](WizFind& w) {
+        enterAddressThenDropIt(w);
         ChooseColumn(w, "代码");
         EnterRow(w, 0, "始于", "0", nullptr);
         w.btnNext()->click();
     });
     ASSERT_EQ(run(wizard), QDialog::Accepted);
-    EXPECT_EQ(wizard.strWhere(), QStringLiteral("b.FAddress='北京' AND a.FObjID like '0*'"));
+    EXPECT_EQ(wizard.strWhere(), QStringLiteral("a.FObjID like '0*'"));
     auto q = db->prepare("SELECT a.FObjID" + query.from + " AND " + wizard.boundWhere().sql +
                          " ORDER BY a.FObjID");
     ASSERT_TRUE(q.ok());
     q->bindAll(wizard.boundWhere().params);
     QStringList found;
     while (q->next().valueOr(false)) found << q->getText(0);
-    EXPECT_EQ(found, (QStringList{"01", "03"}));
+    EXPECT_EQ(found, (QStringList{"01", "02", "03", "04", "05", "06", "07", "08"}));
+
+    WizFind again(*db);
+    WhenWizardShown([&](WizFind& w) {
+        enterAddressThenDropIt(w);
+        w.btnBack()->click();
+        w.lstAvailable()->setCurrentRow(w.lstAvailable()->count() - 1);
+        ASSERT_EQ(w.lstAvailable()->currentItem()->text(), QStringLiteral("地址"));
+        w.btnAdd()->click();
+        w.btnNext()->click();
+        ChooseColumn(w, "地址");
+        EXPECT_EQ(w.lstValue(0)->currentText(), QStringLiteral("北京"));
+        w.btnNext()->click();
+    });
+    ASSERT_EQ(run(again), QDialog::Accepted);
+    EXPECT_EQ(again.strWhere(), QStringLiteral("b.FAddress='北京'"));
+}
+
+// A row the user empties takes its condition with it; the rows below move up.
+TEST_F(WizardWindow, AnEmptiedRowNoLongerFilters) {
+    WizFind wizard(*db);
+    WhenWizardShown([](WizFind& w) {
+        w.btnAddAll()->click();
+        w.btnNext()->click();
+        ChooseColumn(w, "名称");
+        EnterRow(w, 0, "等于", "张三", w.optOr(0));
+        EnterRow(w, 1, "等于", "张四", w.optOr(1));
+        EnterRow(w, 2, "等于", "李张", nullptr);
+        ChooseColumn(w, "地址");
+        ChooseColumn(w, "名称");
+        w.lstValue(0)->setEditText(QString());  // row 1 emptied
+        ChooseColumn(w, "地址");
+        ChooseColumn(w, "名称");  // rows 2 and 3 are now rows 1 and 2
+        EXPECT_EQ(w.lstValue(0)->currentText(), QStringLiteral("张四"));
+        EXPECT_EQ(w.lstValue(1)->currentText(), QStringLiteral("李张"));
+        EXPECT_FALSE(w.lstCompare(2)->isEnabled());
+        w.lstValue(1)->setEditText(QString());  // and the last one emptied right before 完成
+        w.btnNext()->click();
+    });
+    ASSERT_EQ(run(wizard), QDialog::Accepted);
+    EXPECT_EQ(wizard.strWhere(), QStringLiteral("a.FObjName='张四'"));
+    EXPECT_EQ(wizard.conditions().conditions().size(), 1u);
 }
 
 TEST_F(WizardWindow, CancelGivesNoConditionAndNoColumnsCloseAtOnce) {
