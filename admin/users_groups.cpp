@@ -41,8 +41,14 @@ Result<std::vector<UserGroupRow>> ReadUserTree(Db& set) {
 namespace {
 
 // A rights row with no old rights words and the given voucher visibility.
+// Its number is new to the account rights too: rows a user deleted before
+// this program removed them still name his number there.
 Result<void> addRightsRow(Db& set, const QString& name, const QByteArray& id, int level) {
-    auto next = set.scalar("SELECT coalesce(max(FID), 0) + 1 FROM GLRight");
+    const bool acctRightsByNumber = set.columnExists(QStringLiteral("GLAcctRight"), QStringLiteral("FID"));
+    auto next = set.scalar(acctRightsByNumber
+                               ? QStringLiteral("SELECT max(coalesce((SELECT max(FID) FROM GLRight), 0), "
+                                                "coalesce((SELECT max(FID) FROM GLAcctRight), 0)) + 1")
+                               : QStringLiteral("SELECT coalesce(max(FID), 0) + 1 FROM GLRight"));
     if (!next)
         return next.error();
     QStringList cols = {"FID", "FbinUser", "FRight", "FRight2", "FLevel"};
@@ -141,6 +147,24 @@ Result<void> DeleteUser(Db& set, Db* manager, const QString& user, const QString
     WriteTransaction tx(set);
     if (!tx.active())
         return tx.beginError();
+    // Every rights row of the user goes with him: the account rights hang on
+    // his rights row's number, which a later new user may be given, and the
+    // report rights on his identity, which the same name and security code
+    // give again.
+    if (set.columnExists(QStringLiteral("GLAcctRight"), QStringLiteral("FBinUser"))) {
+        if (auto r = set.exec("DELETE FROM GLAcctRight WHERE FBinUser = ?", {id}); !r)
+            return r.error();
+    } else if (set.columnExists(QStringLiteral("GLAcctRight"), QStringLiteral("FID"))) {
+        if (auto r = set.exec("DELETE FROM GLAcctRight WHERE FID IN (SELECT FID FROM GLRight WHERE FbinUser = ?)", {id});
+            !r)
+            return r.error();
+    }
+    for (const char* table : {"GLRptRight", "GLAnaRptRight"}) {
+        if (!set.columnExists(QLatin1String(table), QStringLiteral("FBinUser")))
+            continue;
+        if (auto r = set.exec(QStringLiteral("DELETE FROM %1 WHERE FBinUser = ?").arg(QLatin1String(table)), {id}); !r)
+            return r.error();
+    }
     for (const char* sql : {"DELETE FROM GLRight WHERE FbinUser = ?", "DELETE FROM GLUserAccess WHERE FBinUser = ?"}) {
         if (auto r = set.exec(QString::fromUtf8(sql), {id}); !r)
             return r.error();

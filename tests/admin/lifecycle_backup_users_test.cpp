@@ -4,9 +4,11 @@
 
 #include "admin/backup_restore.h"
 #include "admin/password.h"
+#include "admin/user_identity.h"
 #include "admin/users_groups.h"
 #include "common/ui_service.h"
 #include "db/schema/schema_dump.h"
+#include "reports/report_admin.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -181,6 +183,51 @@ TEST_F(Users, TheLastAdministratorCannotLeaveGroupZero) {
     EXPECT_TRUE(admin::DeleteUser(*m_set, m_manager.get(), "Manager", "Clerk").ok());
     // The manager database keeps its built-in user.
     EXPECT_EQ(m_manager->scalar("SELECT count(*) FROM SysUsers WHERE FUser = 'Manager'")->toInt(), 1);
+}
+
+// A deleted user leaves no rights behind.  A later new user takes the next
+// rights number, which must not bring the old account rights along, and the
+// same name and security code give the same identity, which must not bring
+// the old report rights along.
+TEST_F(Users, ADeletedUserLeavesNoRightsForALaterUser) {
+    ASSERT_TRUE(admin::AddUser(*m_set, nullptr, {"Clerk", "secret2", 1}).ok());
+    const QByteArray id = admin::UserIdentity("Clerk", "secret2");
+    const qint64 fid = m_set->scalar("SELECT FID FROM GLRight WHERE FbinUser = ?", {id})->toInt();
+    ASSERT_EQ(fid, m_set->scalar("SELECT max(FID) FROM GLRight")->toInt());
+    // Account rights by the rights number, as sets of the older generation
+    // carry them; report rights as the report's rights dialog writes them.
+    ASSERT_TRUE(m_set->exec("INSERT INTO GLAcctRight (FID, FAcctID, FRight) SELECT ?, FAcctID, 1 FROM GLAcct", {fid}).ok());
+    ASSERT_GT(m_set->scalar("SELECT count(*) FROM GLAcctRight WHERE FID = ?", {fid})->toInt(), 0);
+    ASSERT_TRUE(reports::WriteReportRights(*m_set, -1, {{id, "Clerk", 15}}).ok());
+    ASSERT_TRUE(
+        m_set->exec("INSERT INTO GLAnaRptRight (FBinUser, FRptID, FUser, FRight) VALUES (?, 1, '', 15)", {id}).ok());
+
+    ASSERT_TRUE(admin::DeleteUser(*m_set, nullptr, "Clerk", "Manager").ok());
+    EXPECT_EQ(m_set->scalar("SELECT count(*) FROM GLAcctRight WHERE FID = ?", {fid})->toInt(), 0);
+    EXPECT_EQ(m_set->scalar("SELECT count(*) FROM GLRptRight WHERE FBinUser = ?", {id})->toInt(), 0);
+    EXPECT_EQ(m_set->scalar("SELECT count(*) FROM GLAnaRptRight WHERE FBinUser = ?", {id})->toInt(), 0);
+    // The creator keeps his.
+    EXPECT_GT(m_set->scalar("SELECT count(*) FROM GLAcctRight")->toInt(), 0);
+
+    ASSERT_TRUE(admin::AddUser(*m_set, nullptr, {"Teller", "secret3", 1}).ok());
+    const QByteArray teller = admin::UserIdentity("Teller", "secret3");
+    const qint64 tellerFid = m_set->scalar("SELECT FID FROM GLRight WHERE FbinUser = ?", {teller})->toInt();
+    EXPECT_EQ(m_set->scalar("SELECT count(*) FROM GLAcctRight WHERE FID = ?", {tellerFid})->toInt(), 0);
+    ASSERT_TRUE(admin::AddUser(*m_set, nullptr, {"Clerk", "secret2", 1}).ok());
+    EXPECT_EQ(m_set->scalar("SELECT count(*) FROM GLRptRight WHERE FBinUser = ?", {id})->toInt(), 0);
+}
+
+// Account rights left behind by users deleted before they went with them
+// are no inheritance either: a new user's rights number is new to them.
+TEST_F(Users, ANewUsersRightsNumberIsNewToTheAccountRights) {
+    const qint64 top = m_set->scalar("SELECT coalesce(max(FID), 0) FROM GLRight")->toInt();
+    ASSERT_TRUE(
+        m_set->exec("INSERT INTO GLAcctRight (FID, FAcctID, FRight) SELECT ?, FAcctID, 1 FROM GLAcct", {top + 1}).ok());
+    ASSERT_TRUE(admin::AddUser(*m_set, nullptr, {"Clerk", "secret2", 1}).ok());
+    const qint64 fid =
+        m_set->scalar("SELECT FID FROM GLRight WHERE FbinUser = ?", {admin::UserIdentity("Clerk", "secret2")})->toInt();
+    EXPECT_EQ(fid, top + 2);
+    EXPECT_EQ(m_set->scalar("SELECT count(*) FROM GLAcctRight WHERE FID = ?", {fid})->toInt(), 0);
 }
 
 TEST_F(Users, GroupsAreNumberedAfterOneAndRenumberedOnClose) {
