@@ -169,8 +169,21 @@ void dlgPeriodDef::onOk() {
         common::ShowMessageBox(QStringLiteral("会计年度首尾不相连"), 48, QStringLiteral("信息提示"));
         return;
     }
-    iYear = m_txtYear->text().toInt();
-    iPeriodNum = m_txtPeriodNum->text().toInt();
+    // The year must be the one the dates lie in: a new year whose dates were
+    // not moved along ("否" to the question) would store periods of another
+    // year under it.
+    const int year = m_txtYear->text().trimmed().toInt();
+    if (!PeriodsBelongToYear(m_rows, year)) {
+        common::ShowMessageBox(QStringLiteral("会计期间的日期不在会计年度“%1”内，请修改会计年度或期间日期。")
+                                   .arg(m_txtYear->text().trimmed()),
+                               48, QStringLiteral("信息提示"));
+        m_txtYear->setFocus();
+        return;
+    }
+    iYear = year;
+    // The grid is the calendar: a count box left empty or unread gives its rows.
+    iPeriodNum = int(m_rows.size());
+    m_txtPeriodNum->setText(QString::number(iPeriodNum));
     DefinedPeriods = ToPeriodDefs(m_rows, iYear);
     IsChanged = true;
     accept();

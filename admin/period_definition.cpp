@@ -148,6 +148,12 @@ bool PeriodsCloseTheYear(const std::vector<PeriodRow>& rows) {
     return rows.back().end.addDays(1).addYears(-1) == rows.front().start;
 }
 
+bool PeriodsBelongToYear(const std::vector<PeriodRow>& rows, int year) {
+    if (rows.empty() || !rows.front().start.isValid() || !rows.back().end.isValid())
+        return false;
+    return rows.front().start.year() == year || rows.back().end.year() == year;
+}
+
 std::vector<PeriodDef> ToPeriodDefs(const std::vector<PeriodRow>& rows, int year) {
     std::vector<PeriodDef> defs;
     for (std::size_t k = 0; k < rows.size(); ++k)

@@ -64,6 +64,11 @@ void MovePeriodsToYear(std::vector<PeriodRow>& rows, int year);
 // earlier, is period 1's start.
 bool PeriodsCloseTheYear(const std::vector<PeriodRow>& rows);
 
+// The periods are those of fiscal year `year`: the year is that of period
+// 1's start or of the last period's end (a fiscal year named after the year
+// it begins or after the year it ends in).
+bool PeriodsBelongToYear(const std::vector<PeriodRow>& rows, int year);
+
 // The rows as DefinedPeriods elements of `year`.
 std::vector<PeriodDef> ToPeriodDefs(const std::vector<PeriodRow>& rows, int year);
 

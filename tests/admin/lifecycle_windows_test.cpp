@@ -171,6 +171,57 @@ TEST(PeriodDialog, NaturalMonthsFromAnEditAndConfirm) {
     admin::DefinedPeriods.clear();
 }
 
+// A new year whose dates the user chose not to move ("否") is not confirmed:
+// the periods would be stored as that year's while their dates lie in the
+// old one.  Moving them ("是"), or putting the old year back, confirms.
+TEST(PeriodDialog, ANewYearIsConfirmedOnlyWithItsDates) {
+    ScriptedUi ui;
+    ScopedUi installed(ui);
+    admin::DefinedPeriods.clear();
+    admin::dlgPeriodDef dialog;
+    dialog.iYear = 2026;
+    dialog.iPeriodNum = 4;
+    dialog.load();
+    dialog.show();
+    ui.answer(common::MsgResult::No);
+    dialog.txtYear()->setText("2027");
+    Q_EMIT dialog.txtYear()->editingFinished();
+    EXPECT_EQ(ui.lastBox().prompt, "是否相应修改下面每个期间定义中的日期？");
+    EXPECT_EQ(dialog.gridPeriod()->item(0, 1)->text(), "2026/01/01");  // No leaves the grid
+    QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
+    EXPECT_EQ(ui.lastBox().prompt, "会计期间的日期不在会计年度“2027”内，请修改会计年度或期间日期。");
+    EXPECT_FALSE(dialog.IsChanged);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(admin::DefinedPeriods.empty());
+
+    ui.answer(common::MsgResult::Yes);
+    dialog.txtYear()->setText("2028");
+    Q_EMIT dialog.txtYear()->editingFinished();
+    EXPECT_EQ(dialog.gridPeriod()->item(0, 1)->text(), "2028/01/01");
+    // An emptied count box: the grid's four periods are the count.
+    dialog.txtPeriodNum()->clear();
+    QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
+    ASSERT_TRUE(dialog.IsChanged);
+    EXPECT_EQ(dialog.iYear, 2028);
+    EXPECT_EQ(dialog.iPeriodNum, 4);
+    ASSERT_EQ(admin::DefinedPeriods.size(), 4u);
+    for (const admin::PeriodDef& p : admin::DefinedPeriods) {
+        EXPECT_EQ(p.FYear, 2028);
+        EXPECT_EQ(p.count, 4);
+        EXPECT_EQ(p.FStartDate.year(), 2028);
+    }
+    admin::DefinedPeriods.clear();
+}
+
+TEST(PeriodDialog, AFiscalYearIsNamedAfterTheYearItBeginsOrEndsIn) {
+    const std::vector<admin::PeriodRow> spanning{{QDate(2026, 7, 1), QDate(2026, 12, 31)},
+                                                  {QDate(2027, 1, 1), QDate(2027, 6, 30)}};
+    EXPECT_TRUE(admin::PeriodsBelongToYear(spanning, 2026));
+    EXPECT_TRUE(admin::PeriodsBelongToYear(spanning, 2027));
+    EXPECT_FALSE(admin::PeriodsBelongToYear(spanning, 2028));
+    EXPECT_FALSE(admin::PeriodsBelongToYear({}, 2026));
+}
+
 TEST(PeriodDialog, CountChangeAndCancel) {
     ScriptedUi ui;
     ScopedUi installed(ui);
