@@ -306,7 +306,7 @@ Result<void> EnsureAdminLogFunctions(Db& db) {
     if (auto walked = q->forEach([&] { held.insert(q->getText(0).toUpper()); }); !walked)
         return walked.error();
     std::vector<const LogFunctionName*> missing;
-    const std::vector<LogFunctionName>* const lists[] = {&kAdminLogFunctions, &Registered()};
+    const std::vector<LogFunctionName>* const lists[] = {&kAdminLogFunctions, &Registered(), &ProgramLogFunctions()};
     for (const std::vector<LogFunctionName>* list : lists) {
         for (const LogFunctionName& f : *list) {
             const QString id = QString::fromLatin1(f.id).toUpper();

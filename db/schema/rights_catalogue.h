@@ -52,6 +52,10 @@ struct LogFunctionName {
     const char* name;
 };
 const std::vector<LogFunctionName>& AdminLogFunctions();
+// The names of the ids the other windows of the program log (the cashier,
+// payroll, fixed assets, reports, contracts, the period end and some books),
+// so that the operation log names every entry it shows.
+const std::vector<LogFunctionName>& ProgramLogFunctions();
 
 // The names of a module's log function ids, registered with the module
 // (modules/module_list.cpp): the viewer shows every entry, and one whose id
@@ -60,9 +64,9 @@ const std::vector<LogFunctionName>& AdminLogFunctions();
 void RegisterLogFunctionNames(std::initializer_list<LogFunctionName> names);
 const std::vector<LogFunctionName>& RegisteredLogFunctionNames();
 
-// Adds the rows of AdminLogFunctions and of the registered names that
-// GLFunction lacks (a name the set already holds stays).  Reads only, when
-// none is missing.
+// Adds the rows of AdminLogFunctions, ProgramLogFunctions and of the
+// registered names that GLFunction lacks (a name the set already holds
+// stays).  Reads only, when none is missing.
 Result<void> EnsureAdminLogFunctions(Db& db);
 
 // Writes the catalogue rows of main version 1 (into empty tables).
