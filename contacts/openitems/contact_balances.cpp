@@ -18,8 +18,9 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-// One line of the walk.  Voucher lines of any state are read, so that the
-// marking reaches unposted ones; only `counts` lines make balances.
+// One line of the walk.  Voucher lines of any state are read (the item pass
+// clears the flags of every line of its period); only `counts` lines make
+// balances, and only they are ever written off.
 struct Line {
     bool opening = false;
     std::int64_t rid = 0;
@@ -130,9 +131,11 @@ public:
             case 9: action = -1; break;
             default: break;
             }
+            // A flag is cleared on every line of the period, but set only
+            // on the lines the balance was made of.
             if (action != 0)
                 for (Line& l : m_star)
-                    if (l.inPeriod && l.due != (action > 0))
+                    if (l.inPeriod && l.due != (action > 0) && (action < 0 || l.counts))
                         if (r = write(l, action > 0); !r)
                             break;
         }
@@ -152,7 +155,9 @@ private:
         for (Line& l : lines) {
             if (l.date > date)
                 break;  // the walk order is by date first
-            if (l.due)
+            // An unposted or voided line is no part of the balance that
+            // reached zero: marked now, it would stay hidden once posted.
+            if (l.due || !l.counts)
                 continue;
             const bool before = l.date < date || (l.opening ? l.serial <= serial
                                                             : l.serial < serial || (l.serial == serial && l.entry <= entry));

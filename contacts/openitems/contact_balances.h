@@ -15,15 +15,17 @@
 // same day with a serial not above the closing line's; voucher lines dated
 // earlier, or on the same day with a smaller serial, or the same serial and
 // an entry not above the closing line's (an opening row counts as entry 0).
-// Those voucher lines need not be posted nor in the period.  Marking never
-// clears a flag and goes on after a zero.
+// Only lines that make the balance are marked: an unposted or voided voucher
+// line of the business keeps its flag.  Marking never clears a flag and goes
+// on after a zero.
 //
 // Item pass (every other call): for each item key read, the balance of its
 // lines without business number ("*", the only lines the pass updates)
 // decides, by mode: 0 sets the flag when it is 0; 1 clears it when it is
 // not; 2 sets or clears; 9 clears whatever it is (the line walk is skipped).
 // The pass reaches the item's opening rows without business number and its
-// voucher lines without one within the period argument.
+// voucher lines without one within the period argument; it clears the flag
+// of any of them, but sets it only on the posted, not voided ones.
 //
 // Everything runs in one write transaction (a savepoint inside a caller's):
 // a failing step rolls back all flags of the call and is returned.

@@ -6,7 +6,9 @@
 
 #include "admin/key_lock.h"
 #include "contacts/openitems/contact_balances.h"
+#include "contacts/openitems/statement_builder.h"
 #include "platform/sql/db.h"
+#include "voucher/store/voucher_store.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -128,14 +130,48 @@ TEST_F(Marking, AForeignLineCountsItsForeignAmount) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FAcctID = '1123' AND FDue <> 0"), 2);
 }
 
-TEST_F(Marking, UnpostedLinesDoNotCountButAreMarkedBeforeAZeroPoint) {
+// Unposted and voided lines neither count nor are marked: a line posted
+// after the run still stands open in its business.
+TEST_F(Marking, UnpostedAndVoidedLinesAreNeverMarked) {
     voucher(1, 1, 1, {{"1122", 100, 0, "T1", "001"}});
     voucher(1, 2, 3, {{"1122", 0, 100, "T1", "001"}});
     post(1);
-    voucher(1, 3, 2, {{"1122", 40, 0, "T1", "001"}});  // unposted, dated between
-    voucher(1, 4, 4, {{"1122", 0, 40, "T1", "001"}});  // unposted, after
+    voucher(1, 3, 2, {{"1122", 50, 0, "T1", "001"}});  // unposted, dated between
+    voucher(1, 4, 2, {{"1122", 70, 0, "T1", "001"}});  // voided, dated between
+    voucher(1, 5, 4, {{"1122", 0, 40, "T1", "001"}});  // unposted, after
+    ASSERT_TRUE(voucher::DeleteVoucher(*db, 1, QStringLiteral("记"), 4, true, false, true, false));
+    ASSERT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FNum = 4 AND FDeleted <> 0"), 2);
     ASSERT_TRUE(autoWriteOff().valueOr(false));
-    EXPECT_EQ(marks({1, 2, 3, 4}), (std::vector<bool>{true, true, true, false}));
+    EXPECT_EQ(marks({1, 2, 3, 4, 5}), (std::vector<bool>{true, true, false, false, false}));
+
+    // Posted later, the 50 is what the business stands at: another run
+    // marks nothing and the statement of open lines shows it.
+    post(1);
+    ASSERT_TRUE(autoWriteOff().valueOr(false));
+    EXPECT_EQ(marks({1, 2, 3, 4, 5}), (std::vector<bool>{true, true, false, false, false}));
+    StatementFilter f;
+    f.closeDate = QDate(2024, 12, 31);
+    f.includeDue = false;
+    f.subtotals = false;
+    ASSERT_TRUE(BuildContactStatement(*db, *temp, 7, f).ok());
+    EXPECT_EQ(temp->scalar("SELECT FBal FROM GLShowTrans WHERE FUID = 7 AND FCustID = '001' AND FDate IS NULL")
+                  ->toMoney(),
+              Money::units(10));
+}
+
+// The item pass sets flags on the lines its balance was made of and
+// clears them on every line of the period.
+TEST_F(Marking, TheItemPassSetsNoFlagOnAnUnpostedLine) {
+    opening("1122", "001", "", QDate(2023, 12, 31), 1, 0, 0, 300, u("    (余额)"));
+    voucher(1, 1, 5, {{"1122", 0, 300, "", "001"}});
+    post(1);
+    voucher(1, 2, 6, {{"1122", 40, 0, "", "001"}});  // unposted
+    ASSERT_TRUE(BuildContactBalances(*db, -1, 2, true, false).ok());
+    EXPECT_TRUE(transDue("*", QDate(2023, 12, 31), 1));
+    EXPECT_EQ(marks({1, 2}), (std::vector<bool>{true, false}));
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FDue = 1 WHERE FNum = 2 AND FAcctID = '1122'").ok());
+    ASSERT_TRUE(BuildContactBalances(*db, -1, 9, true, false).ok());
+    EXPECT_EQ(marks({1, 2}), (std::vector<bool>{false, false}));
 }
 
 TEST_F(Marking, ItemPassDecidesOnTheLinesWithoutBusinessNumber) {
