@@ -159,12 +159,19 @@ public:
         const int period = m_periods.periodOf(l.date);
         if (exp.trimmed().isEmpty() && !l.opening)
             exp = earlierSummary(period, l.group, l.num, l.entry);
+        // A business's first line brings its opening balance: an opening
+        // row without amounts carries it in FBal alone.  Sorted by date the
+        // run goes on across businesses, so a business may start inside it.
+        const bool firstOfBusiness = !m_businesses.contains(l.trans.toCaseFolded());
+        if (firstOfBusiness)
+            m_businesses.insert(l.trans.toCaseFolded());
+        const Money move = firstOfBusiness && l.debit.isZero() && l.credit.isZero() ? l.bal : l.debit - l.credit;
         if (m_newRun) {
-            m_run = l.debit.isZero() && l.credit.isZero() ? l.bal : l.debit - l.credit;
+            m_run = move;
             m_firstDate = l.date;
             m_newRun = false;
         } else {
-            m_run += l.debit - l.credit;
+            m_run += move;
         }
         m_runDebit += l.debit;
         m_runCredit += l.credit;
@@ -219,6 +226,7 @@ public:
             m_row = 0;
             m_runDebit = m_runCredit = m_run = Money();
             m_itemDebit = m_itemCredit = m_itemBal = Money();
+            m_businesses.clear();
             m_newRun = true;
         }
         return {};
@@ -261,6 +269,7 @@ private:
     std::optional<Query> m_summary;
     QSet<QString> m_openingSerials;
     QSet<qint64> m_openingDays;  // date and serial of the same rows
+    QSet<QString> m_businesses;  // business numbers of the item met so far (case folded)
     std::int32_t m_row = 0;
     Money m_run, m_runDebit, m_runCredit, m_itemDebit, m_itemCredit, m_itemBal;
     QDate m_firstDate;

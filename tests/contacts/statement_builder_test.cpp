@@ -99,12 +99,22 @@ TEST_F(Statement, ByDateRunsGoOnAcrossBusinessesWithoutSubtotals) {
                                         {6, u("    合计"), 150, 30, 120}}));
 }
 
-TEST_F(Statement, OpeningBalancesStartARunOnlyAsItsFirstLine) {
+// An opening row without amounts brings its business's balance, also when
+// it comes inside a date-ordered run that began with another business; the
+// item's total is the same in every order.
+TEST_F(Statement, AnOpeningBalanceCountsAsItsBusinesssFirstLine) {
     // An item with only a balance row; another where such a row comes later
     // in a date-ordered run.
     opening("1122", "001", "", QDate(2023, 12, 31), 1, 0, 0, -800, u("    (余额)"));
     voucher(1, 1, 1, {L("1122", 100, 0, "A", "002").summary("x")});
     opening("1122", "002", "B", QDate(2024, 1, 2), 1, 0, 0, 40, u("余额"));
+    // 003: business C opens at 60; a later balance row of C repeats what C
+    // stands at and adds nothing, even where it starts a run of its own.
+    customer(QStringLiteral("003"), u("南方"));
+    opening("1122", "003", "C", QDate(2023, 12, 31), 1, 0, 0, 60, u("余额"));
+    voucher(1, 2, 3, {L("1122", 10, 0, "C", "003")});
+    voucher(1, 3, 4, {L("1122", 5, 0, "D", "003")});
+    opening("1122", "003", "C", QDate(2024, 1, 5), 1, 0, 0, 70, u("余额"));
     post(1);
     StatementFilter f = filter();
     f.byBusiness = false;
@@ -112,7 +122,16 @@ TEST_F(Statement, OpeningBalancesStartARunOnlyAsItsFirstLine) {
     ASSERT_TRUE(build(f).ok());
     EXPECT_EQ(rows("001"), (std::vector<Row>{{0, u("    (余额)"), 0, 0, -800}, {1, u("    合计"), 0, 0, -800}}));
     EXPECT_EQ(rows("002"),
-              (std::vector<Row>{{0, "x", 100, 0, 100}, {1, u("余额"), 0, 0, 100}, {2, u("    合计"), 100, 0, 100}}));
+              (std::vector<Row>{{0, "x", 100, 0, 100}, {1, u("余额"), 0, 0, 140}, {2, u("    合计"), 100, 0, 140}}));
+    for (const bool byBusiness : {true, false})
+        for (const bool subtotals : {true, false}) {
+            f.byBusiness = byBusiness;
+            f.subtotals = subtotals;
+            ASSERT_TRUE(build(f).ok());
+            EXPECT_EQ(rows("002").back(), (Row{subtotals ? 4 : 2, u("    合计"), 100, 0, 140}))
+                << byBusiness << subtotals;
+            EXPECT_EQ(rows("003").back().bal, 75) << byBusiness << subtotals;
+        }
 }
 
 TEST_F(Statement, ABlankSummaryTakesTheFirstOfTheEarlierEntries) {
