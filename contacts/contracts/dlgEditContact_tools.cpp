@@ -65,8 +65,9 @@ void dlgEditContact::NavigateContract(int direction) {
 }
 
 void dlgEditContact::newCommand() {
-    if (m_changed && !header.saved &&
-        common::AskYesNo(u("数据已经改变，是否保存改变？"), 1)) {
+    // Changes since the last save are asked for, also on a contract already
+    // saved once in this window.
+    if (m_changed && common::AskYesNo(u("数据已经改变，是否保存改变？"), 1)) {
         SaveDocument();
         return;
     }
