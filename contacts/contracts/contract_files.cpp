@@ -1,5 +1,7 @@
 #include "contacts/contracts/contract_files.h"
 
+#include "contacts/contracts/contract_records.h"
+
 #include "admin/rights.h"
 #include "common/app_session.h"
 #include "common/file_dialogs.h"
@@ -16,6 +18,7 @@
 #include <QUuid>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace qb::contacts {
@@ -37,6 +40,23 @@ Error fileError(const QString& reason) {
 // "第3条记录": a record by its number in the file, from 1.
 QString RecordName(int number) {
     return u("第") + QString::number(number) + u("条记录");
+}
+
+// A whole number of a numeric field; a fraction is no such number (cutting
+// 7.5 to 7 would store a value the file never held).
+std::optional<qint64> WholeNumber(const dbf::DbfTable& t, int record, const QString& field) {
+    const auto v = t.integer(record, field);
+    if (!v)
+        return std::nullopt;
+    bool ok = false;
+    const double d = t.text(record, field).value_or(QString()).trimmed().toDouble(&ok);
+    if (ok && d != double(*v))
+        return std::nullopt;
+    return v;
+}
+
+QString TypeRefusal(int record) {
+    return RecordName(record) + u("的FTypeID不是合同类别号。");
 }
 
 }  // namespace
@@ -170,7 +190,7 @@ Result<std::vector<ContractShowRow>> ReadContractFile(const QString& path) {
             return fileError(at + u("没有合同编号。"));
         if (r.FID.size() > 20)
             return fileError(at + u("的合同编号超过20个字符。"));
-        const auto entry = t.integer(i, QStringLiteral("FEntry"));
+        const auto entry = WholeNumber(t, i, QStringLiteral("FEntry"));
         if (!entry || *entry < -1 || *entry > 32767)
             return fileError(at + u("的FEntry不是整数。"));
         r.FEntry = int(*entry);
@@ -208,6 +228,8 @@ Result<std::vector<ContractShowRow>> ReadContractFile(const QString& path) {
             r.FBudget = money("FBudget");
             r.FYJ = money("FYj");
             r.FFinal = money("Ffinal");
+            // The file's FBal is what the journal showed; the stored balance
+            // is made from the imported entries.
             r.FBal = money("FBal");
             r.FNote = text("FNote");
             r.FTransacter = text("FTransacte");
@@ -216,9 +238,9 @@ Result<std::vector<ContractShowRow>> ReadContractFile(const QString& path) {
             // A type is an id of the contract types (a counter from 1; 0
             // when the set had no type), or nothing.
             if (present("FTypeID")) {
-                const auto type = t.integer(i, QStringLiteral("FTypeID"));
+                const auto type = WholeNumber(t, i, QStringLiteral("FTypeID"));
                 if (!type || *type < 0 || *type > std::numeric_limits<std::int32_t>::max())
-                    return fileError(at + u("的FTypeID不是合同类别号。"));
+                    return fileError(TypeRefusal(i + 1));
                 r.hasType = true;
                 r.FTypeID = int(*type);
             }
@@ -268,6 +290,9 @@ Result<ContractImportOutcome> ImportContractRecords(Db& db, const std::vector<Co
     if (!addEntry)
         return addEntry.error();
     auto date = [](const QDate& d) { return d.isValid() ? Value(d) : Value::null(); };
+    auto typeHeld = db.prepare(QStringLiteral("SELECT 1 FROM ContractType WHERE FTypeID = ?"));
+    if (!typeHeld)
+        return typeHeld.error();
     for (const auto& [key, rows] : byNumber) {
         const QString number = rows.front()->FID;
         auto found = db.scalar(QStringLiteral("SELECT 1 FROM Contract WHERE FID = ?"), {number});
@@ -286,8 +311,19 @@ Result<ContractImportOutcome> ImportContractRecords(Db& db, const std::vector<Co
         for (const ContractShowRow* r : rows) {
             Result<int> done = 0;
             if (r->isContract()) {
+                // A type is one the set holds (0: the set had none when the
+                // file was written).
+                if (r->hasType && r->FTypeID != 0) {
+                    typeHeld->reset();
+                    typeHeld->bind(1, r->FTypeID);
+                    auto held = typeHeld->next();
+                    if (!held)
+                        return held.error();
+                    if (!*held)
+                        return fileError(TypeRefusal(r->FInterID));
+                }
                 addContract->reset();
-                addContract->bindAll({date(r->FDate), r->FID, r->FName, r->FBal, r->FBudget, r->FYJ, r->FFinal,
+                addContract->bindAll({date(r->FDate), r->FID, r->FName, Money(), r->FBudget, r->FYJ, r->FFinal,
                                       r->FTotal, date(r->FBeginDate), date(r->FEndDate), date(r->FAgentDate), r->FItem,
                                       r->FOtherName, r->FOtherAgent, r->FAgent, r->FNote, r->FIsClose, r->FOtherInfo,
                                       r->FExp, r->FTransacter, r->hasType ? Value(r->FTypeID) : Value::null(),
@@ -303,6 +339,10 @@ Result<ContractImportOutcome> ImportContractRecords(Db& db, const std::vector<Co
                 return done.error();
             ++outcome.added;
         }
+        // The balance is that of the entries, as a save stores it.
+        const Money balance = GetContractBalance(db, number);
+        if (auto set = db.exec(QStringLiteral("UPDATE Contract SET FBal = ? WHERE FID = ?"), {balance, number}); !set)
+            return set.error();
     }
     if (auto committed = tx.commit(); !committed)
         return committed.error();

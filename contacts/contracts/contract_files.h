@@ -28,7 +28,7 @@ Result<int> WriteContractFile(const QString& path, const std::vector<ContractSho
 // kDbfFileError with the reason, naming the record and its field: a field
 // of the layout missing, a number blank or longer than 20 characters, an
 // FEntry that is no whole number, a date or amount that does not read, a
-// type that is no type id, an entry with both an amount received and one
+// type that is no type id (a fraction included), an entry with both an amount received and one
 // paid, a contract or an entry twice, an entry whose contract record is not
 // in the file).
 Result<std::vector<ContractShowRow>> ReadContractFile(const QString& path);
@@ -40,8 +40,11 @@ struct ContractImportOutcome {
 // Adds the records of every number the set does not have yet, in one
 // transaction: contracts unchecked, without cashier, company code, free
 // items or closing date, with `preparer`; entries without voucher link.
-// A number the set holds entries of but no contract refuses the whole file
-// (kDbfFileError naming the record; nothing is added).
+// A contract's stored balance is made from its imported entries as a save
+// makes it (GetContractBalance); the file's FBal is not taken.  A number the
+// set holds entries of but no contract, or a contract whose type (other
+// than 0) the set does not hold, refuses the whole file (kDbfFileError
+// naming the record; nothing is added).
 Result<ContractImportOutcome> ImportContractRecords(Db& db, const std::vector<ContractShowRow>& records,
                                                     const QString& preparer);
 

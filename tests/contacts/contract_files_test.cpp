@@ -2,6 +2,7 @@
 // sets made by CreateAccountSet and opened after a logon: the export of
 // what the journal lists, a round trip into another set, and the files the
 // import refuses whole.
+#include "basedata/dlgEditEmpGroup.h"
 #include "common/app_session.h"
 #include "common/file_dialogs.h"
 #include "contacts/contracts/contract_files.h"
@@ -48,6 +49,18 @@ protected:
     void SetUp() override {
         test::ContractFixture::SetUp();
         m_previous = common::InstallFileDialogService(&files);
+        type = addType();
+    }
+    // A contract type added through the type editor; its id.
+    int addType() {
+        basedata::dlgEditEmpGroup d(*db);
+        d.tag = QStringLiteral("CtType_Add");
+        d.showAccountRow(u("合同兑现科目："));
+        d.txtGroupName->setText(u("销售合同"));
+        d.txtAcctID->setText(QStringLiteral("1122"));
+        EXPECT_TRUE(d.ok()) << ui.prompts().join(QLatin1Char('|')).toStdString();
+        ui.clearRecords();
+        return int(d.rowId);
     }
     void TearDown() override {
         journal.reset();
@@ -65,7 +78,7 @@ protected:
         h.FBudget = yuan(total + 1);
         h.FYJ = yuan(20);
         h.FPreparer = QStringLiteral("Lee");
-        h.FTypeID = 3;
+        h.FTypeID = type;
         h.FNote = u("第一条：供货");
         h.FItem = u("厂房");
         h.FOtherName = u("甲公司");
@@ -151,6 +164,7 @@ protected:
 
     ScriptedFiles files;
     std::unique_ptr<frmContract> journal;
+    int type = 0;
 
 private:
     common::FileDialogService* m_previous = nullptr;
@@ -218,6 +232,8 @@ TEST_F(ContractFiles, AContractTravelsIntoAnotherSet) {
     ASSERT_TRUE(logOnAndOpen(other, QStringLiteral("Manager")));
     db = db::CurrentDb();
     ASSERT_EQ(count("SELECT COUNT(*) FROM Contract"), 0);
+    addAccount(QStringLiteral("1122"), u("应收账款"));
+    ASSERT_EQ(addType(), type);  // the same type, first in either set
     files.answers = {file};
     ui.clearRecords();
     frmContract& k = openJournal();
@@ -240,14 +256,17 @@ TEST_F(ContractFiles, AContractTravelsIntoAnotherSet) {
     EXPECT_EQ(h.FTotal, yuan(1000));
     EXPECT_EQ(h.FBudget, yuan(1001));
     EXPECT_EQ(h.FYJ, yuan(20));
-    EXPECT_EQ(h.FTypeID, 3);
+    EXPECT_EQ(h.FTypeID, type);
     EXPECT_EQ(h.FBeginDate, QDate(2024, 1, 1));
     EXPECT_EQ(h.FEndDate, QDate(2024, 12, 31));
     EXPECT_EQ(h.FChecker, QString());
     EXPECT_EQ(h.FCasher, QString());
     EXPECT_EQ(h.FItem1, QString());
     EXPECT_EQ(h.FPreparer, common::CurrentSession.userName);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Contract WHERE FID = 'A01' AND FBal = ? AND FChecker IS NULL", {yuan(1000)}), 1);
+    // The balance is the one the entries make, as in the set it came from
+    // (the file carries the total in the contract's FBal).
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Contract WHERE FID = 'A01' AND FBal = ? AND FChecker IS NULL", {yuan(600)}), 1);
+    EXPECT_EQ(h.balance, yuan(600));
     ASSERT_EQ(e.size(), 3u);
     EXPECT_EQ(e[0].FGetMoney, yuan(300));
     EXPECT_EQ(e[0].FNum, 0);
@@ -323,6 +342,10 @@ TEST_F(ContractFiles, RecordsThatMakeNoContractRefuseTheFile) {
          "第2条记录的FID在文件中没有合同记录。"},
         {"type_past_a_long", {good, {QStringLiteral("K01"), -1, 4294967297LL}}, "第2条记录的FTypeID不是合同类别号。"},
         {"type_negative", {good, {QStringLiteral("K01"), -1, -5}}, "第2条记录的FTypeID不是合同类别号。"},
+        {"type_the_set_lacks", {good, {QStringLiteral("K01"), -1, 999}}, "第2条记录的FTypeID不是合同类别号。"},
+        {"type_at_the_long_limit",
+         {good, {QStringLiteral("K01"), -1}, {QStringLiteral("K02"), -1, 2147483647LL}},
+         "第3条记录的FTypeID不是合同类别号。"},
         {"received_and_paid",
          {good, {QStringLiteral("K01"), -1}, {QStringLiteral("K01"), 0, std::nullopt, 5, 3}},
          "第3条记录的FDebit和FCredit同时有金额。"},
@@ -343,11 +366,12 @@ TEST_F(ContractFiles, RecordsThatMakeNoContractRefuseTheFile) {
     }
 
     // The file with the contract record of those entries comes in whole,
-    // its type as written.
-    writeRecords(path("proper.DBF"), {{QStringLiteral("C01"), -1, 7}, {QStringLiteral("C01"), 0},
-                                      {QStringLiteral("C01"), 1, std::nullopt, 0, 3}});
-    EXPECT_EQ(import(path("proper.DBF")), QStringList{u("往当前合同引入了 3 条合同记录。")});
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Contract WHERE FID = 'C01' AND FTypeID = 7"), 1);
+    // its types as written (0: written where the set had no type).
+    writeRecords(path("proper.DBF"), {{QStringLiteral("C01"), -1, type}, {QStringLiteral("C01"), 0},
+                                      {QStringLiteral("C01"), 1, std::nullopt, 0, 3}, {QStringLiteral("C02"), -1, 0}});
+    EXPECT_EQ(import(path("proper.DBF")), QStringList{u("往当前合同引入了 4 条合同记录。")});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Contract WHERE FID = 'C01' AND FTypeID = ?", {type}), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Contract WHERE FID = 'C02' AND FTypeID = 0"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ContractEntry WHERE FID = 'C01'"), 2);
 
     // Entries a set holds under a number without its contract (written by
@@ -359,8 +383,63 @@ TEST_F(ContractFiles, RecordsThatMakeNoContractRefuseTheFile) {
                  {{QStringLiteral("A00"), -1}, {QStringLiteral("D01"), -1}, {QStringLiteral("D01"), 0}});
     EXPECT_EQ(import(path("clash.DBF")),
               (QStringList{refused + u("第2条记录的FID在账套中已有兑现记录而没有合同。"), nothing}));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Contract"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Contract"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ContractEntry"), 3);
+}
+
+// The stored balance of an imported contract is made from its entries,
+// whatever the file's FBal says: the contract query's 合同余额 and the
+// document then agree.
+TEST_F(ContractFiles, AnImportedBalanceIsMadeFromTheEntries) {
+    frmContract& j = openJournal();
+    const QString file = path("balances.DBF");
+    {
+        auto t = dbf::DbfTable::create(file, ContractFileFields());
+        ASSERT_TRUE(t);
+        // number, FEntry, total, FBal ("" blank), received, deposit
+        struct R {
+            const char* number;
+            int entry;
+            double total;
+            const char* bal;
+            double received;
+            bool deposit;
+        };
+        const R records[] = {
+            {"T01", -1, 100, "100", 0, false},  {"T01", 0, 0, "", 5, false},
+            {"T02", -1, 100, "99999", 0, false}, {"T02", 0, 0, "", 5, false},
+            {"T03", -1, 100, "", 0, false},     {"T03", 0, 0, "", 5, false}, {"T03", 1, 0, "", 30, true},
+            {"T04", -1, 80, "", 0, false},
+        };
+        for (const R& r : records) {
+            auto i = (*t)->appendRecord();
+            ASSERT_TRUE(i);
+            ASSERT_TRUE((*t)->setText(*i, QStringLiteral("FID"), QString::fromLatin1(r.number)));
+            ASSERT_TRUE((*t)->setInteger(*i, QStringLiteral("FEntry"), r.entry));
+            if (r.entry < 0) {
+                ASSERT_TRUE((*t)->setText(*i, QStringLiteral("FName"), QString::fromLatin1(r.number)));
+                ASSERT_TRUE((*t)->setMoney(*i, QStringLiteral("FTotal"), yuan(r.total)));
+            } else {
+                ASSERT_TRUE((*t)->setMoney(*i, QStringLiteral("FDebit"), yuan(r.received)));
+                ASSERT_TRUE((*t)->setLogical(*i, QStringLiteral("FIsYj"), r.deposit));
+            }
+            if (*r.bal) {
+                ASSERT_TRUE((*t)->setMoney(*i, QStringLiteral("FBal"), yuan(QByteArray(r.bal).toDouble())));
+            }
+        }
+        ASSERT_TRUE((*t)->close());
+    }
+    files.answers = {file};
+    ASSERT_TRUE(j.Bar_Click(QStringLiteral("ImportVct")));
+    EXPECT_EQ(ui.prompts(), QStringList{u("往当前合同引入了 8 条合同记录。")});
+    const std::pair<const char*, double> expected[] = {{"T01", 95}, {"T02", 95}, {"T03", 95}, {"T04", 80}};
+    for (const auto& [number, balance] : expected) {
+        SCOPED_TRACE(number);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Contract WHERE FID = ? AND FBal = ?",
+                        {QString::fromLatin1(number), yuan(balance)}),
+                  1);
+        EXPECT_EQ(GetContractBalance(*db, QString::fromLatin1(number)), yuan(balance));
+    }
 }
 
 // Crafted tables (a file is anyone's to edit): a header that promises more
@@ -419,6 +498,8 @@ TEST_F(ContractFiles, CraftedTablesAreRefusedWithoutReadingPastTheFile) {
          [&] { QByteArray b = good; b[32 + 16] = char(0xff); return b; }(), {}},
         {"entry_no_number", field("FEntry", "abc", 11), first + u("的FEntry不是整数。")},
         {"entry_out_of_range", field("FEntry", "99999999999", 11), first + u("的FEntry不是整数。")},
+        {"entry_fraction", field("FEntry", "0.5", 11), first + u("的FEntry不是整数。")},
+        {"type_fraction", field("FTypeID", "7.5", 11), first + u("的FTypeID不是合同类别号。")},
         {"date_no_date", field("FDate", "2024AB01", 8), first + u("的FDate不是日期。")},
         {"date_month_13", field("FBeginDate", "20241301", 8), first + u("的FBeginDate不是日期。")},
         {"amount_no_number", field("FTotal", "1e400", 20), first + u("的FTotal不是金额。")},
