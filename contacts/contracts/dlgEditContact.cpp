@@ -352,9 +352,11 @@ void dlgEditContact::buildGrid() {
     connect(vsP, &EntryGrid::editModeChanged, this, &dlgEditContact::onEditModeChanged);
     connect(vsP, &EntryGrid::leaveCell, this, &dlgEditContact::onLeaveCell);
     connect(vsP, &EntryGrid::keyDown, this, &dlgEditContact::onGridKey);
-    connect(vsP, &EntryGrid::cellDoubleClicked, this, [this](int row, int col) {
-        if (col == EntryCol::Deposit)
-            toggleDeposit(row);
+    // The deposit cell acts as a check box: one click ticks or clears it
+    // (a double click is one click on it, and ticks as it always did).
+    connect(vsP, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && index.column() + 1 == EntryCol::Deposit)
+            toggleDeposit(index.row() + 1);
     });
     connect(vsP, &EntryGrid::focusEntered, this, [this] {
         const int c = vsP->activeCol();

@@ -267,12 +267,13 @@ void dlgEditContact::onGridKey(int& key, Qt::KeyboardModifiers mods) {
 void dlgEditContact::toggleDeposit(int row) {
     if (row < 1 || !CanEditEntries(row))
         return;
+    // An opening row is no deposit: its box is never ticked, and once the
+    // initialisation is closed the row is frozen.  A tick it carries (an
+    // entry saved as a deposit while the initialisation was open) may still
+    // be cleared, and that is a change like any other.
     const EntryRowValues r = entryRow(row);
-    if (r.init) {
-        // An opening row is no deposit.
-        vsP->setText(row, EntryCol::Deposit, QString());
+    if (r.init && (m_initClosed || !r.deposit))
         return;
-    }
     vsP->setText(row, EntryCol::Deposit, r.deposit ? QString() : kTick);
     m_changed = true;
     UpdateShownBalance();

@@ -299,7 +299,7 @@ frmTransStmt::StmtRow frmTransStmt::readRow(int item, int row) {
     return r;
 }
 
-int frmTransStmt::rowCount(int item) {
+std::optional<int> frmTransStmt::rowCount(int item) {
     if (item < 0 || item >= int(m_items.size()))
         return 0;
     const ItemKey& k = m_items[std::size_t(item)];
@@ -307,7 +307,9 @@ int frmTransStmt::rowCount(int item) {
                                           "FClsID = ? AND FObjID = ? AND FCustID = ? AND FDeptID = ? AND "
                                           "FEmplID = ? AND FCyID = ?"),
                            {m_key, k.acct, k.cls, k.obj, k.cust, k.dept, k.empl, k.cy});
-    return n ? int(n->toInt()) : 0;
+    if (!n)
+        return std::nullopt;
+    return int(n->toInt());
 }
 
 bool frmTransStmt::MoveStatementItem(const QString& direction, bool force) {
@@ -348,7 +350,11 @@ bool frmTransStmt::MoveStatementItem(const QString& direction, bool force) {
     }
     m_item = found >= 0 ? found : (fallback >= 0 ? fallback : before);
     if (m_item != before || force) {
-        ShowStatementItem();
+        if (!ShowStatementItem()) {
+            m_item = before;  // the grid still shows it
+            updateTools();
+            return false;
+        }
         updateTools();
         return true;
     }
@@ -391,19 +397,28 @@ void frmTransStmt::setItemTexts(int item, LedgerGrid& grid) {
                                 QStringLiteral("|") + u("币别:") + cyName);
 }
 
-void frmTransStmt::ShowStatementItem() {
+bool frmTransStmt::ShowStatementItem() {
     if (m_item < 0 || m_item >= int(m_items.size()))
-        return;
+        return true;
     const ItemKey& k = m_items[std::size_t(m_item)];
     Db& d = db();
     // The account and the currency must exist; the contact may be missing.
     if (db::AccountNamePath(d, k.acct).isEmpty())
-        return;
+        return true;
     auto cy = d.scalar(QStringLiteral("SELECT FCyName FROM GLCy WHERE FCyID = ?"), {k.cy});
     if (!cy || cy->isMissing())
-        return;
+        return true;
     common::BeginWait();
-    m_rows = rowCount(m_item);
+    // Rows that cannot be counted are no empty statement: the grid keeps
+    // what it showed and the user is told.
+    const std::optional<int> rows = rowCount(m_item);
+    if (!rows) {
+        common::EndWait();
+        ClearCurrentError();
+        common::ShowInfo(u(kItemLookupFailed));
+        return false;
+    }
+    m_rows = *rows;
     ldg->setRows(ldg->fixedRows());
     ldg->setRows(ldg->fixedRows() + m_rows);
     setItemTexts(m_item, *ldg);
@@ -433,6 +448,7 @@ void frmTransStmt::ShowStatementItem() {
     ldg->setCurrentRow(m_rows > 0 ? ldg->fixedRows() + 1 : 0);
     ldg->reloadRows();
     common::EndWait();
+    return true;
 }
 
 QStringList frmTransStmt::rowCells(int item, int row) {
@@ -568,7 +584,18 @@ void frmTransStmt::preparePrintGrid(int first, bool single) {
     m_printed.clear();
     int next = ldgPrint->fixedRows() + 1;
     for (int i = first; i < int(m_items.size()); ++i) {
-        const int n = rowCount(i);
+        const std::optional<int> counted = rowCount(i);
+        if (!counted) {
+            // A statement left out unseen would print as if it had no
+            // lines: nothing is laid out.
+            ClearCurrentError();
+            common::ShowInfo(u(kItemLookupFailed));
+            m_printBlocks.clear();
+            m_printed.clear();
+            next = ldgPrint->fixedRows() + 1;
+            break;
+        }
+        const int n = *counted;
         if (n > 0) {
             if (!m_printBlocks.empty())
                 ldgPrint->setRowPageBreak(next, true);  // every statement starts a sheet
@@ -609,8 +636,10 @@ void frmTransStmt::beforeGridPrint(LedgerGrid& source, bool preview) {
     preparePrintGrid(fromCurrent ? qMax(m_item, 0) : 0, false);
     // The window shows the last statement printed, as printing one by one would.
     if (!m_printed.empty() && m_printed.back() != m_item) {
+        const int shown = m_item;
         m_item = m_printed.back();
-        ShowStatementItem();
+        if (!ShowStatementItem())
+            m_item = shown;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/qt_fwd.h"
 
 #include <QDate>
+#include <optional>
 #include <vector>
 
 namespace qb::contacts {
@@ -52,7 +53,9 @@ public:
     // "First", "Prev", "Next", "Last": false (and a beep) when the item shown
     // stays, without `force`.
     bool MoveStatementItem(const QString& direction, bool force = false);
-    void ShowStatementItem();
+    // Shows the current item; false, after a message and with the grid as it
+    // was, when its rows cannot be counted.
+    bool ShowStatementItem();
 
     // The item list of the last build and the item shown (-1: none).
     const std::vector<ItemKey>& items() const { return m_items; }
@@ -97,7 +100,7 @@ private:
         bool failed = false;  // the look-up itself failed (not: no such row)
     };
     StmtRow readRow(int item, int row);
-    int rowCount(int item);
+    std::optional<int> rowCount(int item);  // nothing when the count fails
     void readItems();
     void setDefaultWidths();
     void setItemTexts(int item, LedgerGrid& grid);

@@ -134,6 +134,9 @@ protected:
 TEST_F(ContractDocument, ANewContractIsCheckedSavedOnceAndThenUpdated) {
     setPref("FAddAfterSave", false);
     openDoc(ContractMode::New);
+    // The entries are on view from the start: the tools keep the state of
+    // a new contract after its first save.
+    w->btnShowNote_Click(false);
     EXPECT_EQ(w->windowTitle(), u("合同单据"));
     EXPECT_EQ(w->lstType->currentText(), u("销售合同"));
     EXPECT_EQ(w->txtClose->text(), u("否"));
@@ -183,11 +186,33 @@ TEST_F(ContractDocument, ANewContractIsCheckedSavedOnceAndThenUpdated) {
     EXPECT_EQ(stored("FNote"), u("第一条"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM Contract WHERE FTotal = ?", {yuan(600)}), 1);
 
-    // Saved once here: 新增 starts the next contract without a question.
-    fillHeader(QStringLiteral("A01"), u("供货合同三"), 600);
+    // Saved once here, a later change is still asked for by 新增: Yes
+    // saves it and stays on the contract.
+    fillHeader(QStringLiteral("A01"), u("供货合同三"), 700);
+    ui.answer(MsgResult::Yes);
+    w->runTool("btnNew");
+    EXPECT_EQ(ui.prompts(), QStringList{u("数据已经改变，是否保存改变？")});
+    EXPECT_EQ(stored("FName"), u("供货合同三"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Contract WHERE FTotal = ?", {yuan(700)}), 1);
+    EXPECT_EQ(w->txtCTID->text(), QStringLiteral("A01"));
+    // An entry typed after the save is asked for too; No drops it.
+    EntryGrid& g = *w->vsP;
+    g.setFocus();
+    g.setActiveCell(1, EntryCol::Received);
+    ASSERT_TRUE(g.startEdit());
+    ASSERT_TRUE(test::RetypeInOpenEditor(g, QStringLiteral("50")));
+    g.endEdit(true);
+    EXPECT_TRUE(w->changed());
+    ui.clearRecords();
+    ui.answer(MsgResult::No);
+    w->runTool("btnNew");
+    EXPECT_EQ(ui.prompts(), QStringList{u("数据已经改变，是否保存改变？")});
+    EXPECT_TRUE(w->txtCTID->text().isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ContractEntry"), 0);
+    // Nothing changed: 新增 asks nothing.
+    ui.clearRecords();
     w->runTool("btnNew");
     EXPECT_TRUE(ui.prompts().isEmpty());
-    EXPECT_TRUE(w->txtCTID->text().isEmpty());
     // A changed contract never saved here is asked for.
     fillHeader(QStringLiteral("A02"), u("新合同"), 100);
     ui.answer(MsgResult::No);
@@ -387,6 +412,52 @@ TEST_F(ContractDocument, EntriesFollowTheirRulesAsTheyAreTyped) {
                     {yuan(300)}),
               1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ContractEntry WHERE FDate IS NULL"), 2);
+}
+
+// The deposit cell ticks and clears with one click.  An opening row never
+// gets a tick; the tick of one saved as a deposit clears as a change while
+// the initialisation is open, and stays once it is closed.
+TEST_F(ContractDocument, OneClickTicksTheDepositBox) {
+    ContractLine opening = line(100, 0);
+    opening.FIsInit = true;
+    ContractLine deposit = line(50, 0);
+    deposit.FIsInit = true;
+    deposit.FIsYj = true;
+    add(QStringLiteral("A01"), 500, {opening, deposit});
+    auto click = [this](int row) {
+        EntryGrid& g = *w->vsP;
+        const QRect cell = g.visualRect(g.model()->index(row - 1, EntryCol::Deposit - 1));
+        ASSERT_TRUE(cell.isValid());
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    openDoc(ContractMode::Modify, QStringLiteral("A01"));
+    EXPECT_EQ(w->txtBal->value(), yuan(400));
+    typeCell(3, EntryCol::Received, QStringLiteral("30"));
+    EXPECT_EQ(w->txtBal->value(), yuan(370));
+    click(3);
+    EXPECT_TRUE(w->entryRow(3).deposit);
+    EXPECT_EQ(w->txtBal->value(), yuan(400));
+    click(3);
+    EXPECT_FALSE(w->entryRow(3).deposit);
+    EXPECT_EQ(w->txtBal->value(), yuan(370));
+
+    click(1);
+    EXPECT_FALSE(w->entryRow(1).deposit);
+    click(2);
+    EXPECT_FALSE(w->entryRow(2).deposit);
+    EXPECT_EQ(w->txtBal->value(), yuan(320));
+    click(2);
+    EXPECT_FALSE(w->entryRow(2).deposit);
+    w->runTool("btnSave");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ContractEntry WHERE FID = 'A01' AND FIsYj <> 0"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Contract WHERE FBal = ?", {yuan(320)}), 1);
+
+    ASSERT_TRUE(db->exec("UPDATE ContractEntry SET FIsYj = 1 WHERE FEntry = 1").ok());
+    closeInit();
+    openDoc(ContractMode::Cashier, QStringLiteral("A01"));
+    click(2);
+    EXPECT_TRUE(w->entryRow(2).deposit);
+    EXPECT_FALSE(w->changed());
 }
 
 TEST_F(ContractDocument, WhoMayTypeIntoTheEntries) {

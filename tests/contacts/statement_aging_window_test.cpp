@@ -203,6 +203,24 @@ TEST_F(StatementWindow, AFailedLookUpSaysSo) {
     EXPECT_FALSE(w.MoveStatementItem(QStringLiteral("Next")));
     EXPECT_EQ(ui.prompts(), QStringList{u("查找记录发生错误，请退出后重试。")});
     EXPECT_EQ(w.itemIndex(), 0);
+    // The next item's first row is found, but its rows cannot be counted:
+    // no empty statement is shown for it.
+    const int shownRows = w.screenGrid().rows();
+    const QString shownLabel = w.accountLabel()->text();
+    ASSERT_GT(shownRows, w.screenGrid().fixedRows());
+    ui.clearRecords();
+    temp->injectFailure(SQLITE_IOERR, 2);
+    EXPECT_FALSE(w.MoveStatementItem(QStringLiteral("Next")));
+    EXPECT_EQ(ui.prompts(), QStringList{u("查找记录发生错误，请退出后重试。")});
+    EXPECT_EQ(w.itemIndex(), 0);
+    EXPECT_EQ(w.screenGrid().rows(), shownRows);
+    EXPECT_EQ(w.accountLabel()->text(), shownLabel);
+    // Once the failure has passed the move goes through.
+    ui.clearRecords();
+    EXPECT_TRUE(w.MoveStatementItem(QStringLiteral("Next")));
+    EXPECT_TRUE(ui.prompts().isEmpty());
+    EXPECT_EQ(w.itemIndex(), 1);
+    ASSERT_TRUE(w.MoveStatementItem(QStringLiteral("First")));
 
     std::vector<int> opened;
     auto previous = books::InstallSubLedgerVoucherOpener(
