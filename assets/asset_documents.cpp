@@ -1,7 +1,9 @@
 #include "assets/asset_documents.h"
 
 #include "admin/key_lock.h"
+#include "assets/asset_vouchers.h"
 #include "common/messages.h"
+#include "platform/current_error.h"
 #include "platform/sql/db.h"
 #include "voucher/store/voucher_store.h"
 
@@ -78,14 +80,35 @@ bool DeleteAssetChangeDocument(Db& db, int period, int type, int number) {
         auto found = voucherKey->next();
         if (!found)
             return fail(found.error());
+        QString group;
+        int num = 0;
         if (*found) {
-            const QString group = voucherKey->value(0).toText();
-            const int num = int(voucherKey->value(1).toInt());
+            group = voucherKey->value(0).toText();
+            num = int(voucherKey->value(1).toInt());
             voucherKey->reset();
             if (voucher::VoucherExists(db, period, group, num) &&
                 !voucher::DeleteVoucher(db, period, group, num, true, false, false, false)) {
                 tx.rollback();
                 return false;
+            }
+        }
+        // An addition takes the assets it added with it (deleting its voucher
+        // did so already, unless the voucher was gone or held no asset
+        // lines): their cards and every row the addition wrote.
+        if (d.type == ChangeType::Addition) {
+            for (const QString& id : ids) {
+                if (!AddedAssetRemovable(db, id))
+                    continue;
+                // A voucher that may not go has told the user; a failed
+                // write is reported here.
+                ClearCurrentError();
+                if (!DeleteAssetLinkedVouchers(db, id, period, group, num)) {
+                    const Error e = CurrentError();
+                    tx.rollback();
+                    if (e.code != 0)
+                        common::ReportError(e.text);
+                    return false;
+                }
             }
         }
         for (const char* t : kChildTables) {

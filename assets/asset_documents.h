@@ -22,7 +22,10 @@ constexpr int Reduction = 10;
 // Deletes the change document (period, type, number) in one transaction
 // under the key lock: its vouchers (DeleteVoucher, nested), its rows and
 // those of its four split tables.  Deleting an other change also deletes
-// the same asset's reduction of the period.  A voucher that may not go
+// the same asset's reduction of the period; deleting an addition also
+// deletes the assets it added while they are new in the period (cards,
+// balances, splits, accessories and their other documents with their
+// vouchers).  A voucher that may not go
 // (posted, checked) rolls everything back; false then, with its message.
 // A document that does not exist deletes nothing and gives true.
 bool DeleteAssetChangeDocument(Db& db, int period, int type, int number);

@@ -61,6 +61,48 @@ std::vector<voucher::VoucherId> otherVouchers(Db& db, const QString& asset, cons
     return list;
 }
 
+const char* const kDocumentSplitTables[] = {"FAVchFor", "FAVchDept", "FAVchExpense", "FAVchDevalue"};
+
+// The change documents (other than additions) made with the voucher, and
+// their split rows.
+bool deleteDocumentsAt(Db& db, const voucher::VoucherId& v) {
+    if (!db.columnExists("FAVch", "FGroup") || !db.columnExists("FAVch", "FNum"))
+        return true;
+    const QString at = QStringLiteral(
+        "EXISTS (SELECT 1 FROM FAVch d WHERE d.FPeriod = ?1 AND d.FGroup = ?2 AND d.FNum = ?3 AND d.FType <> 0 AND "
+        "d.FPeriod = %1.FPeriod AND d.FType = %1.FType AND d.FTypeNum = %1.FTypeNum AND d.FAssetID = %1.FAssetID)");
+    for (const char* t : kDocumentSplitTables) {
+        const QString table = QString::fromLatin1(t);
+        if (!db.tableExists(table))
+            continue;
+        if (!db.exec(QStringLiteral("DELETE FROM %1 WHERE ").arg(table) + at.arg(table), {v.period, v.group, v.number}))
+            return false;
+    }
+    return db.exec("DELETE FROM FAVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? AND FType <> 0",
+                   {v.period, v.group, v.number})
+        .ok();
+}
+
+// Everything kept under the asset's code: its change documents (the
+// addition too) with their split rows, its card, its balance rows of every
+// period with their splits and currencies (the entry's, period -1, too),
+// its workloads, accessories and period-end rows.  Only an asset new in the
+// period goes, so none of these rows belongs to an earlier period's books.
+bool removeAssetRows(Db& db, const QString& asset) {
+    for (const char* t : kDocumentSplitTables) {
+        const QString table = QString::fromLatin1(t);
+        if (db.tableExists(table) && !db.exec(QStringLiteral("DELETE FROM %1 WHERE FAssetID = ?").arg(table), {asset}))
+            return false;
+    }
+    for (const char* t : {"FAVch", "FABal", "FABalFor", "FABalDept", "FABalExpense", "FABalDevalue", "FAJob",
+                          "FAExtra", "FAInitBal", "FAEndBal", "FAEndDev", "FACard"}) {
+        const QString table = QString::fromLatin1(t);
+        if (db.tableExists(table) && !db.exec(QStringLiteral("DELETE FROM %1 WHERE FAssetID = ?").arg(table), {asset}))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<std::vector<voucher::VoucherId>> PlanAssetLinkedVouchers(Db& db, const QString& asset,
@@ -90,15 +132,22 @@ std::optional<std::vector<voucher::VoucherId>> PlanAssetLinkedVouchers(Db& db, c
     return list;
 }
 
+bool AddedAssetRemovable(Db& db, const QString& asset) {
+    return assetRemovable(db, asset);
+}
+
 bool DeleteAssetLinkedVouchers(Db& db, const QString& asset, int period, const QString& group, int number) {
     if (!assetRemovable(db, asset))
         return false;
     for (const voucher::VoucherId& v : otherVouchers(db, asset, {period, group, number})) {
         if (!voucher::DeleteVoucher(db, v.period, v.group, v.number, false, false, false, false))
             return false;
+        // The documents the voucher was made from go with it, whichever
+        // assets they hold.
+        if (!deleteDocumentsAt(db, v))
+            return false;
     }
-    auto r = db.exec("DELETE FROM FACard WHERE FAssetID = ?", {asset});
-    return r.ok();
+    return removeAssetRows(db, asset);
 }
 
 void RegisterAssetsModule() {

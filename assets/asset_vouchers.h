@@ -1,6 +1,7 @@
 #pragma once
 // Deleting the voucher of an asset's addition document removes the asset:
-// its other vouchers (those of its later change documents) and its card.
+// its other vouchers (those of its later change documents), its documents,
+// its card and every row kept under its code.
 
 #include "voucher/store/voucher_hooks.h"
 
@@ -23,9 +24,18 @@ std::optional<std::vector<voucher::VoucherId>> PlanAssetLinkedVouchers(Db& db, c
                                                                        const voucher::VoucherId& except);
 
 // Deletes the asset's other vouchers (DeleteVoucher, nested in the running
-// deletion) and then its card.  False when the asset may not go (as above)
-// or a voucher could not be deleted.
+// deletion) with the change documents made with them, and then the asset:
+// its card, its balance rows of every period with their splits and
+// currencies, its workloads, accessories and its own change documents (the
+// addition's too).  False when the asset may not go (as above) or a voucher
+// or a row could not be deleted; the caller's transaction is then rolled
+// back.
 bool DeleteAssetLinkedVouchers(Db& db, const QString& asset, int period, const QString& group, int number);
+
+// Whether the asset may go with its addition: it has a card and a period-0
+// balance row that is unposted, or posted while the asset is in service
+// (taken on in the current period).
+bool AddedAssetRemovable(Db& db, const QString& asset);
 
 // Installs the voucher store's hooks to the two above.
 void RegisterAssetsModule();
