@@ -1,5 +1,6 @@
 #include "assets/dlgDevalue.h"
 
+#include "admin/rights.h"
 #include "assets/dlgAssetWizard.h"
 #include "assets/dlgFAFilter.h"
 #include "common/ledger_headers.h"
@@ -294,8 +295,10 @@ void ShowImpairmentVoucherWizard(Db& db) {
 }
 
 void OpenImpairmentSheet() {
+    // Provisions are booked as the period-end run of the asset ledger, ahead
+    // of the depreciation: the same right as the depreciation.
     Db* db = db::CurrentDb();
-    if (!db)
+    if (!db || !admin::HasAccess(2, 0, 4096, true))
         return;
     dlgDevalue sheet(*db, QApplication::activeWindow());
     sheet.exec();

@@ -64,7 +64,7 @@ private:
 
 // The impairment voucher wizard (计提减值准备) on the current set.
 void ShowImpairmentVoucherWizard(Db& db);
-// The command: the worksheet.
+// The command: the worksheet, for a user with the depreciation right.
 void OpenImpairmentSheet();
 
 }  // namespace qb::assets

@@ -353,7 +353,9 @@ std::optional<int> ImpairmentRun::buildVoucher() {
         std::vector<double> rates;
         for (const Contra& c : p.contra)
             rates.push_back(c.rate);
-        const std::vector<Money> shares = SplitByRates(p.amount, rates, false);
+        // Whole units when vouchers keep no decimals: the voucher stores its
+        // lines so, and the shares must still add up to the credit.
+        const std::vector<Money> shares = SplitByRates(p.amount, rates, !m_settings.vchNeedDecimal);
         for (std::size_t k = 0; k < p.contra.size(); ++k) {
             const auto currency = currencies.of(p.contra[k].account);
             if (!currency)

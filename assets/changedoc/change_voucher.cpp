@@ -452,7 +452,9 @@ bool AssetVoucherBuilder::splitLines(const QString& asset, bool expense, Money a
     std::vector<double> rates;
     for (const AccountShare& s : rows)
         rates.push_back(s.rate);
-    const std::vector<Money> shares = SplitByRates(amount, rates, false);
+    // Whole units when vouchers keep none: the lines are stored so and must
+    // still add up to the amount they balance.
+    const std::vector<Money> shares = SplitByRates(amount, rates, !m_ctx.keepDecimals);
     for (size_t k = 0; k < rows.size() && k < shares.size(); ++k) {
         const Money share = shares[k];
         if (share.isZero())
