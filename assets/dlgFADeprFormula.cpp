@@ -6,10 +6,12 @@
 #include "platform/entry_form/amount_box.h"
 
 #include <QCheckBox>
+#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -21,6 +23,14 @@ namespace {
 
 QString u(const char* s) {
     return QString::fromUtf8(s);
+}
+
+// A count of periods (whole) or of work (with decimals): no sign, no text.
+void AcceptCount(QLineEdit* box, bool workload) {
+    auto* v = new QDoubleValidator(0, 1e15, workload ? 4 : 0, box);
+    v->setNotation(QDoubleValidator::StandardNotation);
+    v->setLocale(QLocale::c());
+    box->setValidator(v);
 }
 
 }  // namespace
@@ -74,6 +84,8 @@ dlgFADeprFormula::dlgFADeprFormula(const DepreciationBasis& basis, const BasisCa
     m_periodsLabel = new QLabel(workload ? u("已计提折旧的工作量") : u("已计提折旧的期间数："), this);
     m_periods = new QLineEdit(this);
     m_periods->setObjectName(QStringLiteral("txtPeriods"));
+    AcceptCount(m_life, workload);
+    AcceptCount(m_periods, workload);
     frame->addWidget(new QLabel(u("A：用于折旧计算的原值"), this), 1, 0);
     frame->addWidget(m_orgVal, 1, 1);
     frame->addWidget(new QLabel(u("B：预计净残值(见固定资产卡片)"), this), 2, 0, 1, 2);
@@ -161,8 +173,14 @@ void dlgFADeprFormula::ok() {
     const int P = m_card.periodsPerYear > 0 ? m_card.periodsPerYear : 12;
     if ((m_card.method == 3 || m_card.method == 4) && std::llround(life) % P != 0)
         return refuse(u("“") + caption + u("”必须是整年。"), m_life);
+    // Nothing typed is below zero, but a held basis stored so is shown as it
+    // is; kept, it would stop the depreciation for good.
+    if (db::LeadingNumber(m_periods->text()) < 0)
+        return refuse(u("使用该方法“已计提折旧的期间数”不能是负数。"), m_periods);
     if (db::LeadingNumber(m_periods->text()) > m_card.periods)
         return refuse(u("使用该方法“已计提折旧的期间数”不能大于卡片中账套启用期初“累计已计提折旧期间数”"), m_periods);
+    if (m_accumDepr->value().isNegative())
+        return refuse(u("使用该方法“已计提折旧额”不能是负数。"), m_accumDepr);
     if (m_accumDepr->value() > m_card.accumDepr &&
         !common::AskYesNo(u("使用该方法“已计提折旧额”大于卡片中账套启用期初“累计折旧”。是否继续？"), 0)) {
         m_accumDepr->setFocus();

@@ -1,15 +1,20 @@
 #include "assets/dlgFAExtra.h"
 
 #include "common/widget_helpers.h"
-#include "db/record_copy.h"
 #include "common/form_helpers.h"
+#include "platform/entry_form/amount_box.h"
 
+#include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace qb::assets {
 
@@ -28,7 +33,70 @@ QString numberText(double v) {
     return v == 0 ? QString() : QString::number(v, 'g', 15);
 }
 
+constexpr int kQtyColumn = 3;
+constexpr int kAmountColumn = 4;
+
+// The quantity and amount cells are number cells: their editors take a
+// number only (the amount as the amount boxes do, to the cent), and what
+// they leave in the cell is that number's plain text, read back whole.
+class NumberCells : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        if (index.column() == kAmountColumn) {
+            auto* box = new AmountBox(parent);
+            box->setFrame(false);
+            return box;
+        }
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (index.column() == kQtyColumn) {
+            if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+                auto* v = new QDoubleValidator(-1e15, 1e15, 6, line);
+                v->setNotation(QDoubleValidator::StandardNotation);
+                v->setLocale(QLocale::c());
+                line->setValidator(v);
+            }
+        }
+        return editor;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* box = qobject_cast<AmountBox*>(editor)) {
+            box->setValue(CellAmount(index.data(Qt::EditRole).toString()));
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (auto* box = qobject_cast<AmountBox*>(editor)) {
+            model->setData(index, box->hasAmount() ? box->value().toString(2) : QString(), Qt::EditRole);
+            return;
+        }
+        if (index.column() == kQtyColumn) {
+            if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+                model->setData(index, numberText(CellNumber(line->text())), Qt::EditRole);
+                return;
+            }
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+};
+
 }  // namespace
+
+double CellNumber(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(t, &ok);
+    return ok && std::isfinite(v) ? v : 0;
+}
+
+Money CellAmount(const QString& text) {
+    return AmountBox::readAmount(text).value_or(Money());
+}
 
 dlgFAExtra::dlgFAExtra(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("dlgFAExtra"));
@@ -37,6 +105,7 @@ dlgFAExtra::dlgFAExtra(QWidget* parent) : QDialog(parent) {
     m_grid->setObjectName(QStringLiteral("Grid"));
     m_grid->setHorizontalHeaderLabels({u("名称"), u("规格"), u("单位"), u("数量"), u("金额")});
     m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    m_grid->setItemDelegate(new NumberCells(m_grid));
     m_grid->installEventFilter(this);
     auto* tab = common::Button(this, "btnTab", QStringLiteral("T"));
     tab->setFocusPolicy(Qt::NoFocus);
@@ -75,8 +144,8 @@ std::vector<Accessory> dlgFAExtra::rows() const {
         a.name = cell(m_grid, r, 0).trimmed();
         a.model = cell(m_grid, r, 1).trimmed();
         a.unit = cell(m_grid, r, 2).trimmed();
-        a.qty = db::LeadingNumber(cell(m_grid, r, 3));
-        a.amount = Money::fromDouble(db::LeadingNumber(cell(m_grid, r, 4)), 2).value_or(Money());
+        a.qty = CellNumber(cell(m_grid, r, kQtyColumn));
+        a.amount = CellAmount(cell(m_grid, r, kAmountColumn));
     }
     return out;
 }

@@ -4,7 +4,7 @@
 // moves to the next cell and, past the last cell of the last row, adds a
 // row.  The calling window fills the grid, reads it back and clears it; it
 // stores the rows with its own save (SaveAccessories), inside its
-// transaction.  关闭 and Esc hide the dialog; the grid keeps its rows.
+// transaction.  Quantity and amount are number cells.  关闭 and Esc hide the dialog; the grid keeps its rows.
 
 #include "assets/opening_card.h"
 #include "platform/qt_fwd.h"
@@ -13,6 +13,12 @@
 #include <vector>
 
 namespace qb::assets {
+
+// The value of a quantity cell (0 when blank) and of an amount cell, to the
+// cent (zero when blank); a text that is not a number gives 0.  The number
+// cells' editors let only numbers in.
+double CellNumber(const QString& text);
+Money CellAmount(const QString& text);
 
 class dlgFAExtra : public QDialog {
 public:

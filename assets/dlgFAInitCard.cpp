@@ -26,6 +26,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -256,6 +257,7 @@ void dlgFAInitCard::refreshMethod() {
     m_jobUnit->setVisible(workload);
     m_jobUnitLabel->setVisible(workload);
     m_years->setVisible(!workload);
+    m_periodsValidator->setDecimals(workload ? 4 : 0);
     if (workload) {
         setPeriodsLimit(std::max(0.01, number(m_life)));
     } else {

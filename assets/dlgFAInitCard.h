@@ -16,6 +16,8 @@
 #include <array>
 #include <functional>
 
+class QDoubleValidator;
+
 namespace qb {
 class AmountBox;
 class DateBox;
@@ -133,6 +135,7 @@ private:
     AmountBox *m_orgValFor = nullptr, *m_orgValService = nullptr, *m_deprService = nullptr,
               *m_devalueService = nullptr;
     QLineEdit *m_jobUnit = nullptr, *m_life = nullptr, *m_periods = nullptr;
+    QDoubleValidator* m_periodsValidator = nullptr;  // whole periods, or work with decimals
     QLabel *m_jobUnitLabel = nullptr, *m_lifeLabel = nullptr, *m_periodsLabel = nullptr, *m_years = nullptr;
     // Expense (0) and impairment contra (1) accounts.
     std::array<QRadioButton*, 2> m_oneExpense{}, m_moreExpense{};

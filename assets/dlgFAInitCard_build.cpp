@@ -29,7 +29,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QDoubleValidator>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -427,6 +429,11 @@ QWidget* dlgFAInitCard::buildDepreciationPage() {
     m_salvage = named(new AmountBox(start), "txtSalvage");
     m_periodsLabel = named(new QLabel(u("累计已计提折旧期间数："), start), "lblDeprPeriod");
     m_periods = named(new QLineEdit(start), "txtPeriods");
+    // No sign and no text: the count is read from the box as it stands.
+    m_periodsValidator = new QDoubleValidator(0, 1e15, 0, m_periods);
+    m_periodsValidator->setNotation(QDoubleValidator::StandardNotation);
+    m_periodsValidator->setLocale(QLocale::c());
+    m_periods->setValidator(m_periodsValidator);
     m_netVal = named(new QLabel(start), "lblNetVal");
     s->addWidget(m_oneCy, 0, 0);
     s->addWidget(m_moreCy, 0, 1);

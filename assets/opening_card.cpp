@@ -159,7 +159,9 @@ Result<std::optional<OpeningCard>> LoadOpeningCard(Db& db, const QString& code, 
     }
     if (auto r = currencies(ctx.period, c.startCys); !r)
         return r.error();
-    c.severalStartCy = c.startCys.size() >= 2 || (drift && c.startCys.size() == 1 && !sameCode(c.startCys[0].cy, ctx.baseCy));
+    // A single row in a foreign currency shows as several: the single option
+    // stands for the base currency and would store the value in it.
+    c.severalStartCy = c.startCys.size() >= 2 || (c.startCys.size() == 1 && !sameCode(c.startCys[0].cy, ctx.baseCy));
 
     // Expense accounts (the Drift card only while depreciation is on).
     if (!drift || ctx.depreciationOn) {
