@@ -636,7 +636,11 @@ TEST_F(VoucherDelete, AssetVouchersGoWithTheAdditionVoucherInOneTransaction) {
     EXPECT_FALSE(VoucherExists(*db, 1, "记", 1));
     EXPECT_EQ(count("SELECT FNum FROM GLVchMaxNum WHERE FGroup = ?", {"记"}), 1);
     EXPECT_EQ(count("SELECT count(*) FROM FACard"), 0);
-    EXPECT_EQ(count("SELECT count(*) FROM FAVch WHERE FType = 0"), 1);  // the addition document stays
+    // The asset goes whole: its addition document and the later document's
+    // split rows with it.
+    EXPECT_EQ(count("SELECT count(*) FROM FAVch"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM FAVchDept"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM FABal"), 0);
 }
 
 TEST_F(VoucherDelete, FailedDeletionRollsBackAndReports) {
