@@ -70,8 +70,10 @@ wizRateAdj::wizRateAdj(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     for (int c = 1; c <= 4; ++c)
         m_grid->setColHeading(c, u(headings[c - 1]));
     m_grid->setColType(ColEnd, EntryCellType::Number);
-    // Rates take as many decimals as the currency list gives them.
+    // Rates take as many decimals as the currency list gives them; the
+    // column is wide enough to show all ten.
     m_grid->setColNumberRange(ColEnd, 0, 999999, 10, false);
+    m_grid->setColWidth(ColEnd, 2000);
     m_grid->setMarkColor(1, QColor(255, 255, 192));
     ratesLayout->addWidget(m_grid, 1);
     m_pages->addWidget(rates);
