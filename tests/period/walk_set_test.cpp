@@ -3,7 +3,8 @@
 // and QB_WALK_CONFIG, the way the program makes it (the manager database's
 // Manager creates it and logs on).  A dollar bank account adjusted at
 // period end holds 1,000,000 dollars booked at 7, posted; the dollar's end
-// rate in the currency list has seven decimals (6.8345678).  Run by hand,
+// rate in the currency list has seven decimals (6.8345678).  One automatic
+// transfer template, "月末结转", moves 6603 into 6001.  Run by hand,
 // with QB_WALK_HOME and QB_WALK_CONFIG set, as
 //   qb_period_tests --gtest_also_run_disabled_tests --gtest_filter=PeriodWalkSet.*
 #include "basedata/account_maintenance.h"
@@ -11,6 +12,7 @@
 #include "db/current_db.h"
 #include "opening/init_enable.h"
 #include "opening/init_rebuild.h"
+#include "period/autotrans/transfer_template.h"
 #include "period/posting_run.h"
 #include "platform/sql/db.h"
 #include "tests/support/quiet_enabling.h"
@@ -18,6 +20,7 @@
 #include "voucher/store/voucher_store.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace qb::period {
 namespace {
@@ -91,6 +94,22 @@ TEST(PeriodWalkSet, DISABLED_Make) {
     PostingRequest request;
     request.gapRule = GapRule::Allow;
     ASSERT_EQ(RunPosting(db, request).outcome, PostingOutcome::Posted) << ui.prompts().join("|").toStdString();
+
+    TransferTemplate t;
+    t.name = u("月末结转");
+    t.group = u("记");
+    t.periods = QStringLiteral("1-12");
+    for (const auto& [type, account, dc] : {std::tuple{0, "6001", "D"}, std::tuple{1, "6603", "C"}}) {
+        TransferTemplateEntry e = BlankTransferEntry();
+        e.exp = u("结转");
+        e.account = QString::fromLatin1(account);
+        e.dc = QString::fromLatin1(dc);
+        e.type = type;
+        e.ratio = 100;
+        t.entries.push_back(e);
+    }
+    auto stored = WriteTransferTemplate(db, t, QStringLiteral("RMB"));
+    ASSERT_TRUE(stored.ok()) << stored.error().text.toStdString();
     admin::DetachAccountSet();
     admin::CloseManagerDb();
 }
