@@ -503,6 +503,106 @@ TEST_F(VoucherPrint, SummingByItemKeepsDifferentItemsApart) {
     EXPECT_TRUE(across[0].FCustID.isEmpty());
 }
 
+// Foreign amounts and quantities are kept without sign, their side given by
+// the amounts: a summed line nets them across its sides as it nets its
+// amounts, so that what it prints agrees with its amount.
+TEST_F(VoucherPrint, SummedLinesNetForeignAmountsAndQuantitiesAcrossSides) {
+    common::CurrentSession.codeLevels = 2;
+    common::CurrentSession.codeLengths = {4, 6, 0, 0, 0, 0};
+    PrintFormat format;
+    format.FPrnAcctLevel = 1;
+    format.FIncludeObj = true;
+    // One side of a summed line: its amount, foreign amount and quantity.
+    struct Side {
+        bool debit;
+        int amount, foreign;
+        double qty;
+    };
+    struct Case {
+        const char* name;
+        Side a, b;
+        int debit, credit, foreign;
+        double qty;
+    } cases[] = {
+        {"debit_larger", {true, 700, 100, 10}, {false, 350, 50, 4}, 350, 0, 50, 6},
+        {"credit_larger", {true, 350, 50, 4}, {false, 700, 100, 10}, 0, 350, 50, 6},
+        {"both_debits", {true, 700, 100, 10}, {true, 350, 50, 4}, 1050, 0, 150, 14},
+        {"both_credits", {false, 700, 100, 10}, {false, 350, 50, 4}, 0, 1050, 150, 14},
+        {"even", {true, 350, 50, 4}, {false, 350, 50, 4}, 350, 350, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const auto side = [](const char* account, const Side& s) {
+            VoucherEntry e = entry(QString::fromLatin1(account), s.debit ? Yuan(s.amount) : Money(),
+                                   s.debit ? Money() : Yuan(s.amount));
+            e.FCyID = QStringLiteral("USD");
+            e.FExchRate = 7;
+            e.FFcyAmt = Yuan(s.foreign);
+            e.FQty = s.qty;
+            return e;
+        };
+        // A third entry on another account keeps the voucher from sharing
+        // one prefix.
+        std::vector<VoucherEntry> e{side("112201", c.a), side("112202", c.b), entry("1002", Yuan(1), Money())};
+        VoucherHeader h = header("记", 1);
+        ASSERT_EQ(MergeEntriesByPrintLevel(h, e, format), 1) << c.name;
+        EXPECT_EQ(e[0].FDebit, Yuan(c.debit)) << c.name;
+        EXPECT_EQ(e[0].FCredit, Yuan(c.credit)) << c.name;
+        EXPECT_EQ(e[0].FFcyAmt, Yuan(c.foreign)) << c.name;
+        EXPECT_DOUBLE_EQ(e[0].FQty.toDouble(), c.qty) << c.name;
+        EXPECT_EQ(e[1].FFcyAmt, Money()) << c.name;  // the other line keeps its own
+        EXPECT_TRUE(e[1].FQty.isNull()) << c.name;
+    }
+}
+
+// The same through the batch print of saved vouchers: the foreign-currency
+// and quantity columns show the netted figures.
+TEST_F(VoucherPrint, BatchPrintsTheNettedForeignAmountAndQuantityOfASummedLine) {
+    InsertDefaultFormat(*db, 5, 1, true);
+    ASSERT_TRUE(db->exec("UPDATE GLPrnFormat SET FPrintFcy = 2, FPrintQty = 2").ok());
+    ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLCy (FCyID, FCyName, FOper, FBegRate, FEndRate) "
+                         "VALUES ('USD', 'USD', '*', 7, 7)")
+                    .ok());
+    addAccount("112301", QString::fromUtf8("预付甲"));
+    addAccount("112302", QString::fromUtf8("预付乙"));
+    addAccount("140301", QString::fromUtf8("钢材"));
+    addAccount("140302", QString::fromUtf8("铝材"));
+    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FForCy = '*' WHERE FAcctID IN ('112301', '112302', '1002')").ok());
+    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FQtyAux = 1 WHERE FAcctID IN ('1403', '140301', '140302', '1001')").ok());
+    const auto usd = [](VoucherEntry e, int foreign) {
+        e.FCyID = QStringLiteral("USD");
+        e.FExchRate = 7;
+        e.FFcyAmt = Yuan(foreign);
+        return e;
+    };
+    const auto qty = [](VoucherEntry e, double q) {
+        e.FQty = q;
+        return e;
+    };
+    VoucherHeader h = header("记", 1);
+    std::vector<VoucherEntry> dollars{usd(entry("112301", Yuan(700), Money()), 100),
+                                      usd(entry("112302", Money(), Yuan(350)), 50),
+                                      usd(entry("1002", Money(), Yuan(350)), 50)};
+    ASSERT_EQ(save(VoucherMode::New, h, dollars), 0) << ui.prompts().join("|").toStdString();
+    h = header("记", 2);
+    std::vector<VoucherEntry> goods{qty(entry("140301", Yuan(100), Money()), 10),
+                                    qty(entry("140302", Money(), Yuan(40)), 4),
+                                    qty(entry("1001", Money(), Yuan(60)), 6)};
+    ASSERT_EQ(save(VoucherMode::New, h, goods), 0) << ui.prompts().join("|").toStdString();
+    listInJournal(41, "记", 1);
+    listInJournal(41, "记", 2);
+
+    BatchVoucherPrint batch(*db);
+    ASSERT_TRUE(batch.prepare(41));
+    const QStringList dollarTexts = batch.job().page(0).allTexts();
+    // 1123 debit 350 with USD 50, 1002 credit 350 with USD 50.
+    EXPECT_EQ(dollarTexts.count(QStringLiteral("50.00")), 2) << dollarTexts.join("|").toStdString();
+    EXPECT_FALSE(dollarTexts.contains(QStringLiteral("150.00"))) << dollarTexts.join("|").toStdString();
+    const QStringList goodsTexts = batch.job().page(1).allTexts();
+    // 1403 debit 60 for 6, 1001 credit 60 for 6.
+    EXPECT_EQ(goodsTexts.count(QStringLiteral("6")), 2) << goodsTexts.join("|").toStdString();
+    EXPECT_FALSE(goodsTexts.contains(QStringLiteral("14"))) << goodsTexts.join("|").toStdString();
+}
+
 TEST_F(VoucherPrint, CashEntryTakenOnlyFromReceiptsAndPayments) {
     ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLVchGroup (FGroup, FGroupType, FOrder) VALUES "
                          "('收', 0, 1), ('付', 1, 2), ('转', 2, 3)")

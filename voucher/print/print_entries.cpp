@@ -53,6 +53,45 @@ double QtyOf(const VoucherEntry& e) {
     return e.FQty.isNull() ? 0.0 : e.FQty.toDouble();
 }
 
+// An entry's foreign amount and quantity are stored without sign; the side
+// comes from the amounts (from FDC while both amounts are 0), as in posting.
+bool OnCreditSide(const VoucherEntry& e) {
+    return !e.FCredit.isZero() ||
+           (e.FDebit.isZero() && e.FDC.trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) == 0);
+}
+
+// The foreign amount and quantity of a summed line, signed debit-positive,
+// so that a line netted to one side shows the same net as its amounts.
+struct SignedSums {
+    Money fcy;
+    double qty = 0;
+    bool anyQty = false;
+    bool merged = false;
+
+    void add(const VoucherEntry& e) {
+        const bool credit = OnCreditSide(e);
+        fcy += credit ? -e.FFcyAmt : e.FFcyAmt;
+        qty += credit ? -QtyOf(e) : QtyOf(e);
+        anyQty = anyQty || !e.FQty.isNull();
+    }
+
+    // Puts the sums on the line's side once its amounts are netted.
+    void applyTo(VoucherEntry& line) const {
+        bool credit;
+        if (!line.FDebit.isZero())
+            credit = false;
+        else if (!line.FCredit.isZero())
+            credit = true;
+        else
+            credit = qty < 0 || (qty == 0 && fcy < Money());
+        line.FFcyAmt = credit ? -fcy : fcy;
+        if (anyQty)
+            line.FQty = Value(credit ? -qty : qty);
+        if (line.FDebit.isZero() && line.FCredit.isZero())
+            line.FDC = credit ? QStringLiteral("C") : QStringLiteral("D");
+    }
+};
+
 }  // namespace
 
 std::optional<int> PrintLevelCodeLength(const std::optional<int>& level) {
@@ -84,24 +123,26 @@ int MergeEntriesByPrintLevel(VoucherHeader& header, std::vector<VoucherEntry>& e
     const bool includeObj = format.FIncludeObj;
     const auto target = FoldTargets(entries, *length, includeObj);
     std::vector<VoucherEntry> merged;
+    std::vector<SignedSums> sums;
     std::vector<std::size_t> position(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (target[i] == i) {
             position[i] = merged.size();
             merged.push_back(entries[i]);
+            sums.emplace_back().add(entries[i]);
             continue;
         }
         VoucherEntry& line = merged[position[target[i]]];
         const VoucherEntry& e = entries[i];
         line.FDebit += e.FDebit;
         line.FCredit += e.FCredit;
-        line.FFcyAmt += e.FFcyAmt;
-        if (!e.FQty.isNull() || !line.FQty.isNull())
-            line.FQty = Value(QtyOf(line) + QtyOf(e));
+        sums[position[target[i]]].add(e);
+        sums[position[target[i]]].merged = true;
     }
     const int folded = int(entries.size() - merged.size());
     Money debit, credit;
-    for (VoucherEntry& line : merged) {
+    for (std::size_t n = 0; n < merged.size(); ++n) {
+        VoucherEntry& line = merged[n];
         line.FAcctID = line.FAcctID.left(*length);
         if (includeObj) {
             line.FClsID = Value::null();
@@ -119,6 +160,8 @@ int MergeEntriesByPrintLevel(VoucherHeader& header, std::vector<VoucherEntry>& e
                 line.FDebit = Money();
             }
         }
+        if (sums[n].merged)
+            sums[n].applyTo(line);
         debit += line.FDebit;
         credit += line.FCredit;
     }

@@ -28,12 +28,15 @@ int CountEntriesFoldedAtLevel(const std::vector<VoucherEntry>& entries, int code
 // Sums the entries to the format's print level: entries whose accounts agree
 // in the level's code prefix and that share the currency (and, unless the
 // format merges across items, the item class and item) become one line with
-// the debits, credits, foreign amounts and quantities added; every remaining
-// line's account is cut to the prefix, lines that merge across items lose
-// their items.  A line holding both a debit and a credit keeps the difference
-// on its larger side (equal amounts stay on both).  The header's totals are
-// summed again.  Nothing changes when the level is -1 or blank or when all
-// entries share the prefix.  Returns the number of entries folded away.
+// the debits and credits added; every remaining line's account is cut to the
+// prefix, lines that merge across items lose their items.  A line holding
+// both a debit and a credit keeps the difference on its larger side (equal
+// amounts stay on both).  The foreign amounts and quantities of a summed line
+// are netted the same way: debit-side entries add, credit-side entries take
+// away, and the net stands on the side the line's amount is left on.  The
+// header's totals are summed again.  Nothing changes when the level is -1 or
+// blank or when all entries share the prefix.  Returns the number of entries
+// folded away.
 int MergeEntriesByPrintLevel(VoucherHeader& header, std::vector<VoucherEntry>& entries, const PrintFormat& format);
 
 // For a receipt voucher (group type 0) the first entry with a debit, for a
