@@ -3,6 +3,8 @@
 #include "tests/voucher/recording_print_host.h"
 #include "tests/voucher/store_fixture.h"
 
+#include "basedata/account_maintenance.h"
+#include "basedata/item_maintenance.h"
 #include "common/note_print_setup.h"
 #include "platform/command_bar/command_bar.h"
 #include "platform/ledger_grid/ledger_grid.h"
@@ -157,6 +159,52 @@ TEST_F(VoucherPrintWindows, ReceiptPreviewPrintsOnePagePerTickedEntry) {
     window.runTool(QStringLiteral("PrintPreview"));
     ASSERT_EQ(host.pages.size(), 1u);
     EXPECT_TRUE(host.pages[0].findText(QString::fromUtf8("记  账  凭  证")));
+}
+
+// An entry on an account kept by customer and department holds its items in
+// the customer and department codes and no class of its own: the receipt
+// names the customer, else the department.  An entry without items names
+// nobody.
+TEST_F(VoucherPrintWindows, ReceiptNamesTheReceivingUnitOfAMultiClassEntry) {
+    for (const auto& [cls, code, name] : {std::tuple{1, "C01", "华联商厦"}, std::tuple{2, "D01", "销售部"}}) {
+        basedata::ItemRecord item;
+        item.classId = cls;
+        item.code = QString::fromLatin1(code);
+        item.name = QString::fromUtf8(name);
+        ASSERT_TRUE(basedata::AddItem(*db, item).ok()) << code;
+    }
+    basedata::AccountRecord account = basedata::ProposeChildAccount(*db, QStringLiteral("1221"));
+    account.code = QStringLiteral("122101");
+    account.name = QString::fromUtf8("货款");
+    account.classId = 0;
+    account.multiClass = true;
+    account.customer = true;
+    account.department = true;
+    auto refusal = basedata::CheckAccount(*db, account, QString());
+    ASSERT_TRUE(refusal.ok());
+    ASSERT_FALSE(refusal->has_value()) << (*refusal)->text.toStdString();
+    const auto added = basedata::AddAccount(*db, account);
+    ASSERT_TRUE(added.ok()) << added.error().text.toStdString();
+
+    VoucherHeader h = header("记", 20);
+    std::vector<VoucherEntry> e{entry("122101", Money::units(30), Money()), entry("122101", Money::units(20), Money()),
+                                entry("1001", Money::units(5), Money()), entry("1002", Money(), Money::units(55))};
+    e[0].FCustID = QStringLiteral("C01");
+    e[0].FDeptID = QStringLiteral("D01");
+    e[1].FDeptID = QStringLiteral("D01");
+    ASSERT_EQ(save(VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
+    ASSERT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FNum = 20 AND FClsID IS NULL"), 4);
+
+    VoucherToOpen = VoucherKey{VoucherMode::View, 1, QStringLiteral("记"), 20};
+    frmVoucherGZ window(*db, true);
+    window.loadVoucher({}, {});
+    for (int row : {0, 1, 2})
+        window.Check[row]->click();
+    window.runTool(QStringLiteral("PrintPreview"));
+    ASSERT_EQ(host.pages.size(), 3u);
+    EXPECT_TRUE(pageHas(host.pages[0], "接收单位：华联商厦"));
+    EXPECT_TRUE(pageHas(host.pages[1], "接收单位：销售部"));
+    EXPECT_TRUE(pageHas(host.pages[2], "接收单位："));
 }
 
 TEST_F(VoucherPrintWindows, NoticeDiffersOnlyInTitleAndSignature) {

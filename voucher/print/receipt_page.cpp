@@ -21,10 +21,10 @@ namespace {
 
 // The name of the unit that receives the receipt: the entry's own item for a
 // single-item entry; otherwise its customer, else department, else
-// employee, else its own item.  Empty without a class or item.
+// employee, else its own item.  An entry on an account kept by several
+// classes holds its items in the customer, department and employee codes
+// and no class of its own.  Empty without any item.
 QString ReceivingUnit(Db& db, const VoucherEntry& e) {
-    if (e.FClsID.isNull())
-        return QString();
     auto name = [&db](std::int32_t cls, const QString& code) {
         return code.trimmed().isEmpty() ? QString() : db::GetItemName(db, cls, code);
     };
