@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace qb::note {
@@ -107,6 +109,8 @@ struct Reader {
             return fallback;
         bool good = false;
         const double v = it->second.toDouble(&good);
+        // "nan" and "inf" read as numbers but are no length or count.
+        good = good && std::isfinite(v);
         if (!good)
             ok = false;
         return good ? v : fallback;
@@ -120,6 +124,14 @@ struct Reader {
 
 Error Bad(int lineNo, const QString& why) {
     return Error::data(QStringLiteral("line %1: %2").arg(lineNo).arg(why));
+}
+
+bool WithinSheet(double v) {
+    return std::fabs(v) <= kMaxNoteLength;
+}
+
+bool UsableSize(double points) {
+    return points >= 0 && points <= kMaxNoteFontSize;
 }
 
 }  // namespace
@@ -197,15 +209,28 @@ Result<NoteLayout> ParseNoteLayout(const QString& text) {
                 layout.paperWidth = paper[0].toDouble(&good);
                 if (good)
                     layout.paperHeight = paper[1].toDouble(&good);
-                if (!good || layout.paperWidth <= 0 || layout.paperHeight <= 0)
+                // "nan" fails every comparison: ask for what a sheet is.
+                if (!good || !(layout.paperWidth > 0 && layout.paperWidth <= kMaxNoteLength) ||
+                    !(layout.paperHeight > 0 && layout.paperHeight <= kMaxNoteLength))
                     return Bad(i + 1, QStringLiteral("bad paper size"));
             }
             layout.landscape = r.flag("landscape", false);
-            layout.detailRows = qMax(1, int(r.num("rows", 1)));
+            // The count is checked as read: a huge or broken number is not
+            // turned into some other count.
+            const double rows = r.num("rows", 1);
+            if (rows != std::floor(rows) || rows < 1 || rows > kMaxNoteDetailRows)
+                return Bad(i + 1, QStringLiteral("detail rows %1 beyond what a sheet holds").arg(r.text("rows")));
+            layout.detailRows = int(rows);
             layout.rowPitch = r.num("pitch", 50);
+            // Every detail row lies on the sheet.
+            const double sheet = std::max(layout.paperWidth, layout.paperHeight);
+            if (!WithinSheet(layout.rowPitch) || (layout.detailRows - 1) * std::fabs(layout.rowPitch) > sheet)
+                return Bad(i + 1, QStringLiteral("detail rows run off the sheet"));
             layout.carryForward = r.flag("carry", false);
             layout.defaultFont = r.text("font", layout.defaultFont);
             layout.defaultSize = r.num("size", layout.defaultSize);
+            if (!UsableSize(layout.defaultSize))
+                return Bad(i + 1, QStringLiteral("bad font size"));
         } else if (word == QLatin1String("field") || word == QLatin1String("text") || word == QLatin1String("line")) {
             NoteObject o;
             o.x = r.num("x", 0);
@@ -240,6 +265,11 @@ Result<NoteLayout> ParseNoteLayout(const QString& text) {
                     o.text = r.text("value");
                 }
             }
+            if (r.ok && (!WithinSheet(o.x) || !WithinSheet(o.y) || !WithinSheet(o.x2) || !WithinSheet(o.y2) ||
+                         !WithinSheet(o.w) || !WithinSheet(o.h)))
+                return Bad(i + 1, QStringLiteral("a place or size beyond the sheet"));
+            if (r.ok && !UsableSize(o.size))
+                return Bad(i + 1, QStringLiteral("bad font size"));
             layout.objects.push_back(std::move(o));
         } else {
             return Bad(i + 1, QStringLiteral("unknown object \"%1\"").arg(word));

@@ -56,11 +56,18 @@ struct NoteLayout {
 };
 
 inline constexpr int kNoteLayoutVersion = 1;
+// What a layout may ask for: lengths (tenths of a millimetre) within two
+// metres, font sizes up to 300 points, at most 1000 detail rows, and those
+// rows on the sheet.  A file beyond them is refused as read.
+inline constexpr double kMaxNoteLength = 20000;
+inline constexpr double kMaxNoteFontSize = 300;
+inline constexpr int kMaxNoteDetailRows = 1000;
 // The first word of every layout file.
 inline constexpr const char* kNoteLayoutMagic = "QBNDF";
 
 // Text of a layout file and back.  Parsing fails on a first line that is not
-// ours, a newer version, or a line it cannot read (its number is named).
+// ours, a newer version, or a line it cannot read or whose counts and sizes
+// no sheet holds (its number is named).
 QString WriteNoteLayout(const NoteLayout& layout);
 Result<NoteLayout> ParseNoteLayout(const QString& text);
 Result<NoteLayout> ReadNoteLayoutFile(const QString& path);

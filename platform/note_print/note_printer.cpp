@@ -1,5 +1,6 @@
 #include "platform/note_print/note_printer.h"
 
+#include "platform/current_error.h"
 #include "platform/ledger_grid/print_engine.h"
 #include "platform/note_print/note_print_host.h"
 
@@ -20,6 +21,8 @@ NotePrinter::NotePrinter() = default;
 bool NotePrinter::loadLayout(const QString& path) {
     auto layout = ReadNoteLayoutFile(path);
     if (!layout) {
+        // Why (the line named) for the error report that follows.
+        SetCurrentError(layout.error());
         releaseLayout();
         return false;
     }

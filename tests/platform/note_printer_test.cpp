@@ -109,6 +109,51 @@ TEST(NoteLayoutFile, RefusesWhatIsNotOurs) {
     EXPECT_TRUE(ParseNoteLayout(QStringLiteral("\uFEFFQBNDF 1\nlayout name=x type=19\n")).ok());
 }
 
+// A layout asks for no more than a sheet holds: counts and sizes beyond it,
+// and numbers that are no numbers, are refused as the file is read, naming
+// the line, before anything is laid out.
+TEST(NoteLayoutFile, RefusesCountsAndSizesNoSheetHolds) {
+    struct Case {
+        const char* name;
+        const char* layout;  // the layout line
+        const char* object;  // an object line after it ("" none)
+        int line;            // the line named
+    } cases[] = {
+        {"many_rows_no_pitch", "layout name=\"探针\" type=\"001\" rows=2000000000 pitch=0",
+         "line x=0 y=0 x2=10 y2=0 dotted=1 detail=1", 2},
+        {"rows_past_int", "layout name=x type=1 rows=1e300", "", 2},
+        {"rows_not_whole", "layout name=x type=1 rows=2.5", "", 2},
+        {"rows_none", "layout name=x type=1 rows=0", "", 2},
+        {"rows_nan", "layout name=x type=1 rows=nan", "", 2},
+        {"three_million_rows", "layout name=x type=1 rows=3000000 pitch=1", "", 2},
+        {"rows_off_the_sheet", "layout name=x type=1 paper=2100x1400 rows=100 pitch=80", "", 2},
+        {"paper_nan", "layout name=x type=1 paper=nanxnan", "", 2},
+        {"paper_inf", "layout name=x type=1 paper=infxinf", "", 2},
+        {"paper_huge", "layout name=x type=1 paper=2100x1e12", "", 2},
+        {"pitch_inf", "layout name=x type=1 pitch=inf", "", 2},
+        {"default_size_huge", "layout name=x type=1 size=1e9", "", 2},
+        {"field_size_huge", "layout name=x type=1", "field name=A x=1 y=1 w=10 h=10 size=100000", 3},
+        {"field_far_away", "layout name=x type=1", "field name=A x=1e300 y=1 w=10 h=10", 3},
+        {"text_height_nan", "layout name=x type=1", "text value=A x=1 y=1 w=10 h=nan", 3},
+        {"line_end_inf", "layout name=x type=1", "line x=0 y=0 x2=inf y2=0", 3},
+    };
+    for (const Case& c : cases) {
+        const QString text = QStringLiteral("QBNDF 1\n") + QString::fromUtf8(c.layout) + u'\n' +
+                             QString::fromUtf8(c.object) + u'\n';
+        const auto parsed = ParseNoteLayout(text);
+        ASSERT_FALSE(parsed.ok()) << c.name;
+        EXPECT_TRUE(parsed.error().text.startsWith(QStringLiteral("line %1:").arg(c.line)))
+            << c.name << ": " << parsed.error().text.toStdString();
+    }
+    // The largest sheet of rows still reads: a thousand rows a millimetre
+    // apart on a long sheet, fonts of 300 points.
+    const auto most = ParseNoteLayout(QStringLiteral(
+        "QBNDF 1\nlayout name=x type=1 paper=2100x12000 rows=1000 pitch=10 size=300\n"
+        "field name=A x=20000 y=-20000 w=10 h=10 size=300 detail=1\n"));
+    ASSERT_TRUE(most.ok()) << most.error().text.toStdString();
+    EXPECT_EQ(most->detailRows, 1000);
+}
+
 TEST(NoteLayoutFile, LoadFailureLeavesNoLayout) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bad.NDF"));

@@ -91,6 +91,17 @@ TEST_F(NotePrint, RegisteringChecksTheFileBeforeAnythingIsWritten) {
     EXPECT_EQ(ui.lastBox().prompt,
               QStringLiteral("加载套打文件") + other + QStringLiteral("出错，请检查该文件是否为套打文件！"));
 
+    // A layout of ours that asks for two thousand million detail rows.
+    const QString probe = path(QStringLiteral("probe.NDF"));
+    QFile p(probe);
+    ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+    p.write("QBNDF 1\nlayout name=\"\xE6\x8E\xA2\xE9\x92\x88\" type=\"001\" rows=2000000000 pitch=0\n"
+            "line x=0 y=0 x2=10 y2=0 dotted=1 detail=1\n");
+    p.close();
+    EXPECT_FALSE(voucher::RegisterNoteFile(*db, QString::fromUtf8("探针"), probe, QStringLiteral("x")));
+    EXPECT_EQ(ui.lastBox().prompt,
+              QStringLiteral("加载套打文件") + probe + QStringLiteral("出错，请检查该文件是否为套打文件！"));
+
     const QString summary = layoutFile(QStringLiteral("019"));
     EXPECT_FALSE(voucher::RegisterNoteFile(*db, QStringLiteral("别的名称"), summary, QStringLiteral("x")));
     EXPECT_EQ(ui.lastBox().prompt, QStringLiteral("该套打文件的名称标准凭证汇总表和别的名称对不上，请检查！"));
@@ -157,6 +168,16 @@ TEST_F(NotePrint, LoadNoteLayoutTellsWhyItCannotPrint) {
     ASSERT_TRUE(printer.beginPrint());
     EXPECT_EQ(printer.pageCount(), 3);  // 20 rows a sheet
     EXPECT_TRUE(printer.page(0).lines.empty());  // table lines off
+
+    // The registered file changed since into one no sheet holds.
+    QFile edited(file);
+    ASSERT_TRUE(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    edited.write("QBNDF 1\nlayout name=x type=19 rows=3000000 pitch=0\ntext value=A x=0 y=0 w=9 h=9 detail=1\n");
+    edited.close();
+    EXPECT_FALSE(common::LoadNoteLayout(*db, printer, 3, 2));
+    EXPECT_TRUE(ui.lastBox().prompt.startsWith(QStringLiteral("加载套打文件出错，请与您的软件销售商联系！")))
+        << ui.lastBox().prompt.toStdString();
+    EXPECT_FALSE(printer.hasLayout());
 
     QFile::remove(file);
     EXPECT_FALSE(common::LoadNoteLayout(*db, printer, 3, 2));
