@@ -778,6 +778,60 @@ QRectF InkOf(const LedgerPageText& t) {
     return m.tightBoundingRect(t.text).translated(start, t.rect.top() + m.ascent());
 }
 
+// The signature line of the standard page and of the receipt: each name
+// stays in its slot, drawn smaller when long, and never runs into the
+// caption of the next slot ("记账：Manager" and "出纳：" stay apart).
+TEST_F(VoucherPrint, SignatureNamesStayInTheirSlots) {
+    ASSERT_TRUE(FillMissingReceiptWidths(*db).ok());
+    const auto format = LoadDefaultVoucherFormat(*db);
+    ASSERT_TRUE(format);
+    VoucherHeader h = header("记", 3);
+    h.FPoster = QStringLiteral("Manager");
+    h.FChecker = QString::fromUtf8("财务部审核专员欧阳明月");
+    h.FPreparer = QStringLiteral("Administrator of the ledger");
+    std::vector<VoucherEntry> entries{entry("1001", Yuan(5), Money()), entry("1002", Money(), Yuan(5))};
+    struct Case {
+        const char* name;
+        bool receipt;
+        std::vector<const char*> captions;  // the slots, left to right
+    } cases[] = {
+        {"standard", false, {"会计主管：", "复核：", "记账：", "出纳：", "经办：", "制单："}},
+        {"receipt", true, {"财务主管：", "制单：", "记账：", "收/缴款人:", "  附单据 "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReceiptPrintMode = c.receipt;
+        PrintAsReceipt = c.receipt;
+        VoucherPrintJob job;
+        job.setVoucherCount(1);
+        auto& v = job.voucher(0);
+        v.period = 1;
+        v.group = "记";
+        v.number = 3;
+        v.entryCount = c.receipt ? format->FLinesPerNote : 2;
+        ApplyPrintColumnLayout(job, *format, 0);
+        job.setPageEvent([&](PageDc& dc, int i, int, int p, int pages, int top) {
+            const VoucherPageCall call{*db, job, dc, i, p, pages, top, *format};
+            c.receipt ? PrintReceiptNoticePage(call, h, entries) : PrintVoucherPage(call, h, entries);
+        });
+        const LedgerPage page = job.page(0);
+        std::vector<QRectF> slots;
+        for (const char* caption : c.captions) {
+            const LedgerPageText* found = nullptr;
+            for (const LedgerPageText& t : page.texts)
+                if (t.text.startsWith(QString::fromUtf8(caption)))
+                    found = &t;
+            ASSERT_TRUE(found) << caption;
+            slots.push_back(InkOf(*found));
+        }
+        for (std::size_t k = 0; k + 1 < slots.size(); ++k)
+            EXPECT_LT(slots[k].right(), slots[k + 1].left()) << c.captions[k] << " runs into " << c.captions[k + 1];
+        EXPECT_TRUE(page.findText(QStringLiteral("记账：Manager")));
+    }
+    ReceiptPrintMode = false;
+    PrintAsReceipt = false;
+}
+
 // The regional layout in the format a new set prints with (foreign-currency
 // and quantity columns shown), for each kind of voucher group: no text
 // covers another, none runs over a rule of the table or the frame, and the
@@ -789,16 +843,32 @@ TEST_F(VoucherPrint, RegionalPageTextsStayInTheirBoxes) {
                              {QString::fromUtf8(group), type, order})
                         .ok());
     }
-    // Account texts short enough for their half of the account column: a
-    // long one runs on over the rows below, as the layout wants, and would
-    // lie over the rules between the rows.
+    // Long explanations and account texts, with the account codes: each
+    // stays inside its row, smaller or cut, and never runs on over the rule
+    // into the next entry's row.
     ASSERT_TRUE(db->exec("UPDATE GLAcct SET FAcctName = ? WHERE FAcctID = '1002'", {QString::fromUtf8("银行存款")}).ok());
-    ASSERT_TRUE(db::SetOption("GL_PrintAcctIdInVch", Value(0)));
+    ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC) VALUES "
+                         "('2221', '应交税费', 1, 0, 'C'), ('222101', '应交增值税（一般纳税人）', 2, 0, 'C'), "
+                         "('22210101', '销项税额（适用百分之十三税率的货物销售及加工修理修配劳务）', 3, 1, 'C')")
+                    .ok());
+    ASSERT_TRUE(db::SetOption("GL_PrintAcctIdInVch", Value(1)));
+    const auto longText = [](VoucherEntry e) {
+        e.FExp = QString::fromUtf8("销售商品一批，开具增值税专用发票，按适用税率计算的销项税额，次月申报缴纳");
+        return e;
+    };
+    // An English title chosen larger than the Chinese one: it still stands
+    // under it, above the title's double rule.
+    const common::FontChooser previous = common::InstallFontChooser([](QFont& font) {
+        font.setPointSizeF(36);
+        return true;
+    });
     {
         dlgPrintFormat editor(*db);
         editor.chkUseSZVchFrm()->setChecked(true);
+        editor.findChild<QPushButton*>(QStringLiteral("btnTitleFont"))->click();
         editor.btnOK()->click();
     }
+    common::InstallFontChooser(previous);
     const auto format = LoadDefaultVoucherFormat(*db);
     ASSERT_TRUE(format);
     ASSERT_EQ(format->FPrintFcy, 2);
@@ -808,10 +878,12 @@ TEST_F(VoucherPrint, RegionalPageTextsStayInTheirBoxes) {
         std::vector<VoucherEntry> entries;
     };
     const Case cases[] = {
-        {"收", {entry("1001", Yuan(30), Money()), entry("1002", Money(), Yuan(30))}},
-        {"付", {entry("5501", Yuan(40), Money()), entry("1001", Money(), Yuan(40))}},
-        {"转", {entry("5501", Yuan(50), Money()), entry("1002", Money(), Yuan(50))}},
-        {"记", {entry("5501", Yuan(60), Money()), entry("1002", Money(), Yuan(60))}},
+        {"收", {entry("1001", Yuan(30), Money()), longText(entry("22210101", Money(), Yuan(20))),
+               entry("1002", Money(), Yuan(10))}},
+        {"付", {longText(entry("5501", Yuan(40), Money())), entry("1001", Money(), Yuan(40))}},
+        {"转", {longText(entry("5501", Yuan(50), Money())), longText(entry("22210101", Money(), Yuan(50)))}},
+        {"记", {entry("5501", Yuan(60), Money()), longText(entry("22210101", Money(), Yuan(50))),
+               entry("1002", Money(), Yuan(10))}},
     };
     int number = 0;
     for (const Case& c : cases) {
@@ -834,26 +906,9 @@ TEST_F(VoucherPrint, RegionalPageTextsStayInTheirBoxes) {
                     << a.text.toStdString() << " / " << b.text.toStdString();
             }
         // None runs over a rule: the rules make the boxes of the table's
-        // texts, the frame the box of the title block.  (The rules between
-        // entry rows are left out all the same: a long entry text may run
-        // on over the rows below.)
-        std::vector<double> rows;  // the rules across the whole table, top down
-        double tableLeft = 1e9, tableRight = 0;
-        for (const QLineF& rule : page.lines) {
-            tableLeft = std::min({tableLeft, rule.x1(), rule.x2()});
-            tableRight = std::max({tableRight, rule.x1(), rule.x2()});
-        }
-        for (const QLineF& rule : page.lines)
-            if (std::abs(rule.dy()) < 1 && std::abs(rule.dx()) > 0.9 * (tableRight - tableLeft))
-                rows.push_back(rule.y1());
-        std::sort(rows.begin(), rows.end());
-        ASSERT_GE(rows.size(), 5u);
-        // rows: frame top, T, T + 2H, ..., yB, frame bottom.
-        const double bodyTop = rows[2], bodyBottom = rows[rows.size() - 3];
-        std::vector<QLineF> rules;
-        for (const QLineF& rule : page.lines)
-            if (!(std::abs(rule.dy()) < 1 && rule.y1() > bodyTop + 1 && rule.y1() < bodyBottom - 1))
-                rules.push_back(rule);
+        // texts, the rules between the entry rows included, the frame the
+        // box of the title block.
+        const std::vector<QLineF>& rules = page.lines;
         for (const LedgerPageText& t : page.texts) {
             const QRectF ink = InkOf(t);
             for (const QLineF& rule : rules) {
@@ -867,6 +922,17 @@ TEST_F(VoucherPrint, RegionalPageTextsStayInTheirBoxes) {
                                       << rule.x2() << "," << rule.y2();
             }
         }
+        // The English title stands under the Chinese one and is no wider.
+        const LedgerPageText *chinese = nullptr, *english = nullptr;
+        for (const LedgerPageText& t : page.texts) {
+            if (t.text.contains(QString::fromUtf8("凭  证")))
+                chinese = &t;
+            else if (t.text.contains(QStringLiteral("VOUCHER")) && !t.text.contains(QStringLiteral("NO.")))
+                english = &t;
+        }
+        ASSERT_TRUE(chinese && english);
+        EXPECT_GT(InkOf(*english).top(), InkOf(*chinese).bottom());
+        EXPECT_LE(InkOf(*english).width(), InkOf(*chinese).width() + 20) << english->text.toStdString();
         // The captions of the old faults are all there, whatever their size.
         for (const char* caption : {"GEN.LED.A/C", "SUB.LED.A/C", "币别 CY.", "金额 AMOUNT", "TOTAL ", "ATTACHMENTS"})
             EXPECT_TRUE(page.findText(QString::fromUtf8(caption))) << caption;

@@ -11,6 +11,9 @@
 #include "platform/text/vb_format.h"
 #include "voucher/store/voucher_lookups.h"
 
+#include <QFontMetricsF>
+
+#include <algorithm>
 #include <cmath>
 
 namespace qb::voucher {
@@ -166,6 +169,20 @@ void Line(PageDc& dc, double x1, double y1, double x2, double y2) {
 void Text(PageDc& dc, double x, double y, const QString& text, int align) {
     dc.align = align;
     common::DrawTextTwips(dc, float(x), float(y), text, -1);
+}
+
+void CellText(PageDc& dc, double x1, double x2, double y1, double y2, double side, const QString& text, int align,
+              bool wrap) {
+    // Texts stand this far inside a row's rules.
+    constexpr double kRowPad = 20;
+    common::DrawTextInCell(dc, QRectF(QPointF(x1 + side, y1 + kRowPad), QPointF(x2 - side, y2 - kRowPad)), text, align,
+                           wrap);
+}
+
+void SlotText(PageDc& dc, double x, double y, double right, const QString& text) {
+    // One line of the font as DrawTextInCell measures it.
+    const double line = QFontMetricsF(TwipFont(dc.font)).height() * 1.1;
+    common::DrawTextInCell(dc, QRectF(x, y, std::max(0.0, right - x), line), text, Qt::AlignLeft, false);
 }
 
 }  // namespace page_draw

@@ -70,6 +70,15 @@ namespace page_draw {
 void Line(PageDc& dc, double x1, double y1, double x2, double y2);
 // A text at (x, y) with the alignment `align` (Qt::Alignment flags).
 void Text(PageDc& dc, double x, double y, const QString& text, int align);
+// A text inside the cell between x1 and x2 and the rules at y1 and y2
+// (inset `side` from the side rules and a little from the rules above and
+// below): wrapped when asked, shrunk or cut, never over a rule.
+void CellText(PageDc& dc, double x1, double x2, double y1, double y2, double side, const QString& text, int align,
+              bool wrap = false);
+// A text of the signature line at (x, y), left-aligned, drawn smaller (or
+// cut) when it would reach `right`, where the next slot begins: a long name
+// never runs into the caption after it.
+void SlotText(PageDc& dc, double x, double y, double right, const QString& text);
 // Half-to-even rounding to a whole twip, as the layouts' positions take it.
 inline double Rnd(double x) { return std::nearbyint(x); }
 }  // namespace page_draw

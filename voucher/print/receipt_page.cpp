@@ -14,6 +14,7 @@ namespace qb::voucher {
 
 using page_draw::Line;
 using page_draw::Rnd;
+using page_draw::SlotText;
 using page_draw::Text;
 
 namespace {
@@ -112,8 +113,9 @@ void PrintReceiptNoticePage(const VoucherPageCall& call, const VoucherHeader& he
                                  QString::fromUtf8("记账：") + header.FPoster,
                                  PrintAsReceipt ? QString::fromUtf8("收/缴款人:") : QString::fromUtf8("经办："),
                                  QString::fromUtf8("  附单据 ") + attachments + QString::fromUtf8(" 张")};
+        const auto slotX = [&](int k) { return k == 0 ? L : Rnd(L + w0 + (W - w0) * k / 5); };
         for (int k = 0; k < 5; ++k)
-            Text(dc, k == 0 ? L : Rnd(L + w0 + (W - w0) * k / 5), y, texts[k], Qt::AlignLeft);
+            SlotText(dc, slotX(k), y, k < 4 ? slotX(k + 1) - hM / 2.0 : L + W, texts[k]);
     }
 
     // 14-18: the entry.

@@ -26,6 +26,7 @@
 
 namespace qb::voucher {
 
+using page_draw::CellText;
 using page_draw::Line;
 using page_draw::Rnd;
 using page_draw::Text;
@@ -282,13 +283,22 @@ void PrintRegionalVoucherPage(const VoucherPageCall& call, const VoucherHeader& 
         title += U(" （复  币） ");
         english += U("（MULTI-CURRENCIES）");
     }
+    const double chosenSize = dc.font.pointSizeF();
     const QFont titleFont = FittingFont(dc.font, title, titleBox.right - titleBox.left);
     VoucherPrintJob::SelectFont(titleFont, dc);
     Text(dc, x, y, title, Qt::AlignHCenter);
     const std::int32_t size = common::MeasureTextTwips(dc, title, -1);
     const double tw = common::MeasuredWidth(size), th = common::MeasuredHeight(size);
     y = y + th + 30;
-    English(dc, IniFont("英文标题", job.TitleFont, "1"), x, y, english, Qt::AlignHCenter, titleBox);
+    // The English title shrinks with the Chinese one it stands under, is no
+    // wider than it (the double rule's length), and its glyphs end above the
+    // double rule drawn under it.
+    QFont englishTitle = IniFont("英文标题", job.TitleFont, "1");
+    if (chosenSize > 0 && titleFont.pointSizeF() < chosenSize)
+        englishTitle.setPointSizeF(std::max(common::kSmallestCellFontPoints,
+                                            englishTitle.pointSizeF() * titleFont.pointSizeF() / chosenSize));
+    const Box underTitle{std::max(titleBox.left, x - tw / 2), std::min(titleBox.right, x + tw / 2)};
+    English(dc, englishTitle, x, y, english, Qt::AlignHCenter, underTitle, y + th - 60 - kInkGap);
     Line(dc, Rnd(L + (W - tw) / 2), y + th - 60, Rnd(L + (W + tw) / 2), y + th - 60);
     Line(dc, Rnd(L + (W - tw) / 2), y + th, Rnd(L + (W + tw) / 2), y + th);
 
@@ -541,11 +551,14 @@ void PrintRegionalVoucherPage(const VoucherPageCall& call, const VoucherHeader& 
         if ((t == 0 && !e.FDebit.isZero()) || (t == 1 && !e.FCredit.isZero()))
             continue;
         job.SelectFont(job.BodyFont, dc);
-        DrawWrappedText(dc, L + E, r0 + E, FW1 - 2 * E, hM, EntryExplanation(e, false));
+        // The texts wrap inside their cells, and a text the row cannot hold
+        // is drawn smaller or cut: it never runs over the rule into the next
+        // entry's row.
+        CellText(dc, L, C1, r0, r0 + H, E, EntryExplanation(e, false), Qt::AlignLeft, true);
         const QString c1 = LeftBytes(e.FAcctID, lenFirst);
         const QString rest = e.FAcctID.mid(c1.size());
         const QString firstName = db::AccountNamePath(call.db, c1);
-        DrawWrappedText(dc, C1 + E, r0 + E, Rnd(A / 2 - 2 * E), hM, options.printAcctId ? c1 + firstName : firstName);
+        CellText(dc, C1, split, r0, r0 + H, E, options.printAcctId ? c1 + firstName : firstName, Qt::AlignLeft, true);
         const int p = ByteLen(firstName);
         const std::int32_t cls = EntryClass(e);
         QString detail;
@@ -565,7 +578,7 @@ void PrintRegionalVoucherPage(const VoucherPageCall& call, const VoucherHeader& 
                                                      e.FObjID, e.FTransID, options.itemOrder);
             detail = (options.printAcctId ? rest : QString()) + J + QLatin1Char(' ') + CutFirstLevel(text, p);
         }
-        DrawWrappedText(dc, Rnd(C1 + A / 2 + E), r0 + E, Rnd(A / 2 - 2 * E), hM, detail);
+        CellText(dc, split, accountsEnd, r0, r0 + H, E, detail, Qt::AlignLeft, true);
 
         const double y1 = (fcy && qty) ? Rnd(r0 + (H / 2 - hM) / 2) : Rnd(r0 + (H - hM) / 2);
         const double y2 = (fcy && qty) ? Rnd(y1 + H / 2) : y1;

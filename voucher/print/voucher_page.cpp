@@ -14,24 +14,14 @@ namespace qb::voucher {
 using common::DrawRectTwips;
 using common::MeasuredWidth;
 using common::MeasureTextTwips;
+using page_draw::CellText;
 using page_draw::Line;
+using page_draw::SlotText;
 using page_draw::Text;
 
 namespace {
 
 int TextWidth(PageDc& dc, const QString& text) { return MeasuredWidth(MeasureTextTwips(dc, text, -1)); }
-
-// Texts stand this far inside a row's rules.
-constexpr double kRowPad = 20;
-
-// A text inside the cell between x1 and x2 and the rules at y1 and y2
-// (inset `side` from the side rules): wrapped, shrunk or cut, never over a
-// rule.
-void CellText(PageDc& dc, double x1, double x2, double y1, double y2, double side, const QString& text, int align,
-              bool wrap = false) {
-    common::DrawTextInCell(dc, QRectF(QPointF(x1 + side, y1 + kRowPad), QPointF(x2 - side, y2 - kRowPad)), text, align,
-                           wrap);
-}
 
 // The voucher number line: "记字第12号（1/2）", or for a group of four
 // blanks "    第12号（1/2）".
@@ -221,8 +211,9 @@ void PrintVoucherPage(const VoucherPageCall& call, const VoucherHeader& header, 
         const QString texts[] = {QString::fromUtf8("会计主管："), QString::fromUtf8("复核：") + header.FChecker,
                                  QString::fromUtf8("记账：") + header.FPoster, QString::fromUtf8("出纳："),
                                  QString::fromUtf8("经办："), QString::fromUtf8("制单：") + header.FPreparer};
+        const auto slotX = [&](int k) { return k == 0 ? L : L + w0 + (W - w0) * k / 6; };
         for (int k = 0; k < 6; ++k)
-            Text(dc, k == 0 ? L : L + w0 + (W - w0) * k / 6, y, texts[k], Qt::AlignLeft);
+            SlotText(dc, slotX(k), y, k < 5 ? slotX(k + 1) - hM / 2.0 : L + W, texts[k]);
     }
 
     // 21-27: entry rows.  The explanation and the account wrap inside
