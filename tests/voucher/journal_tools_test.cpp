@@ -642,6 +642,32 @@ TEST_F(JournalWindowTools, FindNextOnTheLastVoucherAsksAndStartsOver) {
     EXPECT_EQ(logStates("F001008"), (std::vector<int>{1, 3, 1, 3}));
 }
 
+// Searching again from the top and finding nothing either says so, and the
+// current row stays where it was.
+TEST_F(JournalWindowTools, FindNextWithoutAMatchAnywhereSaysSo) {
+    store({1, 2});
+    openJournal();
+    const std::vector<QueryField> fields = BuildQueryFieldList(*db);
+    int exp = -1;
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].field == QLatin1String("FExp"))
+            exp = int(i);
+    ASSERT_GT(exp, 0);
+    ConditionRows rows;
+    rows[0].field = exp;
+    rows[0].compare = Comparison::Equal;
+    rows[0].value = QString::fromUtf8("没有这样的摘要");
+    journal->tools()->setFindConditions(rows, fields);
+    journal->grid().setCurrentRow(3);
+    ui.answer(common::MsgResult::Yes);
+    ASSERT_TRUE(journal->runCommand(QStringLiteral("FindNext")));
+    ASSERT_EQ(ui.prompts().size(), 2);
+    EXPECT_EQ(ui.prompts()[0], QString::fromUtf8(kFindWrapQuestion));
+    EXPECT_EQ(ui.prompts()[1], QString::fromUtf8(kFindNothingText));
+    EXPECT_EQ(journal->grid().currentRow(), 3);
+    EXPECT_EQ(logStates("F001008"), (std::vector<int>{1, 2}));
+}
+
 TEST_F(JournalWindowTools, ExportSendsEveryEntryAsTwentySevenValues) {
     store({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     openJournal();

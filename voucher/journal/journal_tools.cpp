@@ -293,11 +293,13 @@ void JournalTools::findNext() {
             Log(m_db, "F001008", db::LogState::Cancelled);
             return;
         }
-        // Once round the whole list; a second miss ends the search.
+        // Once round the whole list; a second miss ends the search, and
+        // the user is told so rather than left wondering.
         common::BeginWait();
         found = FindMatchingRow(m_db, rows, 0, m_findConditions, m_findFields);
         common::EndWait();
         if (!found) {
+            common::ShowInfo(QString::fromUtf8(kFindNothingText));
             Log(m_db, "F001008", db::LogState::Cancelled);
             return;
         }

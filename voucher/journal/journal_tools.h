@@ -39,6 +39,8 @@ LedgerGrid* AddJournalGrid(QWidget* window, QVBoxLayout& layout, QHBoxLayout* to
 QString FrameCommandTool(const QString& command);
 
 inline constexpr char kFindWrapQuestion[] = "没有找到指定条件的凭证，是否要从头开始查找？";
+// After searching again from the top without a match.
+inline constexpr char kFindNothingText[] = "没有找到指定条件的凭证。";
 inline constexpr int kJournalExportColumns = 27;
 
 class JournalTools {
