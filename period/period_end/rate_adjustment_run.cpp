@@ -318,7 +318,17 @@ RateAdjustmentResult AdjustExchangeRates(Db& db, const RateAdjustmentRequest& re
         return fail(settings.error());
     const int p = settings->currentPeriod;
     result.period = p;
-    auto open = HasUnpostedModuleVoucher(db, p, u("RA"));
+    // A voided adjustment voucher keeps the rates it set until it goes for
+    // good, and may be restored: it holds the run back as well.
+    const auto adjustmentOpen = [&db, p]() -> Result<bool> {
+        auto v = db.scalar("SELECT EXISTS (SELECT 1 FROM GLVch WHERE FPeriod = ? AND FModule = 'RA' "
+                           "AND NOT coalesce(FPosted, 0))",
+                           {p});
+        if (!v)
+            return v.error();
+        return v->toBool();
+    };
+    auto open = adjustmentOpen();
     if (!open)
         return fail(open.error());
     if (*open)
@@ -349,7 +359,7 @@ RateAdjustmentResult AdjustExchangeRates(Db& db, const RateAdjustmentRequest& re
     if (!lock)
         return refuse(QString());
     held = &lock;
-    if (auto again = HasUnpostedModuleVoucher(db, p, u("RA")); !again || *again)
+    if (auto again = adjustmentOpen(); !again || *again)
         return again ? refuse(u(kRateAdjRerunText)) : fail(again.error());
 
     AdjustmentData d;

@@ -80,7 +80,7 @@ Result<void> ResetAssetBalancesAfterDeletion(Db& db, const QString& module) {
     WriteTransaction tx(db);
     if (!tx.active())
         return tx.beginError();
-    if (db.columnExists(QStringLiteral("GLPref"), QStringLiteral("FDeprMade")))
+    if (depreciation && db.columnExists(QStringLiteral("GLPref"), QStringLiteral("FDeprMade")))
         if (auto r = db.exec(QStringLiteral("UPDATE GLPref SET FDeprMade = 0")); !r)
             return r.error();
     const int current = int(db::GetPrefOfDatabase(db, 6).toInt());

@@ -44,10 +44,12 @@ inline constexpr char kRestoreNotAllowedText[] = "只有具有删除凭证权限
 inline constexpr char kRestoreNotVoidedText[] = "只能恢复已作废、未审核、未过账的凭证。";
 
 // After a depreciation ("FD") or impairment ("DV") voucher went: the
-// period's depreciation is no longer made (GLPref FDeprMade) and the
 // amounts of the current period and of period 0 are cleared in the asset
-// balance tables (FDepr for "FD", FDevalue for "DV").  Columns a set lacks
-// are passed over.  Runs inside the caller's transaction.
+// balance tables (FDepr for "FD", FDevalue for "DV"), and after a
+// depreciation voucher the period's depreciation is no longer made (GLPref
+// FDeprMade); an impairment voucher leaves that mark to the depreciation
+// voucher, which may still stand.  Columns a set lacks are passed over.
+// Runs inside the caller's transaction.
 Result<void> ResetAssetBalancesAfterDeletion(Db& db, const QString& module);
 
 struct BatchCheckReport {

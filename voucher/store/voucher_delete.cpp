@@ -457,7 +457,9 @@ bool DeleteVoucher(Db& db, int period, const QString& group, int number, bool ne
                 if (auto r = unlinkInventoryDocuments(db, id); !r)
                     return r;
             }
-            if (rateEntries) {
+            // A voided adjustment voucher may be restored: its rates and
+            // their history stay until it goes for good.
+            if (rateEntries && deleteRows) {
                 if (const auto& restore = hooks().restoreAdjustedRates)
                     restore(db, id);
             }
