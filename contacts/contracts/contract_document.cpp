@@ -132,8 +132,10 @@ ShownBalance ShownContractBalance(Money total, Money received, Money paid, Money
         executed = received;
     else if (received.isZero() && !paid.isZero())
         executed = paid;
-    else
-        return ShownBalance::Unchanged;
+    else if (!received.isZero())
+        return ShownBalance::Unchanged;  // both: the figure loaded stays
+    // Neither (nothing executed, or only deposits): the whole total is
+    // open, as the stored balance will say.
     if (total < executed)
         return ShownBalance::Exceeded;
     balance = total - executed;

@@ -81,7 +81,8 @@ bool IsValidCounterAccount(Db& db, const QString& text);
 std::pair<Money, Money> SumExecuted(const std::vector<EntryRowValues>& rows);
 
 // The balance shown while entries are typed: the total less the receipts,
-// or the payments when nothing was received; unchanged with both or neither.
+// or the payments when nothing was received, or the total when neither
+// was; unchanged with both.
 enum class ShownBalance { Unchanged, Set, Exceeded };
 ShownBalance ShownContractBalance(Money total, Money received, Money paid, Money& balance);
 inline constexpr char kBalanceExceededText[] = "合同输入的兑现金额已经大于合同总额！";

@@ -430,6 +430,17 @@ TEST_F(ContractDocument, OneClickTicksTheDepositBox) {
         ASSERT_TRUE(cell.isValid());
         QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cell.center());
     };
+    // The only receipt ticked as a deposit: nothing is executed and the
+    // whole total is open, also when the total changes.
+    openDoc(ContractMode::New);
+    fillHeader(QStringLiteral("A02"), u("供货合同"), 500);
+    typeCell(1, EntryCol::Received, QStringLiteral("100"));
+    EXPECT_EQ(w->txtBal->value(), yuan(400));
+    click(1);
+    EXPECT_TRUE(w->entryRow(1).deposit);
+    EXPECT_EQ(w->txtBal->value(), yuan(500));
+    fillHeader(QStringLiteral("A02"), u("供货合同"), 600);
+    EXPECT_EQ(w->txtBal->value(), yuan(600));
     openDoc(ContractMode::Modify, QStringLiteral("A01"));
     EXPECT_EQ(w->txtBal->value(), yuan(400));
     typeCell(3, EntryCol::Received, QStringLiteral("30"));
