@@ -70,8 +70,12 @@ NumberKeyOutcome FilterNumberKey(const QString& text, int cursor, int selectionL
         }
         return out;
     }
+    // A typed key replaces the selection: the tests below look at the text
+    // that stays around it.
+    QString kept = text;
+    if (selectionLength > 0 && cursor >= 0 && cursor < text.size()) kept.remove(cursor, selectionLength);
     if (key == QLatin1Char('.')) {
-        out.typed = !(text.contains(QLatin1Char('.')) ||
+        out.typed = !(kept.contains(QLatin1Char('.')) ||
                       (leadingMinus && cursor == 0 && selectionLength == 0));
         return out;
     }
@@ -82,8 +86,11 @@ NumberKeyOutcome FilterNumberKey(const QString& text, int cursor, int selectionL
     if (key < QLatin1Char('0') || key > QLatin1Char('9')) return out;
 
     if (maxDecimals) {
-        const qsizetype point = text.indexOf(QLatin1Char('.'));
-        if (point >= 0 && text.size() - point - 1 >= *maxDecimals) return out;
+        // A digit typed over a selection that lands before the point adds
+        // no decimal: 12.34 with "12" selected becomes 5.34.
+        const qsizetype point = kept.indexOf(QLatin1Char('.'));
+        const bool addsDecimal = selectionLength == 0 || cursor > point;
+        if (point >= 0 && kept.size() - point - 1 >= *maxDecimals && addsDecimal) return out;
     }
     if (cursor == 0 && selectionLength == 0 && leadingMinus) out.cursor = 1;
     out.typed = true;

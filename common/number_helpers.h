@@ -56,6 +56,9 @@ struct NumberKeyOutcome {
 //    caret stands;
 //  - a digit typed before a leading minus (caret 0, nothing selected) lands
 //    after it.
+// A key typed over a selection replaces it, so the "." and decimals tests
+// look at the text the selection leaves (cursor: the selection's start),
+// and a digit replacing a selection before the "." is typed.
 NumberKeyOutcome FilterNumberKey(const QString& text, int cursor, int selectionLength, QChar key,
                                  bool minusAllowed, std::optional<int> maxDecimals = std::nullopt);
 

@@ -92,7 +92,15 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"decimals_full_anywhere", "12.34", 0, 0, u'5', false, 2, false, "12.34", 0},
         KeyCase{"decimals_room_left", "12.3", 4, 0, u'5', false, 2, true, "12.3", 4},
         KeyCase{"no_limit", "12.3456", 7, 0, u'7', false, -1, true, "12.3456", 7},
-        KeyCase{"digit_before_minus_lands_after", "-12", 0, 0, u'7', true, -1, true, "-12", 1}),
+        KeyCase{"digit_before_minus_lands_after", "-12", 0, 0, u'7', true, -1, true, "-12", 1},
+        // A key typed over a selection replaces it.
+        KeyCase{"digit_over_all_with_decimals_full", "12.34", 0, 5, u'5', false, 2, true, "12.34", 0},
+        KeyCase{"digit_over_last_decimal", "12.34", 4, 1, u'5', false, 2, true, "12.34", 4},
+        KeyCase{"digit_over_integer_part_decimals_full", "12.34", 0, 2, u'5', false, 2, true, "12.34", 0},
+        KeyCase{"digit_over_integer_digit_keeps_decimals", "12.34", 1, 1, u'5', false, 2, true, "12.34", 1},
+        KeyCase{"digit_over_a_decimal_others_full", "12.345", 3, 1, u'5', false, 2, false, "12.345", 3},
+        KeyCase{"point_over_the_point", "12.34", 2, 1, u'.', false, -1, true, "12.34", 2},
+        KeyCase{"point_over_digits_keeps_other_point", "12.34", 0, 2, u'.', false, -1, false, "12.34", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -47,6 +47,17 @@ TEST(WidgetHelpers, NumberBoxTypesOnlyWhatTheFilterAllows) {
     EXPECT_EQ(edit.text(), "-912.3");
     QTest::keyClick(&edit, Qt::Key_Return);  // keys that type nothing pass
     EXPECT_EQ(entered.count(), 1);
+
+    // Decimals full: a digit typed over the whole text replaces it.
+    edit.setText("12.34");
+    edit.selectAll();
+    QTest::keyClick(&edit, Qt::Key_5);
+    EXPECT_EQ(edit.text(), "5");
+    // ... and one typed over the integer part, selected from its end.
+    edit.setText("12.34");
+    edit.setSelection(2, -2);
+    QTest::keyClick(&edit, Qt::Key_7);
+    EXPECT_EQ(edit.text(), "7.34");
 }
 
 TEST(WidgetHelpers, PasteClipboardNumberTakesNumbersOnly) {
