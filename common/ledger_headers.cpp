@@ -7,6 +7,7 @@
 #include "common/product.h"
 
 #include <QDateTime>
+#include <QVariant>
 #include <functional>
 
 namespace qb::common {
@@ -132,13 +133,32 @@ void SetLedgerFooter(LedgerGrid& ledger, std::int16_t kind) {
         ledger.setTextLineText(6, QString());
 }
 
+namespace {
+
+// Each grid remembers its window's own footer and the footer it printed
+// last: the user's footer is one text for every window, but the window's
+// footer is the grid's own, so switching the user's footer off gives every
+// window back its own.
+constexpr char kOwnFooter[] = "qbOwnFooter";
+constexpr char kPrintedFooter[] = "qbPrintedFooter";
+
+}  // namespace
+
 void ApplyPrintFooter(LedgerGrid& ledger) {
     const bool own = Setting("自定义表尾").toDouble() != 0;
     const QString stored = Setting("表尾");
     const QString current = ledger.textLineText(6);
-    if (stored != current)
-        SaveSettingText("原表尾", current);
-    ledger.setTextLineText(6, own ? stored : Setting("原表尾"));
+    // Line 6 is the window's own footer unless it is the one printed last
+    // (the window has not set its footer again since).
+    const QVariant printed = ledger.property(kPrintedFooter);
+    if (!printed.isValid() || printed.toString() != current) {
+        ledger.setProperty(kOwnFooter, current);
+        if (stored != current)
+            SaveSettingText("原表尾", current);
+    }
+    const QString footer = own ? stored : ledger.property(kOwnFooter).toString();
+    ledger.setTextLineText(6, footer);
+    ledger.setProperty(kPrintedFooter, footer);
     const QDateTime now = QDateTime::currentDateTime();
     ledger.setTextLineText(7, QStringLiteral("|打印时间：") + FormatDate(now.date()) + QLatin1Char(' ') +
                                   now.time().toString(QStringLiteral("hh:mm:ss")));

@@ -140,6 +140,46 @@ TEST_F(PrintFooterTest, OwnFooterReplacesTheWindowsAndSwitchedOffGivesItBack) {
     EXPECT_EQ(grid.textLineText(6), own);
 }
 
+// The user's footer is one text; the footer it stands in for belongs to
+// each window.  Switched off, every window prints its own again, a kind-1
+// footer with its approval fields.
+TEST_F(PrintFooterTest, SwitchedOffEachWindowPrintsItsOwnFooterAgain) {
+    LedgerGrid journal, balances;
+    SetLedgerFooter(journal, 0);
+    SetLedgerFooter(balances, 1);
+    const QString journalFooter = journal.textLineText(6);
+    const QString balancesFooter = balances.textLineText(6);
+
+    SaveSetting(kPrintSettingsApp, kPrintSettingsSection, "自定义表尾", "1");
+    SaveSetting(kPrintSettingsApp, kPrintSettingsSection, "表尾", "会计主管：|复核：");
+    ApplyPrintFooter(journal);
+    ApplyPrintFooter(balances);
+    EXPECT_EQ(journal.textLineText(6), "会计主管：|复核：");
+    EXPECT_EQ(balances.textLineText(6), "会计主管：|复核：");
+
+    SaveSetting(kPrintSettingsApp, kPrintSettingsSection, "自定义表尾", "0");
+    ApplyPrintFooter(journal);
+    EXPECT_EQ(journal.textLineText(6), journalFooter);
+    ApplyPrintFooter(balances);
+    EXPECT_EQ(balances.textLineText(6), balancesFooter);
+
+    // The user changes his footer text between two prints: the window's own
+    // footer is still the one it comes back to.
+    SaveSetting(kPrintSettingsApp, kPrintSettingsSection, "自定义表尾", "1");
+    ApplyPrintFooter(journal);
+    SaveSetting(kPrintSettingsApp, kPrintSettingsSection, "表尾", "制表：");
+    ApplyPrintFooter(journal);
+    EXPECT_EQ(journal.textLineText(6), "制表：");
+    SaveSetting(kPrintSettingsApp, kPrintSettingsSection, "自定义表尾", "0");
+    ApplyPrintFooter(journal);
+    EXPECT_EQ(journal.textLineText(6), journalFooter);
+
+    // A window that sets its footer anew prints that one.
+    SetLedgerFooter(journal, 1);
+    ApplyPrintFooter(journal);
+    EXPECT_EQ(journal.textLineText(6), balancesFooter);
+}
+
 // Record-set positioning.
 std::unique_ptr<Db> Numbers(int n) {
     auto opened = Db::openMemory();
