@@ -336,6 +336,14 @@ void frmShowLog::print(int action) {
     ldg->setPrintAction(action);
 }
 
+void frmShowLog::describeExport(common::ExpData& exp) {
+    common::LedgerWindow::describeExport(exp);
+    for (int i = 1; i <= exp.ColumnCount(); ++i) {
+        exp.SetColumnWidth(i, 40);
+        exp.SetColumnType(i, common::ExportType::Text);
+    }
+}
+
 // Every cell as text, even a number: the log has none, and the export has
 // always handed each cell over trimmed and cut to 40 bytes.
 void frmShowLog::ExpData_LoadData(std::int32_t nRow, common::ColData& colData) {

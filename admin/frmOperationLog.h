@@ -66,6 +66,8 @@ public:
     LedgerGrid& ledger() { return *ldg; }
     // Sets the grid's column count to 6.
     void SetLdgFormat(LedgerGrid& grid);
+    // The export's columns: the common ones with width 40 and no type.
+    void describeExport(common::ExpData& exp) override;
     // Answers the export's row request: every cell trimmed and cut to 40 bytes.
     void ExpData_LoadData(std::int32_t nRow, common::ColData& colData) override;
 

@@ -9,7 +9,6 @@
 #include "platform/command_bar/command_bar.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/money.h"
-#include "platform/text/gbk_text.h"
 
 #include <QAction>
 #include <span>
@@ -18,8 +17,31 @@ namespace qb::common {
 
 namespace {
 
-// Export cells and widths, as the simplest ledger window has always exported them.
-constexpr int kExportCellBytes = 40;
+// The export width of a column.
+constexpr int kExportColumnWidth = 80;
+
+// The most decimals a number format shows: the digit places after the "."
+// of its first section ("0.0000####" shows up to 8, "#,##0.00" 2, "###" 0).
+int FormatDecimalPlaces(const QString& format) {
+    const QString positive = format.section(QLatin1Char(';'), 0, 0);
+    const qsizetype point = positive.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return 0;
+    int places = 0;
+    for (qsizetype i = point + 1; i < positive.size(); ++i) {
+        const QChar c = positive.at(i);
+        if (c != QLatin1Char('0') && c != QLatin1Char('#'))
+            break;
+        ++places;
+    }
+    return places;
+}
+
+// A number column goes over as exact amounts with the decimals it shows;
+// one that shows more decimals than an amount holds (rates) as doubles.
+bool ExportsAsDouble(const LedgerGrid& grid, int col) {
+    return FormatDecimalPlaces(grid.colFormat(col)) > Money::Decimals;
+}
 
 struct ToolDecl {
     const char* name;
@@ -56,9 +78,15 @@ void LedgerWindow::describeExport(ExpData& exp) {
         if (caption.trimmed().isEmpty())
             caption = QString::number(i) + QStringLiteral("字段");
         exp.SetColumnCaption(i, caption);
-        exp.SetColumnWidth(i, kExportCellBytes);
-        if (grid.colIsNumeric(i))
+        exp.SetColumnWidth(i, kExportColumnWidth);
+        if (!grid.colIsNumeric(i))
+            continue;
+        if (ExportsAsDouble(grid, i)) {
+            exp.SetColumnType(i, ExportType::Double);
+        } else {
             exp.SetColumnType(i, ExportType::Currency);
+            exp.SetColumnDecimals(i, FormatDecimalPlaces(grid.colFormat(i)));
+        }
     }
     exp.SetRowCount(qMax(0, grid.rows() - grid.fixedRows()));
 }
@@ -68,13 +96,24 @@ void LedgerWindow::ExpData_LoadData(std::int32_t nRow, ColData& colData) {
     const int row = nRow + grid.fixedRows();
     for (int i = 1; i <= colData.count(); ++i) {
         // A number column's cell goes over as an exact amount, read from its
-        // decimal text (never through a double).
+        // decimal text (never through a double), or, where the column shows
+        // more decimals than an amount holds, as the number itself.  Every
+        // other cell goes over whole, as the window shows it.
         const QString text = grid.cellText(row, i);
-        const std::optional<Money> amount = grid.colIsNumeric(i) ? Money::parse(text) : std::nullopt;
-        if (amount)
-            colData.setValue(i, *amount);
-        else
-            colData.setValue(i, LeftBytes(text.trimmed(), kExportCellBytes));
+        if (grid.colIsNumeric(i)) {
+            if (ExportsAsDouble(grid, i)) {
+                bool ok = false;
+                const double number = text.trimmed().toDouble(&ok);
+                if (ok) {
+                    colData.setValue(i, number);
+                    continue;
+                }
+            } else if (const std::optional<Money> amount = Money::parse(text)) {
+                colData.setValue(i, *amount);
+                continue;
+            }
+        }
+        colData.setValue(i, text);
     }
 }
 

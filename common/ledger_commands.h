@@ -46,13 +46,14 @@ public:
     // Stores the grid's layout and page settings (after a change the user made).
     virtual void saveLedgerLayout() = 0;
     // The export's columns and row count.  By default: one column per grid
-    // column (a number column as amounts), captioned by its heading (a blank
-    // heading becomes the column number followed by "字段"), width 40, one
-    // row per body row.
+    // column, captioned by its heading (a blank heading becomes the column
+    // number followed by "字段"), width 80, one row per body row.  A number
+    // column goes over as amounts with the decimals its format shows, or as
+    // doubles where it shows more than an amount holds (rates).
     virtual void describeExport(ExpData& exp);
     // Answers the export's row request (nRow from 1).  By default a number
-    // column's cell as an exact amount, any other cell as its text, trimmed
-    // and cut to 40 GBK bytes.
+    // cell as an amount or a double (as its column), any other cell as its
+    // whole text.
     virtual void ExpData_LoadData(std::int32_t nRow, ColData& colData);
 };
 

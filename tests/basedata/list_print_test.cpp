@@ -9,6 +9,7 @@
 #include "admin/manager_db.h"
 #include "basedata/account_maintenance.h"
 #include "basedata/basedata_commands.h"
+#include "basedata/currency_maintenance.h"
 #include "basedata/dlgAcctCheck.h"
 #include "basedata/dlgListAcct.h"
 #include "basedata/dlgListCy.h"
@@ -22,6 +23,7 @@
 #include "platform/entry_form/integer_box.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/ledger_grid/ledger_print_layout.h"
+#include "platform/text/gbk_text.h"
 #include "tests/basedata/maintenance_fixture.h"
 #include "tests/admin/test_set.h"
 #include "tests/support/xlsx_sheet.h"
@@ -294,6 +296,59 @@ TEST_F(ListPrint, TheCurrenciesListTheirRates) {
     EXPECT_EQ(rows[0].value(0), "RMB");
     EXPECT_EQ(rows[1].mid(0, 2), QStringList({"USD", u8s("美元")}));
     EXPECT_EQ(rows[1].value(4), "7.2");
+}
+
+// The lists' export hands every value over as the list shows it: a rate
+// with all its decimals, an address or bank name of any length.
+TEST_F(ListPrint, TheExportKeepsRatesAndLongTextsWhole) {
+    CurrencyRecord usd;
+    usd.code = QStringLiteral("USD");
+    usd.name = u8s("美元");
+    usd.rate = 6.82751234;
+    ASSERT_TRUE(AddCurrency(*db, usd).ok()) << ui.prompts().join("|").toStdString();
+    const QString address = u8s("北京市海淀区中关村南大街甲十八号北京国际大厦A座二十一层");
+    const QString bank = u8s("中国工商银行股份有限公司北京中关村支行营业部");
+    ASSERT_GT(ByteLen(address), 40);
+    ItemRecord customer;
+    customer.classId = 1;
+    customer.code = QStringLiteral("C01");
+    customer.name = u8s("北京中关村科技发展股份有限公司第一分公司");
+    customer.customer.address = address;
+    customer.customer.bank = bank;
+    ASSERT_TRUE(AddItem(*db, customer).ok()) << ui.prompts().join("|").toStdString();
+
+    answerFilter([](admin::dlgPrintAcctFilter&) {});
+    WhenShown<dlgPrintAcct>([&](dlgPrintAcct& w) {
+        w.btnExport->click();
+        w.reject();
+    });
+    files.path = path("currencies.xlsx");
+    dlgListCy currencies(*db);
+    currencies.btnPrint()->click();
+    std::vector<QStringList> sheet = ReadSheet(files.path);
+    auto rowOf = [&sheet](const QString& code) {
+        for (const QStringList& r : sheet)
+            if (r.value(0) == code)
+                return r;
+        return QStringList();
+    };
+    EXPECT_EQ(rowOf("USD").value(3), "6.82751234") << rowOf("USD").join("|").toStdString();
+    EXPECT_EQ(rowOf("USD").value(4), "6.82751234");
+
+    WhenShown<dlgPrintAcct>([&](dlgPrintAcct& w) {
+        w.btnExport->click();
+        w.reject();
+    });
+    files.path = path("customers.xlsx");
+    dlgListObj items(*db);
+    items.tabs()->setCurrentIndex(0);  // 客户
+    items.btnPrint()->click();
+    sheet = ReadSheet(files.path);
+    const QStringList row = rowOf("C01");
+    EXPECT_EQ(row.value(1), customer.name);
+    EXPECT_TRUE(row.contains(address)) << row.join("|").toStdString();
+    EXPECT_TRUE(row.contains(bank)) << row.join("|").toStdString();
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
 }
 
 // The list window keeps its filter between prints: the second 打印 offers
