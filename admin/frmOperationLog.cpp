@@ -125,8 +125,9 @@ frmShowLog::frmShowLog(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     m_bar->setChecked(QStringLiteral("mnuWindow"), QStringLiteral("ToolStrip"), true);
     connect(m_bar, &CommandBar::toolClicked, this, [this](const QString&, const QString& name) { runCommand(name); });
 
-    // The tool strip: the list's commands at hand, 关闭 at its right end.
-    // Its buttons take no focus, so the keys stay with the list.
+    // The tool strip: 关闭 at its right end.  过滤, 打印 and 预览 are the
+    // frame's tool bars' buttons, which run them here; the strip does not
+    // repeat them.  Its buttons take no focus, so the keys stay with the list.
     picToolbar = new QFrame(this);
     picToolbar->setObjectName(QStringLiteral("picToolbar"));
     common::StylePageWindow(picToolbar, 8);
@@ -142,13 +143,7 @@ frmShowLog::frmShowLog(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
         connect(b, &QToolButton::clicked, this, [this, tool] { runCommand(tool); });
         return b;
     };
-    btnFilter = button("btnFilter", "过滤", "Filter");
-    btnPrint = button("btnPrint", "打印", "ButtonPrint");
-    btnPrintPreview = button("btnPrintPreview", "打印预览", "PrintPre");
     btnClose = button("btnClose", "关闭", "Close");
-    for (QToolButton* b : {btnFilter, btnPrint, btnPrintPreview})
-        strip->addWidget(b);
-    strip->addSpacing(8);
     strip->addStretch(1);
     strip->addWidget(btnClose);
     layout->addWidget(picToolbar);

@@ -108,9 +108,6 @@ public:
     QString rowText(int row);
     // The tool strip above the list and its buttons.
     QFrame* picToolbar = nullptr;
-    QToolButton* btnFilter = nullptr;
-    QToolButton* btnPrint = nullptr;
-    QToolButton* btnPrintPreview = nullptr;
     QToolButton* btnClose = nullptr;
     const common::LedgerPageSettings& pageSettings() const { return m_page; }
 

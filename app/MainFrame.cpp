@@ -33,6 +33,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStatusBar>
 #include <QStyle>
@@ -401,15 +402,47 @@ void MainFrame::GetStatus(int kind) {
     m_periodPanel->setText(QString::fromUtf8("%1年 第%2期").arg(year).arg(period));
 }
 
+namespace {
+
+// A menu caption as the user reads it: without its access key ("新增(&A)",
+// "新增(&N)" and "&新增" all read 新增) and without a trailing "...".
+QString ReadCaption(QString caption) {
+    static const QRegularExpression accessKey(QStringLiteral("\\(&.\\)"));
+    caption.remove(accessKey);
+    caption.remove(QLatin1Char('&'));
+    caption = caption.trimmed();
+    while (caption.endsWith(QLatin1Char('.')) || caption.endsWith(QChar(0x2026)))
+        caption.chop(1);
+    return caption.trimmed();
+}
+
+// The child has the tool, under its name or under a caption that reads the
+// same (its own 新增 is named "New", the frame's "Add").
+bool ChildHasTool(const CommandBar& frame, const CommandBar* child, const QString& menu, const QString& tool) {
+    if (!child || !child->hasBand(menu))
+        return false;
+    const QStringList names = child->toolNames(menu);
+    if (names.contains(tool))
+        return true;
+    const QString caption = ReadCaption(frame.caption(menu, tool));
+    if (caption.isEmpty())
+        return false;
+    return std::any_of(names.begin(), names.end(),
+                       [&](const QString& own) { return ReadCaption(child->caption(menu, own)) == caption; });
+}
+
+}  // namespace
+
 void MainFrame::SetToolBar(CommandBar* childBar) {
     m_bar->merge(childBar);
     // A child with a tool of its own in the file, edit or view menu (print,
-    // preview, print set-up, filter, refresh ...) shows only its own: the
-    // frame's would stand beside it under the same caption.
+    // preview, print set-up, filter, refresh, 新增 ...) shows only its own:
+    // the frame's would stand beside it under the same caption, and take
+    // the access key of the child's next item.
     for (const char* band : {"mnuFile", "mnuEdit", "mnuView"}) {
         const QString menu = QLatin1String(band);
         for (const QString& tool : m_bar->toolNames(menu)) {
-            const bool childOwn = childBar && childBar->hasBand(menu) && childBar->toolNames(menu).contains(tool);
+            const bool childOwn = ChildHasTool(*m_bar, childBar, menu, tool);
             const QString key = menu + QLatin1Char('/') + tool;
             // The ledger tools' visibility is the ledger window's
             // (ShowLedgerTools, just before); the others come back as they were.

@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -67,16 +68,15 @@ const struct {
 constexpr char kToolBand[] = "ContractToolBar";
 
 // The tool band, in its order; the document's tools only while a document
-// window is installed.
+// window is installed.  打印, 预览, 新增, 删除, 修改 and 过滤 are the frame's
+// tool bar's, which runs them here: the band does not repeat them.
 const struct {
     const char* name;
     const char* caption;
     bool document;
 } kBandTools[] = {
-    {"Print", "打印", false},      {"PrintPre", "预览", false},   {"PageSetup", "页面", false},
-    {"New", "新增", true},         {"Delete", "删除", false},     {"Modify", "修改", true},
-    {"Check", "审核", true},       {"btnTreasurer", "签字", true}, {"CheckAll", "批审", false},
-    {"btnCash", "兑现", true},     {"btnExitCT", "结束", true},   {"Filter", "过滤", false},
+    {"PageSetup", "页面", false},  {"Check", "审核", true},       {"btnTreasurer", "签字", true},
+    {"CheckAll", "批审", false},   {"btnCash", "兑现", true},     {"btnExitCT", "结束", true},
     {"Refresh", "刷新", false},    {"Close", "关闭", false},
 };
 
@@ -187,6 +187,17 @@ void frmContract::InitLdgColWidth(LedgerGrid& grid) {
         else if (c == 24) w = 14;
         else if (c >= 27 && c <= 30) w = 6;
         grid.setColWidth(c, w > 0 ? w * unit : standard);
+    }
+    // The narrow mark columns (结束, 审核, 签字) are at least as wide as their
+    // headings, so that the headings are not cut.
+    const QStringList captions = ContractJournalCaptions();
+    const QFontMetricsF metrics(grid.bodyFont(), &grid);
+    const double twipsPerPixel = 1440.0 / qMax(1, grid.logicalDpiX());
+    for (int c = 2; c <= 4; ++c) {
+        const double pixels = metrics.horizontalAdvance(captions.value(c - 1)) + metrics.averageCharWidth() * 2;
+        const int need = int(pixels * twipsPerPixel + 0.5);
+        if (grid.colWidth(c) < need)
+            grid.setColWidth(c, need);
     }
     for (int c = 1; c <= kJournalColumns; ++c) {
         const bool hidden = c == 4 || c == 25 || c == 26 || c == 28 || c >= 32;

@@ -243,9 +243,9 @@ struct RecordingPrintHost : LedgerPrintHost {
     void preview(LedgerGrid&) override { actions.push_back(PrintAction::Preview); }
 };
 
-// The tool strip above the list runs 过滤, 打印, 打印预览 and 关闭; the
-// window menu's 工具条 shows and hides it, ticked while it shows.  Before,
-// the window had neither.
+// The tool strip above the list holds 关闭 (过滤, 打印 and 打印预览 are the
+// frame's buttons, which run the window's commands); the window menu's
+// 工具条 shows and hides it, ticked while it shows.
 TEST_F(OpLogViewerTest, TheToolStripRunsItsCommandsAndTheWindowMenuShowsOrHidesIt) {
     log("2005-03-01 08:00:00", "a", "F001", 1);
     log("2005-03-02 09:00:00", "b", "A002", 3);
@@ -253,27 +253,29 @@ TEST_F(OpLogViewerTest, TheToolStripRunsItsCommandsAndTheWindowMenuShowsOrHidesI
     w.resize(700, 400);
     w.show();
     QStringList captions;
-    for (QToolButton* b : {w.btnFilter, w.btnPrint, w.btnPrintPreview, w.btnClose}) {
+    for (QToolButton* b : w.picToolbar->findChildren<QToolButton*>()) {
         captions << b->text();
         EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);  // the keys stay with the list
     }
-    EXPECT_EQ(captions.join(','), "过滤,打印,打印预览,关闭");
+    EXPECT_EQ(captions.join(','), "关闭");
     ASSERT_TRUE(w.picToolbar->isVisible());
     EXPECT_LE(w.picToolbar->geometry().bottom(), w.ledger().geometry().top());
-    EXPECT_GT(w.btnClose->x(), w.btnPrintPreview->geometry().right());  // 关闭 at the right end
+    EXPECT_GT(w.btnClose->x(), w.picToolbar->width() / 2);  // 关闭 at the right end
 
+    // The frame's buttons reach the window's commands.
     RecordingPrintHost host;
     LedgerPrintHost* previousHost = InstallLedgerPrintHost(&host);
-    w.btnPrint->click();
-    w.btnPrintPreview->click();
+    EXPECT_TRUE(w.runChildCommand(QStringLiteral("Print")));
+    EXPECT_TRUE(w.runChildCommand(QStringLiteral("PrintPre")));
     InstallLedgerPrintHost(previousHost);
-    EXPECT_EQ(host.actions, (std::vector<int>{PrintAction::ButtonPrint, PrintAction::Preview}));
+    EXPECT_EQ(host.actions, (std::vector<int>{PrintAction::MenuPrint, PrintAction::Preview}));
 
     const frmShowLog::FilterDialog previousFilter = frmShowLog::InstallFilterDialog([](LogFilter& filter) {
         filter = {QDate(2005, 3, 2), QDate(2005, 3, 2), {}, {}, 0};
         return true;
     });
-    w.btnFilter->click();
+    EXPECT_TRUE(w.offersFilter());
+    EXPECT_TRUE(w.runChildCommand(QStringLiteral("Filter")));
     frmShowLog::InstallFilterDialog(previousFilter);
     EXPECT_EQ(firstCells(w), QStringList{"2005/03/02 9:00:00 b"});
 

@@ -586,7 +586,7 @@ TEST_F(Shell, WithoutAChildTheDocumentToolsAreOffAndTheLogViewerEnablesItsOwn) {
     EXPECT_TRUE(frame->btnFilter()->isVisible());
     // The shared ledger commands show while the viewer is active; its own
     // bar adds its close command and the window menu's 工具条, which shows
-    // its tool strip.
+    // its tool strip (关闭 only: the frame's buttons filter and print).
     for (const char* tool : {"PageSetup", "TitleFont", "Font", "ColWidth"})
         EXPECT_TRUE(frame->bar().isVisible("mnuView", tool)) << tool;
     EXPECT_TRUE(frame->bar().isVisible("mnuFile", "Export"));
@@ -596,7 +596,7 @@ TEST_F(Shell, WithoutAChildTheDocumentToolsAreOffAndTheLogViewerEnablesItsOwn) {
     QStringList strip;
     for (const QAbstractButton* b : openLog()->findChildren<QAbstractButton*>())
         strip << b->text();
-    EXPECT_EQ(strip.join(QLatin1Char(',')), QStringLiteral("过滤,打印,打印预览,关闭"));
+    EXPECT_EQ(strip.join(QLatin1Char(',')), QStringLiteral("关闭"));
 
     frame->bar().tool("mnuFile", "Close")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -40,6 +40,7 @@
 #include "tests/voucher/recording_print_host.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -258,8 +259,9 @@ TEST_F(ContractWindows, TheJournalListsDeletesAndEndsTheInitialisation) {
     EXPECT_FALSE(w.toolEnabled(QStringLiteral("EndInit")));
 }
 
-// The tool band carries the journal's buttons in their order; a button runs
-// its tool.  Without a document window its tools are left out.
+// The tool band carries the journal's buttons in their order (打印, 预览,
+// 新增, 删除, 修改 and 过滤 are the frame's tool bars'); a button runs its
+// tool.  Without a document window its tools are left out.
 TEST_F(ContractWindows, TheToolBandCarriesTheJournalsButtons) {
     const QString band = QStringLiteral("ContractToolBar");
     SetContractDocumentHook({});
@@ -267,9 +269,8 @@ TEST_F(ContractWindows, TheToolBandCarriesTheJournalsButtons) {
         frmContract bare(*db, *temp);
         bare.RefreshLdg();
         EXPECT_EQ(bare.bar()->toolNames(band),
-                  (QStringList{"Print", "PrintPre", "PageSetup", "Delete", "CheckAll", "Filter", "Refresh", "Close"}));
-        // An empty journal has nothing to delete or check.
-        EXPECT_FALSE(bare.bar()->isEnabled(band, QStringLiteral("Delete")));
+                  (QStringList{"PageSetup", "CheckAll", "Refresh", "Close"}));
+        // An empty journal has nothing to check.
         EXPECT_FALSE(bare.bar()->isEnabled(band, QStringLiteral("CheckAll")));
         EXPECT_TRUE(bare.bar()->isEnabled(band, QStringLiteral("Refresh")));
     }
@@ -281,13 +282,21 @@ TEST_F(ContractWindows, TheToolBandCarriesTheJournalsButtons) {
         CommandBar* bar = w.bar();
         ASSERT_EQ(bar->bandKind(band), CommandBar::BandKind::ToolBar);
         EXPECT_EQ(bar->toolNames(band),
-                  (QStringList{"Print", "PrintPre", "PageSetup", "New", "Delete", "Modify", "Check", "btnTreasurer",
-                               "CheckAll", "btnCash", "btnExitCT", "Filter", "Refresh", "Close"}));
+                  (QStringList{"PageSetup", "Check", "btnTreasurer", "CheckAll", "btnCash", "btnExitCT", "Refresh",
+                               "Close"}));
         QStringList captions;
         for (const QString& name : bar->toolNames(band))
             captions << bar->caption(band, name);
-        EXPECT_EQ(captions, (QStringList{u("打印"), u("预览"), u("页面"), u("新增"), u("删除"), u("修改"), u("审核"),
-                                         u("签字"), u("批审"), u("兑现"), u("结束"), u("过滤"), u("刷新"), u("关闭")}));
+        EXPECT_EQ(captions, (QStringList{u("页面"), u("审核"), u("签字"), u("批审"), u("兑现"), u("结束"), u("刷新"),
+                                         u("关闭")}));
+        // The narrow mark columns show their whole headings.
+        LedgerGrid& grid = w.screenGrid();
+        const QFontMetricsF metrics(grid.bodyFont(), &grid);
+        for (int c : {2, 3}) {
+            const QString heading = ContractJournalCaptions().value(c - 1);
+            EXPECT_GE(grid.colWidth(c) * grid.logicalDpiX() / 1440.0, metrics.horizontalAdvance(heading))
+                << heading.toStdString();
+        }
         ASSERT_TRUE(bar->isEnabled(band, QStringLiteral("CheckAll")));
         ui.answer(MsgResult::Yes);
         bar->tool(band, QStringLiteral("CheckAll"))->trigger();
