@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -42,6 +43,53 @@ void Store(const char* key, const QString& value) {
 }
 
 QString FormatUnit(double value, bool cm) { return QString::number(value, 'f', cm ? 2 : 3); }
+
+// The largest margin or width in the unit: 32767 twips, rounded.
+double UnitLimit(bool cm) { return cm ? 58.0 : 23.0; }
+
+// The width cells are edited in a number box that holds the unit's limits
+// and decimals, as the margin boxes do.
+class WidthCellDelegate : public QStyledItemDelegate {
+public:
+    WidthCellDelegate(const bool& cm, QObject* parent) : QStyledItemDelegate(parent), m_cm(cm) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+        auto* box = new QDoubleSpinBox(parent);
+        box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        box->setDecimals(m_cm ? 2 : 3);
+        box->setRange(0, UnitLimit(m_cm));
+        return box;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* box = static_cast<QDoubleSpinBox*>(editor);
+        box->setValue(index.data().toString().toDouble());
+        box->selectAll();
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        auto* box = static_cast<QDoubleSpinBox*>(editor);
+        box->interpretText();
+        model->setData(index, FormatUnit(box->value(), m_cm));
+    }
+
+private:
+    const bool& m_cm;
+};
+
+// The title and footer boxes show their whole text selected when they get
+// the focus, so that typing replaces it.
+class SelectOnFocus : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn)
+            if (auto* box = qobject_cast<QLineEdit*>(watched))
+                // After the mouse press that gave the focus has placed the caret.
+                QTimer::singleShot(0, box, [box] {
+                    if (box->hasFocus())
+                        box->selectAll();
+                });
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -161,6 +209,18 @@ dlgPageSetup::dlgPageSetup(QWidget* parent) : QDialog(parent) {
         Txtbw->setEnabled(on);
         focusNextChild();
     });
+    grid->setItemDelegateForColumn(1, new WidthCellDelegate(m_cm, grid));
+    // A width put in by any other road (a paste) is held to the limits too.
+    connect(grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (item->column() != 1)
+            return;
+        const QString held = FormatUnit(qBound(0.0, item->text().trimmed().toDouble(), UnitLimit(m_cm)), m_cm);
+        if (item->text() != held)
+            item->setText(held);
+    });
+    auto* selectOnFocus = new SelectOnFocus(this);
+    txtLdgName->installEventFilter(selectOnFocus);
+    Txtbw->installEventFilter(selectOnFocus);
     connect(btnOK, &QPushButton::clicked, this, [this] { onOk(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { hide(); reject(); });
 }
@@ -177,13 +237,13 @@ double dlgPageSetup::widthCell(int i) const {
 void dlgPageSetup::setWidthCell(int i, double value) {
     if (!grid->item(i, 1))
         grid->setItem(i, 1, new QTableWidgetItem);
-    grid->item(i, 1)->setText(FormatUnit(qBound(0.0, value, m_cm ? 58.0 : 23.0), m_cm));
+    grid->item(i, 1)->setText(FormatUnit(qBound(0.0, value, UnitLimit(m_cm)), m_cm));
 }
 
 void dlgPageSetup::applyLimits(bool cm) {
     for (QDoubleSpinBox* box : margins()) {
         box->setDecimals(cm ? 2 : 3);
-        box->setRange(0, cm ? 58 : 23);
+        box->setRange(0, UnitLimit(cm));
     }
 }
 
@@ -195,7 +255,7 @@ void dlgPageSetup::onUnitChanged(bool toCm) {
     for (QDoubleSpinBox* box : margins()) {
         const double v = box->text().toDouble() * factor;
         box->setDecimals(toCm ? 2 : 3);
-        box->setRange(0, toCm ? 58 : 23);
+        box->setRange(0, UnitLimit(toCm));
         box->setValue(FormatUnit(v, toCm).toDouble());
     }
     m_cm = toCm;

@@ -529,9 +529,11 @@ bool EntryGrid::handleKey(QKeyEvent* event, bool fromEditor) {
         if (!plain)
             return false;
         endEdit(true);
-        if (m_enterAction == EnterAction::Next)
-            moveAcross(true, false);
-        else if (m_enterAction == EnterAction::Down && activeRow() < rows())
+        // Enter moves on as Tab does, out of the grid after its last cell.
+        if (m_enterAction == EnterAction::Next) {
+            if (!moveAcross(true, true))
+                QWidget::focusNextPrevChild(true);
+        } else if (m_enterAction == EnterAction::Down && activeRow() < rows())
             setActiveCell(activeRow() + 1, activeCol());
         return true;
     case Qt::Key_Tab:

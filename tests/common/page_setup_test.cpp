@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace qb::common {
@@ -134,6 +135,72 @@ TEST_F(PageSetupTest, AFirstOpeningShowsTheDefaultLayout) {
     EXPECT_EQ(grid.defaultRowHeight(), 0);  // an empty row-height box
     EXPECT_EQ(setting("行高"), "");
     EXPECT_EQ(grid.textLineText(2), "|第 &[页] 页");
+}
+
+// A typed width is held to the unit's limits as the margins are: its editor
+// takes 0 to 58 cm (0 to 23 in) with the unit's decimals, and a text put in
+// otherwise becomes a width within them.
+TEST_F(PageSetupTest, TypedWidthsStayWithinTheUnitsLimits) {
+    run([](dlgPageSetup& d) {
+        d.show();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        auto editorOf = [&d](int row) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the last editor gone
+            d.grid->setCurrentCell(row, 1);
+            d.grid->editItem(d.grid->item(row, 1));
+            QDoubleSpinBox* shown = nullptr;
+            for (QDoubleSpinBox* box : d.grid->findChildren<QDoubleSpinBox*>())
+                if (box->isVisible())
+                    shown = box;
+            return shown;
+        };
+        QDoubleSpinBox* editor = editorOf(0);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->maximum(), 58);
+        EXPECT_EQ(editor->decimals(), 2);
+        QTest::keyClicks(editor, "100");
+        EXPECT_EQ(editor->text(), "10");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the grid takes an edit after the key
+        EXPECT_EQ(d.grid->item(0, 1)->text(), "10.00");  // the third digit would pass 58
+
+        d.grid->item(1, 1)->setText("99");
+        EXPECT_EQ(d.grid->item(1, 1)->text(), "58.00");
+        d.grid->item(2, 1)->setText("abc");
+        EXPECT_EQ(d.grid->item(2, 1)->text(), "0.00");
+
+        d.optUnitInch->setChecked(true);
+        editor = editorOf(3);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->maximum(), 23);
+        EXPECT_EQ(editor->decimals(), 3);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        d.grid->item(3, 1)->setText("30");
+        EXPECT_EQ(d.grid->item(3, 1)->text(), "23.000");
+    });
+    EXPECT_EQ(grid.colWidth(4), 23 * 1440);
+}
+
+// The title and the own footer show their whole text selected when they
+// get the focus, so that typing replaces it.
+TEST_F(PageSetupTest, TitleAndFooterSelectTheirTextOnFocus) {
+    SaveSetting(kPrintSettingsApp, kPrintSettingsSection, "自定义表尾", "1");
+    SaveSetting(kPrintSettingsApp, kPrintSettingsSection, "表尾", "会计主管：");
+    run([](dlgPageSetup& d) {
+        d.show();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        for (QLineEdit* box : {d.txtLdgName, d.Txtbw}) {
+            d.btnCancel->setFocus();
+            box->setFocus(Qt::TabFocusReason);
+            QTest::qWait(1);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(box->selectedText(), box->text()) << box->text().toStdString();
+            EXPECT_FALSE(box->text().isEmpty());
+        }
+    });
 }
 
 TEST_F(PageSetupTest, OnlyVisibleColumnsAreListedAndTakeTheirWidthsBack) {

@@ -118,6 +118,26 @@ TEST(EntryGridKeys, TabSkipsHiddenColumnsWrapsRowsAndLeavesAfterTheLastCell) {
     EXPECT_EQ(QApplication::focusWidget(), w.after);
 }
 
+// Enter moves on as Tab does: along the row, into the next row, and after
+// the last cell of the last row (the empty row of a growing grid too) out
+// of the grid, rather than staying put.
+TEST(EntryGridKeys, EnterAfterTheLastCellLeavesTheGridAsTabDoes) {
+    Window w(3, 1);
+    w.grid->setGrowOnLastRow(true);
+    w.grid->setActiveCell(1, 3);
+    w.key(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w.after);
+    EXPECT_EQ(w.grid->rows(), 1);  // nothing typed, no row added
+
+    w.grid->setFocus();
+    w.grid->setActiveCell(1, 3);
+    w.type(QStringLiteral("5"));
+    w.key(Qt::Key_Return);  // the edited last row grows one: Enter goes on into it
+    EXPECT_EQ(w.grid->rows(), 2);
+    EXPECT_EQ(w.active(), Cell(2, 1));
+    EXPECT_NE(QApplication::focusWidget(), w.after);
+}
+
 TEST(EntryGridKeys, ArrowsWhileEditingCommitAndMove) {
     Window w(2, 3);
     w.type(QStringLiteral("x"));
