@@ -890,7 +890,7 @@ TEST_F(JournalTest, PasteRefusesADateOfAClosedPeriod) {
     EXPECT_EQ(paste.date(), QDate(2024, 2, 3));
 }
 
-TEST_F(JournalTest, WithAccountRightsAVoucherNeedsTheRightOnEveryEntry) {
+TEST_F(JournalTest, WithAccountRightsAVoucherNeedsTheRightOnEveryEntryToBeListedOrReached) {
     saveVoucher(1, {{"x", ""}, {"y", ""}});
     const bool old = admin::AcctRightsOn;
     admin::AcctRightsOn = true;
@@ -909,6 +909,18 @@ TEST_F(JournalTest, WithAccountRightsAVoucherNeedsTheRightOnEveryEntry) {
     EXPECT_EQ(selectedNumbers(JournalOptions{}), std::vector<int>{1});
     grant("1001", false);
     EXPECT_TRUE(selectedNumbers(JournalOptions{}).empty());
+    // The entry window's go-to refuses what the journal hides: the user
+    // stays in the dialog with the ledgers' refusal.
+    dlgVchGoto go(*db);
+    go.cmbPeriod->setEditText(QStringLiteral("1"));
+    go.cmbVchGroup->setEditText(QString());
+    go.txtVchNum->setText(QStringLiteral("1"));
+    go.onOk();
+    EXPECT_TRUE(go.tag().isEmpty());
+    EXPECT_EQ(ui.prompts().last(), QStringLiteral("在第1期 记字第1号凭证中有您无权使用的科目。"));
+    grant("1001", true);
+    go.onOk();
+    EXPECT_EQ(go.tag(), QStringLiteral("OK"));
     admin::AcctRightsOn = old;
 }
 
