@@ -1,13 +1,17 @@
 // Backup and restore of account-set files; users, groups and passwords.
 
 #include "tests/admin/lifecycle_fixture.h"
+#include "tests/admin/admin_fixture.h"
 
 #include "admin/backup_restore.h"
 #include "admin/password.h"
 #include "admin/user_identity.h"
 #include "admin/users_groups.h"
 #include "common/ui_service.h"
+#include "db/current_db.h"
 #include "db/schema/schema_dump.h"
+#include "basedata/account_maintenance.h"
+#include "reports/analysis/analysis_store.h"
 #include "reports/report_admin.h"
 
 #include <QFile>
@@ -185,42 +189,66 @@ TEST_F(Users, TheLastAdministratorCannotLeaveGroupZero) {
     EXPECT_EQ(m_manager->scalar("SELECT count(*) FROM SysUsers WHERE FUser = 'Manager'")->toInt(), 1);
 }
 
+// A set made as the program makes one and opened after a real logon, so
+// the account editor's roads know the set's code structure.
+class UsersOfAnOpenSet : public AdminFixture {
+protected:
+    void SetUp() override {
+        AdminFixture::SetUp();
+        ASSERT_TRUE(logOnAndOpen(createSet(QStringLiteral("users.AIS")), QStringLiteral("Manager")))
+            << ui.prompts().join("|").toStdString();
+        db = db::CurrentDb();
+    }
+    Db* db = nullptr;
+};
+
 // A deleted user leaves no rights behind.  A later new user takes the next
 // rights number, which must not bring the old account rights along, and the
 // same name and security code give the same identity, which must not bring
 // the old report rights along.
-TEST_F(Users, ADeletedUserLeavesNoRightsForALaterUser) {
-    ASSERT_TRUE(admin::AddUser(*m_set, nullptr, {"Clerk", "secret2", 1}).ok());
+TEST_F(UsersOfAnOpenSet, ADeletedUserLeavesNoRightsForALaterUser) {
+    ASSERT_TRUE(admin::AddUser(*db, nullptr, {"Clerk", "secret2", 1}).ok());
     const QByteArray id = admin::UserIdentity("Clerk", "secret2");
-    const qint64 fid = m_set->scalar("SELECT FID FROM GLRight WHERE FbinUser = ?", {id})->toInt();
-    ASSERT_EQ(fid, m_set->scalar("SELECT max(FID) FROM GLRight")->toInt());
-    // Account rights by the rights number, as sets of the older generation
-    // carry them; report rights as the report's rights dialog writes them.
-    ASSERT_TRUE(m_set->exec("INSERT INTO GLAcctRight (FID, FAcctID, FRight) SELECT ?, FAcctID, 1 FROM GLAcct", {fid}).ok());
-    ASSERT_GT(m_set->scalar("SELECT count(*) FROM GLAcctRight WHERE FID = ?", {fid})->toInt(), 0);
-    ASSERT_TRUE(reports::WriteReportRights(*m_set, -1, {{id, "Clerk", 15}}).ok());
-    ASSERT_TRUE(
-        m_set->exec("INSERT INTO GLAnaRptRight (FBinUser, FRptID, FUser, FRight) VALUES (?, 1, '', 15)", {id}).ok());
+    const qint64 fid = db->scalar("SELECT FID FROM GLRight WHERE FbinUser = ?", {id})->toInt();
+    ASSERT_EQ(fid, db->scalar("SELECT max(FID) FROM GLRight")->toInt());
+    // Account rights by the rights number, as a new first-level account
+    // grants them to every user; report rights as the report's rights dialog
+    // writes them; analysis-report rights as saving a report gives them to
+    // its author.
+    basedata::AccountRecord account;
+    account.code = QStringLiteral("1999");
+    account.name = QStringLiteral("备用金");
+    account.group = 101;
+    const auto added = basedata::AddAccount(*db, account);
+    ASSERT_TRUE(added.ok()) << added.error().text.toStdString();
+    ASSERT_GT(db->scalar("SELECT count(*) FROM GLAcctRight WHERE FID = ?", {fid})->toInt(), 0);
+    ASSERT_TRUE(reports::WriteReportRights(*db, -1, {{id, "Clerk", 15}}).ok());
+    reports::analysis::AnalysisReport analysis;
+    analysis.name = QStringLiteral("Clerk's analysis");
+    ASSERT_TRUE(reports::analysis::WriteAnalysisReport(*db, analysis, id).ok());
+    ASSERT_GT(db->scalar("SELECT count(*) FROM GLAnaRptRight WHERE FBinUser = ?", {id})->toInt(), 0);
 
-    ASSERT_TRUE(admin::DeleteUser(*m_set, nullptr, "Clerk", "Manager").ok());
-    EXPECT_EQ(m_set->scalar("SELECT count(*) FROM GLAcctRight WHERE FID = ?", {fid})->toInt(), 0);
-    EXPECT_EQ(m_set->scalar("SELECT count(*) FROM GLRptRight WHERE FBinUser = ?", {id})->toInt(), 0);
-    EXPECT_EQ(m_set->scalar("SELECT count(*) FROM GLAnaRptRight WHERE FBinUser = ?", {id})->toInt(), 0);
+    ASSERT_TRUE(admin::DeleteUser(*db, nullptr, "Clerk", "Manager").ok());
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM GLAcctRight WHERE FID = ?", {fid})->toInt(), 0);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM GLRptRight WHERE FBinUser = ?", {id})->toInt(), 0);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM GLAnaRptRight WHERE FBinUser = ?", {id})->toInt(), 0);
     // The creator keeps his.
-    EXPECT_GT(m_set->scalar("SELECT count(*) FROM GLAcctRight")->toInt(), 0);
+    EXPECT_GT(db->scalar("SELECT count(*) FROM GLAcctRight")->toInt(), 0);
 
-    ASSERT_TRUE(admin::AddUser(*m_set, nullptr, {"Teller", "secret3", 1}).ok());
+    ASSERT_TRUE(admin::AddUser(*db, nullptr, {"Teller", "secret3", 1}).ok());
     const QByteArray teller = admin::UserIdentity("Teller", "secret3");
-    const qint64 tellerFid = m_set->scalar("SELECT FID FROM GLRight WHERE FbinUser = ?", {teller})->toInt();
-    EXPECT_EQ(m_set->scalar("SELECT count(*) FROM GLAcctRight WHERE FID = ?", {tellerFid})->toInt(), 0);
-    ASSERT_TRUE(admin::AddUser(*m_set, nullptr, {"Clerk", "secret2", 1}).ok());
-    EXPECT_EQ(m_set->scalar("SELECT count(*) FROM GLRptRight WHERE FBinUser = ?", {id})->toInt(), 0);
+    const qint64 tellerFid = db->scalar("SELECT FID FROM GLRight WHERE FbinUser = ?", {teller})->toInt();
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM GLAcctRight WHERE FID = ?", {tellerFid})->toInt(), 0);
+    ASSERT_TRUE(admin::AddUser(*db, nullptr, {"Clerk", "secret2", 1}).ok());
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM GLRptRight WHERE FBinUser = ?", {id})->toInt(), 0);
 }
 
 // Account rights left behind by users deleted before they went with them
 // are no inheritance either: a new user's rights number is new to them.
 TEST_F(Users, ANewUsersRightsNumberIsNewToTheAccountRights) {
     const qint64 top = m_set->scalar("SELECT coalesce(max(FID), 0) FROM GLRight")->toInt();
+    // Rows a deletion of an earlier version left behind: no road of the
+    // program writes account rights for a number no user holds any more.
     ASSERT_TRUE(
         m_set->exec("INSERT INTO GLAcctRight (FID, FAcctID, FRight) SELECT ?, FAcctID, 1 FROM GLAcct", {top + 1}).ok());
     ASSERT_TRUE(admin::AddUser(*m_set, nullptr, {"Clerk", "secret2", 1}).ok());
