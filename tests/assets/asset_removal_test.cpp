@@ -7,7 +7,12 @@
 #include "assets/asset_documents.h"
 #include "assets/changedoc/change_load.h"
 #include "assets/depreciation_run.h"
+#include "assets/journal/frmFAJournal.h"
 #include "common/ui_service.h"
+#include "db/current_db.h"
+#include "period/posting_run.h"
+#include "platform/ledger_grid/ledger_grid.h"
+#include "tests/support/second_workstation.h"
 #include "voucher/store/voucher_store.h"
 #include "voucher/voucher_handover.h"
 
@@ -152,6 +157,59 @@ TEST_F(AssetRemoval, AnAssetWhoseLaterVoucherIsPostedStaysWithEverything) {
     EXPECT_FALSE(DeleteAssetChangeDocument(*db, period, ChangeType::Addition, 1));
     EXPECT_TRUE(ui.lastBox().prompt.contains(u("已过账"))) << ui.prompts().join("|").toStdString();
     EXPECT_EQ(dump().toStdString() + leftOf("N1"), before);
+}
+
+constexpr char kSetVariable[] = "QB_ASSET_REMOVAL_WS2_SET";
+
+// The other workstation: this program run again on the same file.  It logs
+// on, posts the period's vouchers and prints "WS2 <outcome>".
+class PostingWorkstation : public test::AdminFixture {};
+
+TEST_F(PostingWorkstation, PostsThePeriod) {
+    const QString file = qEnvironmentVariable(kSetVariable);
+    if (file.isEmpty())
+        GTEST_SKIP() << "started by the second-workstation test only";
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
+    period::PostingRequest request;
+    request.gapRule = period::GapRule::Allow;
+    const auto r = period::RunPosting(*db::CurrentDb(), request);
+    std::printf("WS2 %s\n", r.outcome == period::PostingOutcome::Posted ? "posted" : "refused");
+    std::fflush(stdout);
+}
+
+// The change journal asks before it deletes an addition document; another
+// workstation posts the period meanwhile.  Yes then finds the vouchers
+// posted: nothing goes, neither the document nor the assets it added.
+TEST_F(AssetRemoval, VouchersPostedElsewhereWhileTheQuestionIsOpenKeepTheAsset) {
+    addUsedBeforeEntry({"N1"});
+    ASSERT_TRUE(saveBookedChange("N1")) << ui.prompts().join("|").toStdString();
+    // What the deletion would take: the asset's rows, its documents and
+    // the vouchers (posting changes only their posted mark).
+    const auto kept = [&] {
+        return leftOf("N1") + " FAVch:" + std::to_string(count("SELECT COUNT(*) FROM FAVch")) +
+               " vouchers:" + std::to_string(liveVouchers());
+    };
+    const std::string before = kept();
+    frmFAJournal w(*db, "FAEntry");
+    w.RefreshJournal();
+    bool found = false;
+    for (int r = w.grid().fixedRows(); r <= w.grid().rows() && !found; ++r) {
+        w.grid().setCurrentRow(r);
+        const auto k = w.currentDocument();
+        found = k && k->type == ChangeType::Addition && k->number == 1;
+    }
+    ASSERT_TRUE(found);
+    QString otherSaid;
+    ui.whileBoxOpen([&](const QString& prompt) {
+        if (!prompt.contains(u("是否确认删除")) || !otherSaid.isEmpty())
+            return;
+        otherSaid = test::RunSecondWorkstation("PostingWorkstation.PostsThePeriod", kSetVariable, file);
+    });
+    ui.answer(common::MsgResult::Yes);
+    ASSERT_TRUE(w.runCommand("Delete"));
+    ASSERT_EQ(otherSaid, "posted");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FPosted = 0"), 0);
+    EXPECT_EQ(kept(), before);
 }
 
 }  // namespace
