@@ -118,6 +118,22 @@ void readSums(Query& q, int first, BalanceRow& b) {
         *fields[i] = q.getMoney(first + i);
 }
 
+// The column a page key is read from: categories, departments or assets
+// (k 1, 2, 3; the all-assets view has one page).
+QString pageKeyColumn(int k) {
+    return k == 1 ? QStringLiteral("FABal.FGroupID")
+           : k == 2 ? QStringLiteral("FABalDept.FDeptID")
+                    : QStringLiteral("FABal.FAssetID");
+}
+
+// The balance rows a page key sums: department pages by the departments'
+// shares.
+QString pageFrom(int k) {
+    return k == 2 ? QStringLiteral(" FROM FABal INNER JOIN FABalDept ON (FABal.FPeriod = FABalDept.FPeriod AND "
+                                   "FABal.FAssetID = FABalDept.FAssetID)")
+                  : QStringLiteral(" FROM FABal");
+}
+
 // The asset-code condition of the single-asset view.
 QString codeCondition(const FAReportOptions& o, std::vector<Value>& params, const QString& column) {
     const QString a = o.startAsset.trimmed(), b = o.endAsset.trimmed();
@@ -173,24 +189,13 @@ SubLedgerResult BuildAssetSubLedger(Db& db, Db& scratch, std::int32_t key, bool 
     // Balance rows, one per page key and period.
     std::vector<Value> params{s, e};
     const BalanceSums sums(db, k == 2);
-    QString sql;
-    if (k == 0)
-        sql = QStringLiteral("SELECT 'All', FABal.FPeriod, ") + sumList(sums) +
-              QStringLiteral("FROM FABal WHERE FABal.FPeriod BETWEEN ? AND ? GROUP BY FABal.FPeriod ORDER BY FABal.FPeriod");
-    else if (k == 1)
-        sql = QStringLiteral("SELECT FABal.FGroupID, FABal.FPeriod, ") + sumList(sums) +
-              QStringLiteral("FROM FABal WHERE FABal.FPeriod BETWEEN ? AND ? GROUP BY FABal.FGroupID, FABal.FPeriod "
-                             "ORDER BY FABal.FGroupID, FABal.FPeriod");
-    else if (k == 2)
-        sql = QStringLiteral("SELECT FABalDept.FDeptID, FABal.FPeriod, ") + sumList(sums) +
-              QStringLiteral("FROM FABal INNER JOIN FABalDept ON (FABal.FPeriod = FABalDept.FPeriod AND "
-                             "FABal.FAssetID = FABalDept.FAssetID) WHERE FABal.FPeriod BETWEEN ? AND ? "
-                             "GROUP BY FABalDept.FDeptID, FABal.FPeriod ORDER BY FABalDept.FDeptID, FABal.FPeriod");
-    else
-        sql = QStringLiteral("SELECT FABal.FAssetID, FABal.FPeriod, ") + sumList(sums) +
-              QStringLiteral("FROM FABal WHERE FABal.FPeriod BETWEEN ? AND ? ") +
-              codeCondition(o, params, QStringLiteral("FABal.FAssetID")) +
-              QStringLiteral("GROUP BY FABal.FAssetID, FABal.FPeriod ORDER BY FABal.FAssetID, FABal.FPeriod");
+    const QString keyColumn = pageKeyColumn(k);
+    QString sql = QStringLiteral("SELECT %1, FABal.FPeriod, ").arg(k == 0 ? QStringLiteral("'All'") : keyColumn) +
+                  sumList(sums) + pageFrom(k) + QStringLiteral(" WHERE FABal.FPeriod BETWEEN ? AND ? ");
+    if (k == 3)
+        sql += codeCondition(o, params, keyColumn);
+    sql += k == 0 ? QStringLiteral("GROUP BY FABal.FPeriod ORDER BY FABal.FPeriod")
+                  : QStringLiteral("GROUP BY %1, FABal.FPeriod ORDER BY %1, FABal.FPeriod").arg(keyColumn);
     std::vector<BalanceRow> balances;
     {
         auto q = db.prepare(sql);
@@ -519,22 +524,17 @@ SubLedgerResult BuildAssetSubLedger(Db& db, Db& scratch, std::int32_t key, bool 
     std::map<QString, std::vector<Movements>> earlier;
     if (k != 0 && e > 1) {
         std::vector<Value> mp{e};
-        const QString key = k == 1 ? QStringLiteral("FABal.FGroupID")
-                            : k == 2 ? QStringLiteral("FABalDept.FDeptID")
-                                     : QStringLiteral("FABal.FAssetID");
-        QString msql = QStringLiteral("SELECT %1, FABal.FPeriod, ").arg(key) +
+        QString msql = QStringLiteral("SELECT %1, FABal.FPeriod, ").arg(keyColumn) +
                        QStringList{sums.column("FDebitOrg"), sums.column("FCreditOrg"), sums.column("FDebitDepr"),
                                    sums.column("FCreditDepr"), sums.column("FDepr"),
                                    sums.column("FDebitDevalue", true), sums.column("FCreditDevalue", true),
                                    sums.impairment(false), sums.impairment(true)}
                            .join(QStringLiteral(", "));
-        msql += k == 2 ? QStringLiteral(" FROM FABal INNER JOIN FABalDept ON (FABal.FPeriod = FABalDept.FPeriod AND "
-                                        "FABal.FAssetID = FABalDept.FAssetID)")
-                       : QStringLiteral(" FROM FABal");
+        msql += pageFrom(k);
         msql += QStringLiteral(" WHERE FABal.FPeriod >= 1 AND FABal.FPeriod < ? ");
         if (k == 3)
-            msql += codeCondition(o, mp, QStringLiteral("FABal.FAssetID"));
-        msql += QStringLiteral("GROUP BY %1, FABal.FPeriod").arg(key);
+            msql += codeCondition(o, mp, keyColumn);
+        msql += QStringLiteral("GROUP BY %1, FABal.FPeriod").arg(keyColumn);
         auto q = db.prepare(msql);
         if (!q) {
             result.error = q.error().text;
