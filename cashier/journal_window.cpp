@@ -31,6 +31,7 @@
 #include "platform/sql/db.h"
 #include "voucher/store/voucher_record.h"
 #include "voucher/store/voucher_store.h"
+#include "voucher/store/voucher_lookups.h"
 
 #include <QAction>
 #include <QApplication>
@@ -683,7 +684,7 @@ QString JournalWindow::navigate(const QString& step) {
         splitVoucherCell(cell, word, number);
         if (!voucher::VoucherExists(db(), period, word, number))
             continue;
-        if (const QString refused = books::ForbiddenVoucherText(db(), period, word, number); !refused.isEmpty()) {
+        if (const QString refused = voucher::ForbiddenVoucherText(db(), period, word, number); !refused.isEmpty()) {
             common::ShowInfo(refused);  // as the drill-down refuses it; the window stays where it is
             return QStringLiteral("Refused");
         }

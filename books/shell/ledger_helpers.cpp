@@ -199,26 +199,6 @@ QString CurrencyNamesUnderBlocks(const QStringList& names) {
     return list + list + u'|' + list;
 }
 
-QString ForbiddenVoucherText(Db& db, int period, const QString& group, int num) {
-    if (!admin::AcctRightsOn)
-        return QString();
-    auto q = db.prepare(QStringLiteral("SELECT FAcctID FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? "
-                                       "ORDER BY FEntryID"));
-    if (!q)
-        return QString();
-    q->bindAll({period, group, num});
-    while (q->next().valueOr(false)) {
-        if (!admin::UserHasAccountRight(common::CurrentSession.userName, q->getText(0))) {
-            QString text = QString::fromUtf8("在第") + QString::number(period) + QString::fromUtf8("期 ");
-            if (!group.trimmed().isEmpty())
-                text += group + QString::fromUtf8("字");
-            return text + QString::fromUtf8("第") + QString::number(num) +
-                   QString::fromUtf8("号凭证中有您无权使用的科目。");
-        }
-    }
-    return QString();
-}
-
 QString StepToVoucherRow(Db& db, LedgerGrid& grid, const QString& step) {
     const int fixed = grid.fixedRows();
     const int last = grid.rows();
@@ -241,7 +221,7 @@ QString StepToVoucherRow(Db& db, LedgerGrid& grid, const QString& step) {
         const int period = grid.cellText(r, 1).toInt();
         const QString group = grid.cellText(r, 2);
         const int num = grid.cellText(r, 3).toInt();
-        if (const QString refused = ForbiddenVoucherText(db, period, group, num); !refused.isEmpty()) {
+        if (const QString refused = voucher::ForbiddenVoucherText(db, period, group, num); !refused.isEmpty()) {
             common::ShowInfo(refused);
             return QStringLiteral("Refused");
         }

@@ -70,18 +70,12 @@ QString CurrencyColumnsHeading(int row, int n, const QString& first, const QStri
 QString CurrencyBlocksHeading(int n, const QString& debit, const QString& credit);
 QString CurrencyNamesUnderBlocks(const QStringList& names);
 
-// With account rights on, the refusal "在第<period>期 <word>字第<num>号凭证中
-// 有您无权使用的科目。" (no word part for a blank word) when an entry of the
-// voucher is on an account the logged-on user may not use; empty when the
-// voucher may be opened (also when it is gone).
-QString ForbiddenVoucherText(Db& db, int period, const QString& group, int num);
-
 // One step of the voucher window through the vouchers of a book page: the
 // body rows with a voucher number (column 3; period and group in columns 1
 // and 2).  "OK" when a row was found (it becomes the current row and the
 // voucher to open), "EOF" or "BOF" past either end, and any other step
 // comes back as it went in.  A voucher the user may not open (see
-// ForbiddenVoucherText) is refused as the drill-down refuses it: the
+// voucher::ForbiddenVoucherText) is refused as the drill-down refuses it: the
 // message is shown, the current row and the voucher to open stay as they
 // were, and the answer is "Refused", so the voucher window stays on the
 // voucher it shows.

@@ -857,7 +857,7 @@ void OpenVoucherOfRow(Db& db, const LedgerGrid& grid, QPushButton* nav) {
 }
 
 void OpenLedgerVoucher(Db& db, int period, const QString& group, int number, QPushButton* nav) {
-    if (const QString refused = ForbiddenVoucherText(db, period, group, number); !refused.isEmpty()) {
+    if (const QString refused = voucher::ForbiddenVoucherText(db, period, group, number); !refused.isEmpty()) {
         common::ShowInfo(refused);
         return;
     }

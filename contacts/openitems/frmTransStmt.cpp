@@ -32,6 +32,7 @@
 #include "platform/sql/db.h"
 #include "platform/sql/read_columns.h"
 #include "voucher/store/voucher_record.h"
+#include "voucher/store/voucher_lookups.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -546,7 +547,7 @@ QString frmTransStmt::navigate(const QString& direction) {
                                                      "FNum = ? AND FEntryID = 0"),
                                       {r.period, r.group, r.num});
             if (entry0 && !entry0->isMissing()) {
-                if (const QString refused = books::ForbiddenVoucherText(db(), r.period, r.group, r.num);
+                if (const QString refused = voucher::ForbiddenVoucherText(db(), r.period, r.group, r.num);
                     !refused.isEmpty()) {
                     common::ShowInfo(refused);  // as the drill-down refuses it; the window stays where it is
                     return QStringLiteral("Refused");

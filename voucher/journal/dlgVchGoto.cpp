@@ -2,7 +2,6 @@
 
 #include "common/form_helpers.h"
 #include "voucher/journal/dialog_buttons.h"
-#include "admin/admin_globals.h"
 #include "admin/rights.h"
 #include "common/ui_service.h"
 #include "common/messages.h"
@@ -11,6 +10,7 @@
 #include "db/oplog.h"
 #include "platform/sql/db.h"
 #include "voucher/frmVoucher.h"
+#include "voucher/store/voucher_lookups.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -59,26 +59,6 @@ dlgVchGoto::dlgVchGoto(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
-QString dlgVchGoto::ForbiddenAccountText(int period, const QString& group, int number) {
-    if (!admin::AcctRightsOn)
-        return QString();
-    auto q = m_db.prepare(QStringLiteral("SELECT FAcctID FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? "
-                                         "ORDER BY FEntryID"));
-    if (!q)
-        return QString();
-    q->bindAll({period, group, number});
-    while (q->next().valueOr(false)) {
-        if (!admin::HasAccountRight(q->getText(0))) {
-            QString text = QString::fromUtf8("在第") + QString::number(period) + QString::fromUtf8("期 ");
-            if (!group.trimmed().isEmpty())
-                text += group + QString::fromUtf8("字");
-            return text + QString::fromUtf8("第") + QString::number(number) +
-                   QString::fromUtf8("号凭证中有您无权使用的科目。");
-        }
-    }
-    return QString();
-}
-
 void dlgVchGoto::onOk() {
     const QString group = cmbVchGroup->currentText();
     const admin::SqlCondition preparer = admin::PreparerFilterClause(QStringLiteral("GLVch"));
@@ -95,7 +75,7 @@ void dlgVchGoto::onOk() {
         // With account rights on, a voucher holding an account the user may
         // not use is refused here as the journal hides it and the ledgers
         // refuse to open it; the dialog stays open for another number.
-        const QString refused = ForbiddenAccountText(int(params[0].toInt()), found->toText(), int(params[1].toInt()));
+        const QString refused = ForbiddenVoucherText(m_db, int(params[0].toInt()), found->toText(), int(params[1].toInt()));
         if (!refused.isEmpty()) {
             common::ShowInfo(refused);
             return;

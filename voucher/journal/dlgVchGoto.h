@@ -29,9 +29,6 @@ public:
     QLineEdit* txtVchNum = nullptr;
 
 private:
-    // The refusal text when a voucher holds an account the user may not use.
-    QString ForbiddenAccountText(int period, const QString& group, int number);
-
     Db& m_db;
     QString m_tag;
 };

@@ -1,5 +1,7 @@
 #include "voucher/store/voucher_lookups.h"
 
+#include "admin/admin_globals.h"
+#include "admin/rights.h"
 #include "common/ui_service.h"
 #include "db/account_codes.h"
 #include "db/column_values.h"
@@ -141,6 +143,26 @@ Result<bool> HasModuleVoucher(Db& db, int period, const QString& module) {
     if (!found)
         return found.error();
     return found->has_value();
+}
+
+QString ForbiddenVoucherText(Db& db, int period, const QString& group, int number) {
+    if (!admin::AcctRightsOn)
+        return QString();
+    auto q = db.prepare(QStringLiteral("SELECT FAcctID FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? "
+                                       "ORDER BY FEntryID"));
+    if (!q)
+        return QString();
+    q->bindAll({period, group, number});
+    while (q->next().valueOr(false)) {
+        if (!admin::HasAccountRight(q->getText(0))) {
+            QString text = QString::fromUtf8("在第") + QString::number(period) + QString::fromUtf8("期 ");
+            if (!group.trimmed().isEmpty())
+                text += group + QString::fromUtf8("字");
+            return text + QString::fromUtf8("第") + QString::number(number) +
+                   QString::fromUtf8("号凭证中有您无权使用的科目。");
+        }
+    }
+    return QString();
 }
 
 }  // namespace qb::voucher

@@ -36,6 +36,13 @@ QString EntryAccountFullName(Db& db, const QString& account, const QString& cust
 // The same for a voucher entry (its class 0 when blank).
 QString EntryAccountFullName(Db& db, const VoucherEntry& entry, const QString& itemOrder, bool withCodes);
 
+// With account rights on, the refusal "在第<period>期 <word>字第<num>号凭证中
+// 有您无权使用的科目。" (no word part for a blank word) when an entry of the
+// voucher is on an account the logged-on user may not use; empty when the
+// voucher may be opened (also when it is gone).  Every road that opens a
+// voucher by its key (drill-downs, the voucher window's walk, go-to) asks it.
+QString ForbiddenVoucherText(Db& db, int period, const QString& group, int number);
+
 // The account exists and is marked as a bank account (FIsBankAc or FBank of
 // GLAcct; a set lacking one of the columns is read by the other).
 bool IsBankAccount(Db& db, const QString& account);
