@@ -38,10 +38,14 @@ void EmployeeIdWidth(UpgradeRun& run) {
 
 namespace {
 
-// The old duty texts become codes, consecutive in the order read, from 1
-// (the code the later fill gives employees without a duty).
+// The old duty texts become codes, consecutive in the order read, from 1.
+// Employees without a duty are left for the later fill, which gives them the
+// general post: when there are old duties and some employee has none, the
+// general post follows them with the next code (unless an old text already
+// is that post), so no such employee takes another's duty.
 Result<void> fillDuties(Db& db, const QString& general) {
     QStringList duties;
+    bool someWithout = false;
     if (db.tableExists("GLEmp")) {
         auto q = db.prepare(QStringLiteral("SELECT DISTINCT FDuty FROM GLEmp"));
         if (!q)
@@ -50,6 +54,8 @@ Result<void> fillDuties(Db& db, const QString& general) {
             const QString d = q->isNull(0) ? QString() : q->getText(0);
             if (!d.trimmed().isEmpty())
                 duties << d;
+            else
+                someWithout = true;
         });
         if (!walked)
             return walked;
@@ -68,6 +74,11 @@ Result<void> fillDuties(Db& db, const QString& general) {
             return r.error();
         ++code;
     }
+    if (someWithout && !duties.contains(general)) {
+        if (auto r = db.exec(QStringLiteral("INSERT INTO GLDuty (FDuty, FDutyName) VALUES (?, ?)"), {code, general});
+            !r)
+            return r.error();
+    }
     return {};
 }
 
@@ -75,7 +86,7 @@ Result<void> fillDuties(Db& db, const QString& general) {
 
 void DutyList(UpgradeRun& run) {
     Db& db = run.db();
-    const QString general = QString::fromUtf8("一般工作人员");
+    const QString general = QString::fromUtf8(kGeneralDutyName);
     if (!db.tableExists("GLDuty")) {
         // The list and the employees' codes come together: a later run
         // tests only the table.

@@ -16,6 +16,10 @@
 
 namespace qb::db::steps {
 
+// The duty of employees without one: the list's first row in a file
+// without duties, and the code the upgrade gives employees without a duty.
+inline constexpr char kGeneralDutyName[] = "一般工作人员";
+
 // Reads one column of the GLPref row by name; Empty when missing.
 Value PrefColumn(Db& db, const QString& column);
 

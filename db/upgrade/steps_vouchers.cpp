@@ -173,8 +173,15 @@ void VoucherTextWidth(UpgradeRun& run) {
 
 void VoucherDebitCredit(UpgradeRun& run) {
     AddCol(run, "GLVch", "FDC", "TEXT(1)");
-    if (run.db().columnExists("GLEmp", "FDuty"))
-        Exec(run, QStringLiteral("UPDATE GLEmp SET FDuty = '1' WHERE FDuty IS NULL OR FDuty = ''"));
+    // Employees without a duty get the general post by its code in the
+    // duty list; code 1 is another duty where the old texts were numbered,
+    // and without the general post they keep no duty.
+    if (run.db().columnExists("GLEmp", "FDuty") && run.db().tableExists("GLDuty"))
+        Exec(run,
+             QStringLiteral("UPDATE GLEmp SET FDuty = (SELECT CAST(min(FDuty) AS TEXT) FROM GLDuty WHERE "
+                            "FDutyName = ?) WHERE (FDuty IS NULL OR trim(FDuty) = '') AND EXISTS "
+                            "(SELECT 1 FROM GLDuty WHERE FDutyName = ?)"),
+             {QString::fromUtf8(kGeneralDutyName), QString::fromUtf8(kGeneralDutyName)});
 }
 
 void BlankVoucherGroups(UpgradeRun& run) {

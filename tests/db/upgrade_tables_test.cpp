@@ -225,13 +225,14 @@ TEST_F(UpgradeTables, HandBuiltOldLayoutCarriesEveryRowIntoTheNewLayout) {
     EXPECT_EQ(db->scalar("SELECT FNum FROM GLVchMaxNum WHERE FPeriod = 1 AND FGroup = '记'")->toInt(), 1);
 
     // Employees: duties become consecutive codes, employees point at them,
-    // those without a duty get the general post; identity numbers widened.
+    // those without a duty get the general post (after the old duties, not
+    // the first of them); identity numbers widened.
     EXPECT_EQ(db->scalar("SELECT group_concat(FDuty || '=' || FDutyName, ',') FROM "
                          "(SELECT * FROM GLDuty ORDER BY FDuty)")->toText(),
-              QString::fromUtf8("1=会计,2=出纳"));
+              QString::fromUtf8("1=会计,2=出纳,3=一般工作人员"));
     EXPECT_EQ(db->scalar("SELECT group_concat(FObjID || ':' || FDuty, ',') FROM "
                          "(SELECT * FROM GLEmp ORDER BY FObjID)")->toText(),
-              "E1:1,E2:2,E3:1,E4:1");
+              "E1:1,E2:2,E3:3,E4:1");
     EXPECT_EQ(db->columnInfo("GLEmp", "FId")->textWidth, 18);
     EXPECT_EQ(db->scalar("SELECT FId FROM GLEmp WHERE FObjID = 'E2'")->toText(), "110101650101002");
 
@@ -259,6 +260,62 @@ TEST_F(UpgradeTables, HandBuiltOldLayoutCarriesEveryRowIntoTheNewLayout) {
 
     EXPECT_EQ(db->scalar("SELECT LastAppWriterID FROM GLPref")->toInt(), db::kCurrentWriterStamp);
 }
+
+// The duty list the upgrade makes from the employees' old duty texts, and
+// the duty an employee without one is given: the general post, never the
+// first old duty; with a list of the user's own that has no general post,
+// such an employee keeps no duty.
+struct DutyCase {
+    const char* name;
+    const char* rows;    // SQL run on the template-made set before its upgrade
+    const char* duties;  // GLDuty after: code=name, by code
+    const char* staff;   // GLEmp after: code:duty ('-' for none), by code
+};
+void PrintTo(const DutyCase& c, std::ostream* os) { *os << c.name; }
+
+class DutyUpgrade : public UpgradeTables, public ::testing::WithParamInterface<DutyCase> {};
+
+TEST_P(DutyUpgrade, EmployeesWithoutADutyGetTheGeneralPost) {
+    const DutyCase& c = GetParam();
+    QString rows = QString::fromUtf8(c.rows);
+    // Every employee is an item of class 3.
+    for (const char* id : {"E1", "E2", "E3", "E4"})
+        rows += QStringLiteral("INSERT INTO GLObj (FClsID, FObjID, FObjName, FDeleted, FParentID, FLevel, FDetail) "
+                               "VALUES (3, '%1', '%1', 0, '*', 1, 1);")
+                    .arg(QLatin1String(id));
+    const QString set = upgradedTemplateSet(rows);
+    auto db = open(set);
+    EXPECT_EQ(db->scalar("SELECT coalesce(group_concat(FDuty || '=' || FDutyName, ','), '') FROM "
+                         "(SELECT * FROM GLDuty ORDER BY FDuty)")->toText().toStdString(),
+              c.duties);
+    EXPECT_EQ(db->scalar("SELECT coalesce(group_concat(FObjID || ':' || coalesce(nullif(trim(FDuty), ''), '-'), ','), "
+                         "'') FROM (SELECT * FROM GLEmp ORDER BY FObjID)")->toText().toStdString(),
+              c.staff);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DutyUpgrade,
+    ::testing::Values(
+        DutyCase{"DutiesAndEmployeesWithout",
+                 "INSERT INTO GLEmp (FClsID, FObjID, FDuty) VALUES (3, 'E1', '会计'), (3, 'E2', '出纳'), "
+                 "(3, 'E3', NULL), (3, 'E4', '  ');",
+                 "1=会计,2=出纳,3=一般工作人员", "E1:1,E2:2,E3:3,E4:3"},
+        DutyCase{"EveryEmployeeHasADuty",
+                 "INSERT INTO GLEmp (FClsID, FObjID, FDuty) VALUES (3, 'E1', '会计'), (3, 'E2', '出纳');",
+                 "1=会计,2=出纳", "E1:1,E2:2"},
+        DutyCase{"NoEmployeeHasADuty", "INSERT INTO GLEmp (FClsID, FObjID, FDuty) VALUES (3, 'E1', NULL);",
+                 "1=一般工作人员", "E1:1"},
+        DutyCase{"NoEmployees", "", "1=一般工作人员", ""},
+        DutyCase{"AnOldDutyIsTheGeneralPost",
+                 "INSERT INTO GLEmp (FClsID, FObjID, FDuty) VALUES (3, 'E1', '会计'), (3, 'E2', '一般工作人员'), "
+                 "(3, 'E3', '');",
+                 "1=会计,2=一般工作人员", "E1:1,E2:2,E3:2"},
+        DutyCase{"AListOfTheUsersOwnWithoutTheGeneralPost",
+                 "CREATE TABLE GLDuty (FDuty SMALLINT NOT NULL PRIMARY KEY, FDutyName TEXT(255));"
+                 "INSERT INTO GLDuty VALUES (1, '经理');"
+                 "INSERT INTO GLEmp (FClsID, FObjID, FDuty) VALUES (3, 'E1', '1'), (3, 'E2', NULL);",
+                 "1=经理", "E1:1,E2:-"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The rights step on its own, against the template's catalogue.
 class RightsConversion : public UpgradeFixture {
