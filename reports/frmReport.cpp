@@ -150,8 +150,10 @@ frmReport::frmReport(Db& db, QWidget* parent)
     connect(m_view, &spreadsheet::SheetView::selectionChanged, this, &frmReport::cellChanged);
     // A cell typed into, emptied or calculated shows its input in the
     // formula bar, unless the user is editing it there.
+    // The bar also follows when the focus has just come to it from the
+    // cell's editor, which leaves its text in the cell.
     connect(m_view, &spreadsheet::SheetView::cellChanged, this, [this](int row, int col) {
-        if (row == m_sheet->row() && col == m_sheet->col() && !m_formula->hasFocus())
+        if (row == m_sheet->row() && col == m_sheet->col() && (!m_formula->hasFocus() || !m_formula->isModified()))
             m_formula->setText(m_sheet->cellFormula(row, col));
     });
     connect(m_view, &spreadsheet::SheetView::editRefused, this, [] { common::Ui().beep(); });
@@ -598,6 +600,7 @@ bool frmReport::childCommandEnabled(const QString& command) const {
 
 bool frmReport::runChildCommand(const QString& command) {
     using namespace common::ChildCommand;
+    takeTypedCell();
     if (command == QLatin1String(Print)) {
         PrintReport(3);
         return true;
@@ -612,6 +615,7 @@ bool frmReport::runChildCommand(const QString& command) {
 // ------------------------------------------------------------ dispatch
 
 void frmReport::Bar_Click(const QString& tool) {
+    takeTypedCell();
     const QByteArray t = tool.toLatin1();
     auto is = [&t](const char* name) { return t == name; };
     if (is("FileNew")) FileNew();
@@ -714,6 +718,7 @@ bool frmReport::IsFormMoved() {
 }
 
 bool frmReport::QuerySaveChanges() {
+    takeTypedCell();
     if (!IsReportModified() || !m_rights.maySave)
         return true;
     show();
@@ -812,6 +817,11 @@ void frmReport::setActive(bool active) {
         common::SetStatusText(QStringLiteral("就绪"));
         m_timer->stop();
     }
+}
+
+void frmReport::takeTypedCell() {
+    if (m_view && m_view->editing())
+        m_view->commitEdit();
 }
 
 void frmReport::showReport(bool shown) {

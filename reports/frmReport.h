@@ -219,6 +219,10 @@ protected:
 private:
     void buildBar();
     void buildFormulaBar(QWidget* band);
+    // A value typed into a cell whose editor is still open goes into the
+    // sheet: every command that reads, saves, prints or leaves the report
+    // calls it first.
+    void takeTypedCell();
     void setActive(bool active);
     void setTool(const char* band, const char* name, bool enabled, bool visible);
     void setToolEnabled(const char* band, const char* name, bool enabled);

@@ -95,6 +95,7 @@ void frmReport::SetDisplayMode(int mode) {
 void frmReport::Recalculate() {
     if (!m_shown)
         return;
+    takeTypedCell();
     common::BeginWait();
     m_progressDisplay = true;
     common::SetStatusText(QString::fromUtf8(kRecalculatingText));
@@ -192,8 +193,7 @@ void frmReport::SetCellFormula() {
         common::ShowInfo(common::WrapText(QStringLiteral("没有权限［修改报表］！"), 34));
         return;
     }
-    if (m_view->editing())
-        m_view->commitEdit();
+    takeTypedCell();
     const QString text = m_formula->text();
     const bool option = overflowOption();
     forEachSelectedCell([&](int r, int c) {
@@ -323,6 +323,7 @@ void frmReport::EditWizard() {
         return;
     }
     m_formula->setText(formula);
+    m_formula->setModified(true);  // the wizard's text waits for ✓ like a typed one
     m_formula->setFocus();
     m_ok->setEnabled(true);
     m_cancel->setEnabled(true);

@@ -280,8 +280,7 @@ void frmReport::FileSave(bool asNew) {
                                           34));
         return;
     }
-    if (m_view->editing())
-        m_view->commitEdit();
+    takeTypedCell();
     if (AskAndSaveReport(m_db, *m_sheet, asNew, m_reportPeriod)) {
         m_modified = false;
         GetRptRights();
@@ -333,6 +332,7 @@ void frmReport::FileSaveBinary() {
                 common::WrapText(QStringLiteral("文件") + answer.fileName + QStringLiteral("已经存在，是否覆盖？"), 34), 0))
             return;
     }
+    takeTypedCell();
     const bool modified = m_sheet->modified();
     if (!m_sheet->saveFile(answer.fileName)) {
         common::ShowMessageBox(QStringLiteral("文件“") + answer.fileName + QStringLiteral("”无法写入。"),
@@ -359,6 +359,7 @@ void frmReport::PrintReport(int action) {
         db::WriteLog(m_db, QStringLiteral("F004035"), 2);
         return;
     }
+    takeTypedCell();
     printAction(*m_sheet, action);
     db::WriteLog(m_db, QStringLiteral("F004035"), 3);
 }

@@ -90,6 +90,7 @@ std::unique_ptr<dlgRptCheck> makeRelationDialog(frmReport& w, Db& db) {
 }  // namespace
 
 bool frmReport::mayWorkOnRelations() {
+    takeTypedCell();
     if (!m_shown || !admin::HasReportAccess(m_sheet->reportId(), ReportRight::Modify, false))
         return false;
     if (m_sheet->reportId() == 0) {
@@ -130,6 +131,7 @@ void frmReport::PrintFormulas() {
         db::WriteLog(m_db, QStringLiteral("F004048"), 2);
         return;
     }
+    takeTypedCell();
     const QString name = reportDisplayName();
     dlgPrintRptFormula d(*m_sheet, name, this);
     ExecToolDialog(d);
@@ -156,6 +158,7 @@ void frmReport::ExportReport() {
             numeric = *parsed;
         }
     }
+    takeTypedCell();
     common::ExpData exp;
     DescribeReportExport(*m_sheet, exp, numeric);
     exp.LoadData = [this](std::int32_t n, common::ColData& row) { ExpData_LoadData(n, row); };

@@ -3,6 +3,7 @@
 #include "platform/spreadsheet/cell_font.h"
 #include "platform/spreadsheet/sheet.h"
 
+#include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -28,6 +29,7 @@ SheetView::SheetView(Sheet& sheet, QWidget* parent) : QAbstractScrollArea(parent
     m_editor = new QLineEdit(viewport());
     m_editor->hide();
     m_editor->setFrame(false);
+    m_editor->installEventFilter(this);
     // Enter in the editor reaches keyPressEvent, which confirms and moves.
     m_sheet.onChanged = [this] {
         updateScrollBars();
@@ -208,7 +210,7 @@ bool SheetView::editable(int row, int col) const {
 }
 
 bool SheetView::editing() const {
-    return m_editor->isVisible();
+    return m_editing;
 }
 
 bool SheetView::beginEdit(const QString& text, bool replace) {
@@ -222,16 +224,22 @@ bool SheetView::beginEdit(const QString& text, bool replace) {
     m_editCol = c;
     m_editor->setGeometry(cellRect(r, c).adjusted(1, 1, -1, -1));
     m_editor->setText(replace ? text : m_sheet.cellFormula(r, c) + text);
+    m_editing = true;
     m_editor->show();
     m_editor->setFocus();
     return true;
 }
 
 void SheetView::commitEdit() {
-    if (!editing())
+    if (!m_editing)
         return;
+    m_editing = false;
     const QString text = m_editor->text();
+    // The keys stay on the sheet when they were in the editor.
+    const bool hadFocus = m_editor->hasFocus();
     m_editor->hide();
+    if (hadFocus)
+        setFocus();
     if (text != m_sheet.cellFormula(m_editRow, m_editCol)) {
         m_sheet.setCellFormula(m_editRow, m_editCol, text);
         Q_EMIT cellChanged(m_editRow, m_editCol);
@@ -240,6 +248,7 @@ void SheetView::commitEdit() {
 }
 
 void SheetView::cancelEdit() {
+    m_editing = false;
     m_editor->hide();
     setFocus();
 }
@@ -341,6 +350,20 @@ void SheetView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     if (editing())
         m_editor->setFocus();
+}
+
+bool SheetView::eventFilter(QObject* watched, QEvent* event) {
+    // The focus leaves the editor for another widget or window: the typed
+    // text is the cell's.  A menu opening over the editor keeps the edit
+    // (its command commits first), and so does the focus coming to the view,
+    // which hands it back.
+    if (watched == m_editor && event->type() == QEvent::FocusOut && m_editing) {
+        const auto* focus = static_cast<QFocusEvent*>(event);
+        QWidget* now = QApplication::focusWidget();
+        if (focus->reason() != Qt::PopupFocusReason && now != m_editor && now != this && now != viewport())
+            commitEdit();
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 void SheetView::mousePressEvent(QMouseEvent* event) {

@@ -3,7 +3,11 @@
 // at the left; the active cell and its block are the sheet's own
 // selection.  A click selects, a drag or Shift with the arrows extends the
 // block; typing or F2 opens the cell editor, Enter confirms it (and moves
-// down), Esc drops it.  Cells take typing only while the sheet's EditFlags
+// down), Esc drops it.  The editor's text also reaches the sheet when the
+// focus leaves it for another widget or window (not for a menu that opens
+// over it), and a window calls commitEdit before it reads or replaces the
+// sheet (saving, printing, closing), so a typed value is never left behind
+// in an editor the sheet does not see.  Cells take typing only while the sheet's EditFlags
 // allow it and the cell is not locked (editRefused otherwise).  The sheet
 // must outlive the view.
 
@@ -26,6 +30,7 @@ public:
     // Opens the editor on the active cell with this text (empty: its input).
     bool beginEdit(const QString& text = QString(), bool replace = false);
     bool editing() const;
+    // The editor's text into its cell (nothing when no edit is open).
     void commitEdit();
     void cancelEdit();
     // The cell under a point of the viewport, or (0, 0).
@@ -60,6 +65,7 @@ protected:
     // While a cell is being edited the editor keeps the keys, whoever gives
     // the view the focus.
     void focusInEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     int colX(int col) const;  // left edge of a column in the viewport
@@ -73,6 +79,8 @@ private:
 
     Sheet& m_sheet;
     QLineEdit* m_editor = nullptr;
+    // An edit is open (the editor may be hidden with its window).
+    bool m_editing = false;
     int m_editRow = 0, m_editCol = 0;
     bool m_dragging = false;
     static constexpr int kHeaderWidth = 40;

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
+#include <QVBoxLayout>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 namespace qb::spreadsheet {
@@ -72,6 +74,55 @@ TEST(SheetView, TypingGoesIntoTheActiveCellAndMergedBlocksMoveAsOneCell) {
     QTest::keyClick(&view, '5');
     EXPECT_EQ(refused, 2);
     EXPECT_FALSE(sheet.modified() && sheet.cellText(5, 1) == "5");
+}
+
+// The editor's text reaches its cell when the focus goes to another widget,
+// and when the window asks for it with the view hidden; a menu opening over
+// the editor and the focus given to the view itself keep the edit open.
+TEST(SheetView, TheEditorsTextReachesTheSheetWhenTheFocusLeavesIt) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    Sheet sheet;
+    auto* view = new SheetView(sheet, &window);
+    auto* other = new QLineEdit(&window);
+    layout->addWidget(view);
+    layout->addWidget(other);
+    window.resize(800, 500);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* editor = view->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    int changed = 0;
+    QObject::connect(view, &SheetView::cellChanged, [&](int row, int col) { changed += row == 1 && col == 1; });
+
+    view->setFocus();
+    QTest::keyClicks(view, "5");
+    QTest::keyClicks(editor, "00");
+    ASSERT_TRUE(view->editing());
+    // A menu over the editor, then the focus handed to the view: still open.
+    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(editor, &popup);
+    view->setFocus();
+    EXPECT_TRUE(view->editing());
+    EXPECT_EQ(sheet.cellFormula(1, 1), "");
+    EXPECT_EQ(changed, 0);
+    // Another widget takes the focus: the cell holds 500 and says so.
+    other->setFocus();
+    EXPECT_FALSE(view->editing());
+    EXPECT_EQ(sheet.cellFormula(1, 1), "500");
+    EXPECT_GT(changed, 0);
+    EXPECT_TRUE(other->hasFocus()) << "the commit leaves the focus where the user put it";
+
+    // An edit opened while the window is hidden is open all the same, and
+    // the window's commit takes it.
+    window.hide();
+    sheet.setActiveCell(2, 1);
+    ASSERT_TRUE(view->beginEdit(QStringLiteral("7"), true));
+    EXPECT_TRUE(view->editing());
+    view->commitEdit();
+    EXPECT_EQ(sheet.cellFormula(2, 1), "7");
+    EXPECT_FALSE(view->editing());
 }
 
 TEST(CellFormatDialog, ALargeBlockStartsWithNoFormatAndNoAlignment) {
