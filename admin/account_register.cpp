@@ -109,8 +109,16 @@ Result<void> seedReports(Db& manager, const CompanyTypeData& type) {
     return {};
 }
 
+// The preset company types the manager database lacks, each with its chart
+// and reports: a database made by an earlier release gets the types added
+// since, and keeps its own.
 Result<void> seedCompanyTypes(Db& manager) {
     for (const CompanyTypeData& type : PresetCompanyTypes()) {
+        auto present = manager.scalar("SELECT count(*) FROM SysCoType WHERE FCoType = ?", {type.coType});
+        if (!present)
+            return present.error();
+        if (present->toInt() > 0)
+            continue;
         if (auto r = manager.exec(
                 "INSERT INTO SysCoType (FCoType, FTypeName, FAcctLen1, FAcctLen2, FCashAc, FBankAc, "
                 "FAssetAc, FDeprAc, FDevalueAc, FEarnAc) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
@@ -159,13 +167,8 @@ Result<void> EnsureManagerLifecycleTables(Db& manager) {
                         ReportDetailTablesDdl(QStringLiteral("Sys"));
     if (auto r = manager.execScript(ddl); !r)
         return r;
-    auto count = manager.scalar("SELECT count(*) FROM SysCoType");
-    if (!count)
-        return count.error();
-    if (count->toInt() == 0) {
-        if (auto r = seedCompanyTypes(manager); !r)
-            return r;
-    }
+    if (auto r = seedCompanyTypes(manager); !r)
+        return r;
     return tx.commit();
 }
 

@@ -641,6 +641,25 @@ Result<void> ClearSpecialAccountsNotInChart(Db& set) {
 
 }  // namespace
 
+bool FollowsSmallEnterpriseRegime(Db& manager, int coType) {
+    auto name = manager.scalar("SELECT FTypeName FROM SysCoType WHERE FCoType = ?", {coType});
+    return name && !name->isMissing() && name->toText().trimmed() == QString::fromUtf8(kSmallEnterpriseSystemName);
+}
+
+std::optional<QString> CalendarProblem(const NewAccountSetPlan& desc, const CreationContext& ctx) {
+    if (desc.periodMode == 0) {
+        if (desc.daysPerPeriod < 1)
+            return QStringLiteral("会计期间的天数不能为零。");
+        if (desc.periodsPerYear < 1)
+            return QString::fromUtf8(kNoPeriodsInYearText);
+    } else if (desc.periodMode == 1) {
+        // The year's periods are the calendar rows; FPeriodsPerYear is not read.
+        if (ctx.periods.empty() || ctx.periods.front().count < 1)
+            return QStringLiteral("请定义会计期间");
+    }
+    return std::nullopt;
+}
+
 SpecialAccounts DefaultSpecialAccounts(int firstLevelLength) {
     const QString z(std::max(0, firstLevelLength - 3), QLatin1Char('0'));
     return {QStringLiteral("1") + z + QStringLiteral("01"), QStringLiteral("1") + z + QStringLiteral("02"),
@@ -667,6 +686,10 @@ bool CreateAccountSet(const QString& path, const NewAccountSetPlan& desc, const 
     WaitScope wait;
     if (auto problem = CheckCodeStructure(desc.codeLevels, desc.levelLengths, {1})) {
         common::ShowInfo(problem->message);
+        return false;
+    }
+    if (auto problem = CalendarProblem(desc, ctx)) {
+        common::ShowInfo(*problem);
         return false;
     }
     if (!ctx.manager) {

@@ -97,10 +97,22 @@ std::optional<CodeStructureProblem> CheckCodeStructure(int levels, const std::ar
 Result<std::optional<QString>> MapPresetCode(const QString& code, int presetLen1, int presetLen2,
                                              int levels, int len2, int len3);
 
+// Whether a set of the company type (SysCoType.FCoType) follows the
+// small-enterprise regime: the type is named "小企业会计制度", as the
+// wizard decides it by the chosen type's name.
+bool FollowsSmallEnterpriseRegime(Db& manager, int coType);
+
+// Why the plan's calendar cannot make a set, or nullopt: days per period
+// need a day and a period a year; user-defined periods need their rows.
+std::optional<QString> CalendarProblem(const NewAccountSetPlan& desc, const CreationContext& ctx);
+
 // Special accounts of a set without a preset chart: with first-level length
 // L, cash "1"+(L-3 zeros)+"01", bank ...02, fixed assets ...61, depreciation
 // ...65, profit "3" + (L-1) nines, no impairment account.
 SpecialAccounts DefaultSpecialAccounts(int firstLevelLength);
+
+// A calendar of days per period whose year holds no whole period.
+inline constexpr char kNoPeriodsInYearText[] = "会计年度期间个数不能为零。";
 
 inline constexpr char kCannotCreateFileText[] =
     "不能创建账套文件，请检查路径和文件名是否正确，文件是否已存在并且只读或正在使用。";

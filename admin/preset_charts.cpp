@@ -1,6 +1,6 @@
-// Preset charts of accounts: the first-level accounts of the two national
-// charts with their published codes and names, and the value-added tax
-// sub-accounts that almost every company keeps.  Classes: 101 current
+// Preset charts of accounts: the first-level accounts of the national charts
+// with their codes and names, and the value-added tax sub-accounts that
+// almost every company keeps.  Classes: 101 current
 // assets, 102 non-current assets, 201 current liabilities, 202 non-current
 // liabilities, 250 joint accounts, 300 owners' equity, 400 cost, 501 income,
 // 502 expenses.
@@ -249,11 +249,92 @@ constexpr PresetAccount kSmallEnterprise[] = {
     {"5801", "所得税费用", 502, "D"},
 };
 
+// The chart of the small-enterprise regime (小企业会计制度), the older
+// small-enterprise system with its own codes.  Sets of this type follow the
+// regime whose fixed assets carry impairment provisions, so the chart keeps
+// the fixed-asset impairment account (1505, the set's impairment account) and
+// the expense the provisions are booked against (5601).
+constexpr PresetAccount kSmallEnterpriseSystem[] = {
+    {"1001", "现金", 101, "D"},
+    {"1002", "银行存款", 101, "D"},
+    {"1009", "其他货币资金", 101, "D"},
+    {"1101", "短期投资", 101, "D"},
+    {"1102", "短期投资跌价准备", 101, "C"},
+    {"1111", "应收票据", 101, "D"},
+    {"1121", "应收股利", 101, "D"},
+    {"1122", "应收利息", 101, "D"},
+    {"1131", "应收账款", 101, "D"},
+    {"1133", "其他应收款", 101, "D"},
+    {"1141", "坏账准备", 101, "C"},
+    {"1151", "预付账款", 101, "D"},
+    {"1201", "材料采购", 101, "D"},
+    {"1211", "原材料", 101, "D"},
+    {"1231", "低值易耗品", 101, "D"},
+    {"1232", "材料成本差异", 101, "D"},
+    {"1243", "库存商品", 101, "D"},
+    {"1244", "商品进销差价", 101, "C"},
+    {"1251", "委托加工物资", 101, "D"},
+    {"1281", "存货跌价准备", 101, "C"},
+    {"1301", "待摊费用", 101, "D"},
+    {"1401", "长期股权投资", 102, "D"},
+    {"1402", "长期债权投资", 102, "D"},
+    {"1501", "固定资产", 102, "D"},
+    {"1502", "累计折旧", 102, "C"},
+    {"1505", "固定资产减值准备", 102, "C"},
+    {"1601", "工程物资", 102, "D"},
+    {"1603", "在建工程", 102, "D"},
+    {"1701", "固定资产清理", 102, "D"},
+    {"1801", "无形资产", 102, "D"},
+    {"1901", "长期待摊费用", 102, "D"},
+    {"1911", "待处理财产损溢", 101, "D"},
+    {"2101", "短期借款", 201, "C"},
+    {"2111", "应付票据", 201, "C"},
+    {"2121", "应付账款", 201, "C"},
+    {"2131", "预收账款", 201, "C"},
+    {"2151", "应付工资", 201, "C"},
+    {"2153", "应付福利费", 201, "C"},
+    {"2161", "应付利润", 201, "C"},
+    {"2171", "应交税金", 201, "C"},
+    {"217101", "应交增值税", 201, "C"},
+    {"21710101", "进项税额", 201, "C"},
+    {"21710102", "已交税金", 201, "C"},
+    {"21710103", "销项税额", 201, "C"},
+    {"217102", "未交增值税", 201, "C"},
+    {"2176", "其他应交款", 201, "C"},
+    {"2181", "其他应付款", 201, "C"},
+    {"2191", "预提费用", 201, "C"},
+    {"2301", "长期借款", 202, "C"},
+    {"2321", "长期应付款", 202, "C"},
+    {"3101", "实收资本", 300, "C"},
+    {"3111", "资本公积", 300, "C"},
+    {"3121", "盈余公积", 300, "C"},
+    {"3131", "本年利润", 300, "C"},
+    {"3141", "利润分配", 300, "C"},
+    {"4101", "生产成本", 400, "D"},
+    {"4105", "制造费用", 400, "D"},
+    {"5101", "主营业务收入", 501, "C"},
+    {"5102", "其他业务收入", 501, "C"},
+    {"5201", "投资收益", 501, "C"},
+    {"5301", "营业外收入", 501, "C"},
+    {"5401", "主营业务成本", 502, "D"},
+    {"5402", "主营业务税金及附加", 502, "D"},
+    {"5405", "其他业务支出", 502, "D"},
+    {"5501", "营业费用", 502, "D"},
+    {"5502", "管理费用", 502, "D"},
+    {"5503", "财务费用", 502, "D"},
+    {"5601", "营业外支出", 502, "D"},
+    {"5701", "所得税", 502, "D"},
+};
+
 constexpr CompanyTypeData kTypes[] = {
     {1, "企业会计准则", 4, 2, "1001", "1002", "1601", "1602", "1603", "4103", kEnterprise,
      "1122", "2202", "1401", "1404", "22210101", "22210103"},
     {2, "小企业会计准则", 4, 2, "1001", "1002", "1601", "1602", "", "3103", kSmallEnterprise,
      "1122", "2202", "1401", "1404", "22210101", "22210103"},
+    // The type the new-set wizard knows by its name and code 22: a set of it
+    // follows the small-enterprise regime.
+    {kSmallEnterpriseSystemType, kSmallEnterpriseSystemName, 4, 2, "1001", "1002", "1501", "1502", "1505", "3131",
+     kSmallEnterpriseSystem, "1131", "2121", "1201", "1232", "21710101", "21710103"},
 };
 
 }  // namespace

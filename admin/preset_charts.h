@@ -1,7 +1,8 @@
 #pragma once
 // The company types and preset charts of accounts that the manager database
-// ships with, kept as data.  Two published national charts: the enterprise
-// chart and the small-enterprise chart, first-level codes of four digits.
+// ships with, kept as data: the enterprise chart, the small-enterprise chart
+// and the chart of the small-enterprise regime (小企业会计制度, type 22,
+// whose sets follow that regime), first-level codes of four digits.
 
 #include <span>
 
@@ -35,6 +36,12 @@ struct CompanyTypeData {
     const char* purchaseTax;
     const char* saleTax;
 };
+
+// The company type of the small-enterprise regime: the wizard finds it by
+// this name and seeks its SysCoType row under this code; a set of it gets
+// GLPref.FIsDriftVer.
+inline constexpr int kSmallEnterpriseSystemType = 22;
+inline constexpr char kSmallEnterpriseSystemName[] = "小企业会计制度";
 
 std::span<const CompanyTypeData> PresetCompanyTypes();
 // The type of SysCoType.FCoType `coType`; nullptr when none is preset.

@@ -54,6 +54,8 @@ Result<void> CreateAccountSetAsManager(Db& manager, const QString& path, const N
     ctx.userName = user->getText(0);
     ctx.userId = user->getBlob(1);
     user->reset();
+    // The regime follows the company type, as the wizard's choice gives it.
+    ctx.driftRegime = FollowsSmallEnterpriseRegime(manager, plan.companyType + 1);
 
     // The creation logs and stamps as the current user: the creator, for its time.
     common::AppSession& session = common::CurrentSession;

@@ -7,6 +7,7 @@
 #include "admin/dlgCorrectSpecAcct.h"
 #include "admin/dlgPeriodDef.h"
 #include "admin/manager_db.h"
+#include "admin/preset_charts.h"
 #include "admin/shell_hooks.h"
 #include "common/app_session.h"
 #include "common/file_dialogs.h"
@@ -38,7 +39,7 @@ namespace qb::admin {
 
 namespace {
 
-const QString kSmallEnterpriseSystem = QStringLiteral("小企业会计制度");
+const QString kSmallEnterpriseSystem = QString::fromUtf8(kSmallEnterpriseSystemName);
 
 int number(const QLineEdit* box) {
     return box->text().trimmed().toInt();
@@ -447,6 +448,12 @@ void wizNewDb::RefreshPeriodPage() {
     m_txtStartYear->setEnabled(!(mode == 1 && m_periodsDefined));
 }
 
+int wizNewDb::chosenDaysPeriods() const {
+    return m_optMore->isChecked() ? m_optMore->text().toInt()
+           : m_optLess->isChecked() ? m_optLess->text().toInt()
+                                    : 0;
+}
+
 void wizNewDb::tellPeriodCountEmpty() {
     common::ShowInfo(QStringLiteral("会计期间数不能为空！"));
     m_txtPeriodNum->setFocus();
@@ -530,7 +537,7 @@ int wizNewDb::ValidateWizardPage(int page) {
         QListWidgetItem* item = m_lstCoType->currentItem();
         if (!manager || !item)
             return -1;
-        const int key = item->text().trimmed() == kSmallEnterpriseSystem ? 22 : m_lstCoType->currentRow() + 1;
+        const int key = item->text().trimmed() == kSmallEnterpriseSystem ? kSmallEnterpriseSystemType : m_lstCoType->currentRow() + 1;
         auto q = manager->prepare(QStringLiteral("SELECT FAcctLen1, FAcctLen2 FROM SysCoType WHERE FCoType = ?"));
         if (q) {
             q->bind(1, key);
@@ -565,6 +572,15 @@ int wizNewDb::ValidateWizardPage(int page) {
     case 6:
         if (m_optByDays->isChecked() && number(m_txtDays) == 0) {
             common::ShowInfo(QStringLiteral("会计期间的天数不能为零。"));
+            return 0;
+        }
+        // Days of a year or more leave "0" periods a year among the counts.
+        if (m_optByDays->isChecked() && chosenDaysPeriods() < 1) {
+            common::ShowInfo(QString::fromUtf8(kNoPeriodsInYearText));
+            if (m_optLess->isChecked() && !m_optMore->isHidden())
+                m_optMore->setFocus();
+            else
+                m_txtDays->setFocus();
             return 0;
         }
         if (number(m_txtStartYear) <= 0)
@@ -665,9 +681,7 @@ void wizNewDb::finish() {
         desc.periodsPerYear = 12;
     } else if (desc.periodMode == 0) {
         desc.daysPerPeriod = number(m_txtDays);
-        desc.periodsPerYear = m_optMore->isChecked() ? m_optMore->text().toInt()
-                              : m_optLess->isChecked() ? m_optLess->text().toInt()
-                                                       : 0;
+        desc.periodsPerYear = chosenDaysPeriods();
     } else {
         desc.daysPerPeriod = 0;
         desc.periodsPerYear = DefinedPeriods.empty() ? 0 : DefinedPeriods.front().count;

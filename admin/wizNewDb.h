@@ -90,6 +90,8 @@ private:
     void onDefinePeriods();
     int chosenCoType() const;
     int periodMode() const;
+    // The periods a year of the "天数" option chosen (0 when neither is).
+    int chosenDaysPeriods() const;
 
     QString m_path;
     int m_page = 0;

@@ -5,6 +5,7 @@
 
 #include "admin/manager_db.h"
 #include "admin/preset_charts.h"
+#include "admin/sample_set.h"
 #include "db/current_db.h"
 #include "platform/file_use_lock.h"
 
@@ -131,6 +132,46 @@ TEST_F(Creation, PresetChartWidensCodesToTheChosenLevelsAndCopiesTheReports) {
     EXPECT_EQ(registerRows(), 2);
 }
 
+// A manager database made by an earlier release holds the two standards'
+// types only: its next opening adds the regime's type with its chart and
+// report, and leaves the types it holds as they are.
+TEST_F(Creation, AManagerDatabaseOfAnEarlierReleaseGainsTheRegimesType) {
+    for (const char* sql : {"DELETE FROM SysRptCells WHERE FRptID IN (SELECT FRptID FROM SysRpt WHERE FCoType = 22)",
+                            "DELETE FROM SysRptCols WHERE FRptID IN (SELECT FRptID FROM SysRpt WHERE FCoType = 22)",
+                            "DELETE FROM SysRptText WHERE FRptID IN (SELECT FRptID FROM SysRpt WHERE FCoType = 22)",
+                            "DELETE FROM SysRpt WHERE FCoType = 22", "DELETE FROM SysInitAcct WHERE FCoType = 22",
+                            "DELETE FROM SysCoType WHERE FCoType = 22",
+                            "UPDATE SysCoType SET FTypeName = '本单位行业' WHERE FCoType = 1"})
+        ASSERT_TRUE(m_manager->exec(sql).ok()) << sql;
+    const auto typeOne = m_manager->scalar("SELECT count(*) FROM SysInitAcct WHERE FCoType = 1")->toInt();
+    m_manager.reset();
+    auto reopened = admin::OpenManagerDatabase();
+    ASSERT_TRUE(reopened.ok());
+    m_manager = std::move(*reopened);
+    EXPECT_EQ(column(*m_manager, "SELECT FCoType || '/' || FTypeName || '/' || FDevalueAc FROM SysCoType ORDER BY rowid"),
+              QStringList({"1/本单位行业/1603", "2/小企业会计准则/", "22/小企业会计制度/1505"}));
+    EXPECT_EQ(m_manager->scalar("SELECT count(*) FROM SysInitAcct WHERE FCoType = 1")->toInt(), typeOne);
+    EXPECT_EQ(m_manager->scalar("SELECT count(*) FROM SysInitAcct WHERE FCoType = 22")->toInt(),
+              std::int64_t(admin::PresetCompanyType(22)->accounts.size()));
+    EXPECT_EQ(m_manager->scalar("SELECT count(*) FROM SysRpt WHERE FCoType = 22")->toInt(), 1);
+}
+
+// A set made without the wizard (a tool, the sample) follows the regime
+// exactly when its company type is the regime's.
+TEST_F(Creation, TheRegimeFollowsTheCompanyTypeOutsideTheWizard) {
+    for (const int coType : {1, 2, 22}) {
+        SCOPED_TRACE(coType);
+        auto desc = plainPlan();
+        desc.presetChart = -1;
+        desc.companyType = coType - 1;
+        desc.levelLengths = {4, 2, 2};
+        const QString file = path(QStringLiteral("type%1.AIS").arg(coType));
+        ASSERT_TRUE(admin::CreateAccountSetAsManager(*m_manager, file, desc).ok())
+            << m_scripted.prompts().join("|").toStdString();
+        EXPECT_EQ(open(file)->scalar("SELECT FIsDriftVer FROM GLPref")->toBool(), coType == 22);
+    }
+}
+
 // Every special account of a new set names an account of its chart, for
 // every preset chart and code structure; those the chart lacks are blank,
 // and a set without a preset chart keeps none of the template's codes.
@@ -138,19 +179,27 @@ TEST_F(Creation, EverySpecialAccountIsAnAccountOfTheChart) {
     struct Structure {
         int levels;
         std::array<int, 3> lengths;
-        const char* ar;
-        const char* inputTax;
-        const char* outputTax;
+        // The receivables and the input and output tax of each type in
+        // this structure: the two standards' charts, the regime's chart.
+        std::array<const char*, 3> ar;
+        std::array<const char*, 3> inputTax;
+        std::array<const char*, 3> outputTax;
     };
     const Structure structures[] = {
-        {3, {4, 2, 2}, "1122", "22210101", "22210103"},
-        {3, {4, 3, 3}, "1122", "2221001001", "2221001003"},
-        {2, {4, 2, 0}, "1122", "", ""},  // third-level codes are not copied
+        {3, {4, 2, 2}, {"1122", "1122", "1131"}, {"22210101", "22210101", "21710101"},
+         {"22210103", "22210103", "21710103"}},
+        {3, {4, 3, 3}, {"1122", "1122", "1131"}, {"2221001001", "2221001001", "2171001001"},
+         {"2221001003", "2221001003", "2171001003"}},
+        // third-level codes are not copied
+        {2, {4, 2, 0}, {"1122", "1122", "1131"}, {"", "", ""}, {"", "", ""}},
     };
+    ASSERT_EQ(admin::PresetCompanyTypes().size(), 3u);
     const QStringList columns = {"FCashAc", "FBankAc", "FAssetAc", "FDeprAc", "FDevalueAc", "FEarnAc",
                                  "FARAc", "FAPAc", "FPurchaseAc", "FCostDiffAc", "FPurchaseTaxAc", "FSaleTaxAc"};
     int n = 0;
+    std::size_t typeIndex = 0;
     for (const admin::CompanyTypeData& type : admin::PresetCompanyTypes()) {
+        const std::size_t t = typeIndex++;
         for (const Structure& st : structures) {
             auto desc = plainPlan();
             desc.presetChart = -1;
@@ -169,7 +218,7 @@ TEST_F(Creation, EverySpecialAccountIsAnAccountOfTheChart) {
                 }
             }
             EXPECT_EQ(column(*db, "SELECT FARAc || '/' || FPurchaseTaxAc || '/' || FSaleTaxAc FROM GLPref"),
-                      QStringList(QString("%1/%2/%3").arg(st.ar, st.inputTax, st.outputTax)))
+                      QStringList(QString("%1/%2/%3").arg(st.ar[t], st.inputTax[t], st.outputTax[t])))
                 << where;
         }
     }
@@ -470,6 +519,37 @@ TEST_F(Creation, CalendarModes) {
     const QString later = path("later.AIS");
     ASSERT_TRUE(admin::CreateAccountSet(later, desc, context()));
     EXPECT_EQ(column(*open(later), "SELECT FCurrPeriod || '/' || FstartPeriod FROM GLPref"), QStringList({"5/1"}));
+}
+
+// A calendar without a period in its year is refused before anything is
+// written: no file, no register row.
+TEST_F(Creation, RefusesACalendarOfNoPeriods) {
+    struct Case {
+        const char* name;
+        int mode, days, periods;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"daysWithNoPeriodAYear", 0, 400, 0, "会计年度期间个数不能为零。"},
+        {"noDaysPerPeriod", 0, 0, 12, "会计期间的天数不能为零。"},
+        {"freeWithoutItsPeriods", 1, 0, 12, "请定义会计期间"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto desc = plainPlan();
+        desc.periodMode = c.mode;
+        desc.daysPerPeriod = c.days;
+        desc.periodsPerYear = c.periods;
+        auto ctx = context();  // no calendar rows of its own
+        m_scripted.clearRecords();
+        const QString file = path(QString::fromLatin1(c.name) + ".AIS");
+        EXPECT_FALSE(admin::CreateAccountSet(file, desc, ctx));
+        EXPECT_FALSE(QFileInfo::exists(file));
+        ASSERT_EQ(m_scripted.boxes().size(), 1u);
+        EXPECT_EQ(m_scripted.lastBox().prompt.toStdString(), c.message);
+    }
+    EXPECT_EQ(registerRows(), 0);
+    EXPECT_TRUE(QDir(path("")).entryList({"*.creating*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 struct CodeCase {

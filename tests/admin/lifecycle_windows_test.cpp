@@ -3,6 +3,7 @@
 #include "tests/admin/lifecycle_fixture.h"
 
 #include "admin/account_set.h"
+#include "admin/admin_globals.h"
 #include "admin/dlgPeriodDef.h"
 #include "admin/manager_db.h"
 #include "admin/wizNewDb.h"
@@ -41,7 +42,7 @@ TEST_F(Wizard, RunsFromTheFirstPageToAnOpenedSet) {
     setText(wiz.txtCompany(), "向导公司");
     QTest::mouseClick(wiz.btnNext(), Qt::LeftButton);
     ASSERT_EQ(wiz.page(), 2);
-    ASSERT_EQ(wiz.lstCoType()->count(), 2);
+    ASSERT_EQ(wiz.lstCoType()->count(), 3);
     wiz.lstCoType()->setCurrentRow(1);  // the small-enterprise chart
     QTest::mouseClick(wiz.btnNext(), Qt::LeftButton);
     ASSERT_EQ(wiz.page(), 4);  // the use-mode page is skipped
@@ -77,6 +78,53 @@ TEST_F(Wizard, RunsFromTheFirstPageToAnOpenedSet) {
     set.reset();
     EXPECT_TRUE(admin::OpenAccountSet(file, false)) << m_scripted.prompts().join("|").toStdString();
     EXPECT_EQ(admin::CurrentAccountSetPath(), file);
+}
+
+// The type of the small-enterprise regime is offered and makes a set of
+// that regime: its chart with the fixed-asset impairment account as the
+// set's impairment account, and the regime on at its opening.
+TEST_F(Wizard, TheSmallEnterpriseSystemMakesASetOfItsRegime) {
+    const QString file = path("regime.AIS");
+    admin::wizNewDb wiz(file);
+    wiz.show();
+    QTest::mouseClick(wiz.btnNext(), Qt::LeftButton);
+    setText(wiz.txtCompany(), "制度公司");
+    QTest::mouseClick(wiz.btnNext(), Qt::LeftButton);
+    ASSERT_EQ(wiz.page(), 2);
+    const auto found = wiz.lstCoType()->findItems("小企业会计制度", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    wiz.lstCoType()->setCurrentItem(found.front());
+    for (int page : {4, 5, 6, 7}) {
+        QTest::mouseClick(wiz.btnNext(), Qt::LeftButton);
+        ASSERT_EQ(wiz.page(), page) << m_scripted.prompts().join("|").toStdString();
+        if (page == 5) {
+            EXPECT_EQ(wiz.txtAcLens(0)->text(), "4");  // the type's own first level
+        }
+    }
+    QTest::mouseClick(wiz.btnNext(), Qt::LeftButton);
+    ASSERT_TRUE(wiz.created()) << m_scripted.prompts().join("|").toStdString();
+    {
+        auto set = open(file);
+        EXPECT_EQ(set->scalar("SELECT FCoType || '/' || FIsDriftVer || '/' || FDevalueAc || '/' || FAssetAc || '/' || "
+                              "FDeprAc || '/' || FEarnAc FROM GLPref")->toText(),
+                  "21/1/1505/1501/1502/3131");
+        EXPECT_EQ(set->scalar("SELECT FAcctName FROM GLAcct WHERE FAcctID = '1505'")->toText(), "固定资产减值准备");
+    }
+    ASSERT_TRUE(admin::OpenAccountSet(file, false)) << m_scripted.prompts().join("|").toStdString();
+    EXPECT_TRUE(admin::DriftRegime);
+
+    // Another type made next, while the regime's set is open, is not of it.
+    admin::wizNewDb other(path("other.AIS"));
+    other.show();
+    QTest::mouseClick(other.btnNext(), Qt::LeftButton);
+    setText(other.txtCompany(), "准则公司");
+    for (int i = 0; i < 5; ++i)
+        QTest::mouseClick(other.btnNext(), Qt::LeftButton);
+    ASSERT_EQ(other.page(), 7);
+    QTest::mouseClick(other.btnNext(), Qt::LeftButton);
+    ASSERT_TRUE(other.created()) << m_scripted.prompts().join("|").toStdString();
+    EXPECT_EQ(open(path("other.AIS"))->scalar("SELECT FCoType || '/' || FIsDriftVer FROM GLPref")->toText(), "0/0");
+    admin::DriftRegime = false;
 }
 
 TEST_F(Wizard, CancelCreatesNothing) {
@@ -124,6 +172,43 @@ TEST_F(Wizard, DaysPerPeriodOffersTheCountsOfTheYear) {
     EXPECT_TRUE(wiz.optPeriodsPerYearLess()->isChecked());
     EXPECT_EQ(wiz.optPeriodsPerYearLess()->text(), "5");
     EXPECT_EQ(wiz.lblDaysOfLastPeriod()->text(), "73");
+}
+
+// Days of 366 or more give a year of no whole period: the count "0" is
+// offered (and pre-selected) beside "1", and the calendar page refuses it;
+// with one period a year the wizard goes on.
+TEST_F(Wizard, DaysLongerThanAYearRefuseAYearOfNoPeriod) {
+    admin::wizNewDb wiz(path("long.AIS"));
+    wiz.show();
+    for (int i = 0; i < 4; ++i) {
+        if (i == 1)
+            setText(wiz.txtCompany(), "长期间公司");
+        QTest::mouseClick(wiz.btnNext(), Qt::LeftButton);
+    }
+    QTest::mouseClick(wiz.btnNext(), Qt::LeftButton);
+    ASSERT_EQ(wiz.page(), 6);
+    wiz.optPeriodByDays()->setChecked(true);
+    setText(wiz.txtDaysPerPeriod(), "400");
+    EXPECT_EQ(wiz.optPeriodsPerYearLess()->text(), "0");
+    EXPECT_EQ(wiz.optPeriodsPerYearMore()->text(), "1");
+    ASSERT_TRUE(wiz.optPeriodsPerYearLess()->isChecked());
+    m_scripted.clearRecords();
+    QTest::mouseClick(wiz.btnNext(), Qt::LeftButton);
+    EXPECT_EQ(wiz.page(), 6);
+    ASSERT_EQ(m_scripted.boxes().size(), 1u);
+    EXPECT_EQ(m_scripted.lastBox().prompt, "会计年度期间个数不能为零。");
+    // Going back validates the page too.
+    QTest::mouseClick(wiz.btnPrev(), Qt::LeftButton);
+    EXPECT_EQ(wiz.page(), 6);
+
+    wiz.optPeriodsPerYearMore()->setChecked(true);
+    setText(wiz.txtStartPeriod(), "1");
+    QTest::mouseClick(wiz.btnNext(), Qt::LeftButton);
+    ASSERT_EQ(wiz.page(), 7);
+    QTest::mouseClick(wiz.btnNext(), Qt::LeftButton);
+    ASSERT_TRUE(wiz.created()) << m_scripted.prompts().join("|").toStdString();
+    EXPECT_EQ(open(path("long.AIS"))->scalar("SELECT FPeriodsPerYear || '/' || FDaysPerPeriod FROM GLPref")->toText(),
+              "1/400");
 }
 
 struct DaysCase {
