@@ -1,5 +1,7 @@
 #include "platform/entry_grid/entry_grid.h"
 
+#include "platform/entry_grid/close_watch.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -163,6 +165,7 @@ EntryGrid::EntryGrid(QWidget* parent) : QTableView(parent), m_model(new EntryGri
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { Q_EMIT scrolled(); });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { Q_EMIT scrolled(); });
     connect(qApp, &QApplication::focusChanged, this, &EntryGrid::onFocusChanged);
+    m_closeWatch = new CloseWatch(this, [this] { endEdit(true); });
     connect(verticalHeader(), &QHeaderView::geometriesChanged, this, &EntryGrid::updateFrozen);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         for (int col = 1; col <= cols(); ++col)
@@ -383,6 +386,7 @@ bool EntryGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
         auto* line = qobject_cast<QLineEdit*>(focus ? focus : m_editor.data());
         if (line && trigger != QAbstractItemView::AnyKeyPressed)
             line->end(false);
+        m_closeWatch->arm();
         Q_EMIT editModeChanged(m_editRow, m_editCol, true, false);
     } else if (m_frozenHiddenForEdit) {
         m_frozenHiddenForEdit = false;
@@ -401,6 +405,7 @@ void EntryGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint 
     }
     if (!wasEditing || row < 1)
         return;
+    m_closeWatch->disarm();
     m_editRow = m_editCol = 0;
     const bool changed = m_model->text(row, col) != m_editOriginal;
     if (changed && m_grow && row == rows())

@@ -18,6 +18,10 @@
 //   and Left / Right move the caret;
 // - Esc while editing drops the edit and keeps the cell's text; otherwise it
 //   goes to the window (a dialog closes).
+// An open edit is committed when the focus leaves it for another widget or
+// window (not for a menu over it) and before the window that holds the grid
+// closes; a window's command that reads the cells while the focus stays in
+// the editor (a tool button, a menu item, a shortcut) calls endEdit first.
 // Every key first reaches keyDown: a handler that sets the key to 0 consumes
 // it.  Connect it directly (never queued).
 //
@@ -40,6 +44,8 @@
 #include <utility>
 
 namespace qb {
+
+class CloseWatch;
 
 class EntryGrid : public QTableView {
     Q_OBJECT
@@ -167,6 +173,7 @@ private:
     bool m_grow = false;
     EnterAction m_enterAction = EnterAction::Next;
     QPointer<QWidget> m_editor;
+    CloseWatch* m_closeWatch = nullptr;
     int m_editRow = 0;
     int m_editCol = 0;
     QString m_editOriginal;

@@ -1,5 +1,7 @@
 #include "platform/property_grid/property_grid.h"
 
+#include "platform/entry_grid/close_watch.h"
+
 #include "platform/text/vb_format.h"
 
 #include <QAction>
@@ -150,6 +152,7 @@ public:
         m_grid->m_editor = editor;
         m_grid->m_editRow = row;
         m_grid->m_editCol = col;
+        m_grid->m_closeWatch->arm();
         return editor;
     }
 
@@ -282,6 +285,15 @@ PropertyGrid::PropertyGrid(QWidget* parent)
                     QAbstractItemView::AnyKeyPressed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     m_lockedColor = palette().color(QPalette::ToolTipBase);
+    // The dialog closing with an edit open: a valid text is the cell's, any
+    // other is dropped quietly, as when the focus leaves the cell.
+    m_closeWatch = new CloseWatch(this, [this] {
+        auto* line = qobject_cast<QLineEdit*>(m_editor.data());
+        if (line && !editorTextValid(m_editRow, m_editCol, line->text()))
+            closeEditor(m_editor, QAbstractItemDelegate::RevertModelCache);
+        else
+            commitEdit();
+    });
 }
 
 void PropertyGrid::setColumns(std::vector<PropertyColumn> columns) {
@@ -471,6 +483,7 @@ void PropertyGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHi
     if (mine) {
         m_editor = nullptr;
         m_editRow = m_editCol = -1;
+        m_closeWatch->disarm();
     }
     QTableView::closeEditor(editor, hint);
     if (mine)

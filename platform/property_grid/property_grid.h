@@ -14,7 +14,11 @@
 // its editor; Esc drops an edit, otherwise reaches the dialog.  F7 on a
 // lookup cell (editing or not) asks for the lookup.  A number that does not
 // parse or lies outside the column's bounds is not taken: the grid reports
-// it through invalidNumber and the editor stays open.
+// it through invalidNumber and the editor stays open.  An open edit is
+// committed when the focus leaves it and before the dialog that holds the
+// grid closes (text that is not a number is dropped then, as leaving the cell
+// drops it); a command that reads the cells while the focus stays in the
+// editor calls commitEdit first.
 #include "platform/qt_fwd.h"
 
 #include <QColor>
@@ -25,6 +29,8 @@
 #include <vector>
 
 namespace qb {
+
+class CloseWatch;
 
 struct PropertyColumn {
     enum Kind { Text, List, Lookup, Number };
@@ -140,6 +146,7 @@ private:
     QColor m_lockedColor;
     bool m_setting = false;
     QPointer<QWidget> m_editor;
+    CloseWatch* m_closeWatch = nullptr;
     int m_editRow = -1, m_editCol = -1;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/spreadsheet/SheetView.h"
 
+#include "platform/entry_grid/close_watch.h"
 #include "platform/spreadsheet/cell_font.h"
 #include "platform/spreadsheet/sheet.h"
 
@@ -30,6 +31,7 @@ SheetView::SheetView(Sheet& sheet, QWidget* parent) : QAbstractScrollArea(parent
     m_editor->hide();
     m_editor->setFrame(false);
     m_editor->installEventFilter(this);
+    m_closeWatch = new CloseWatch(this, [this] { commitEdit(); });
     // Enter in the editor reaches keyPressEvent, which confirms and moves.
     m_sheet.onChanged = [this] {
         updateScrollBars();
@@ -225,6 +227,7 @@ bool SheetView::beginEdit(const QString& text, bool replace) {
     m_editor->setGeometry(cellRect(r, c).adjusted(1, 1, -1, -1));
     m_editor->setText(replace ? text : m_sheet.cellFormula(r, c) + text);
     m_editing = true;
+    m_closeWatch->arm();
     m_editor->show();
     m_editor->setFocus();
     return true;
@@ -234,6 +237,7 @@ void SheetView::commitEdit() {
     if (!m_editing)
         return;
     m_editing = false;
+    m_closeWatch->disarm();
     const QString text = m_editor->text();
     // The keys stay on the sheet when they were in the editor.
     const bool hadFocus = m_editor->hasFocus();
@@ -249,6 +253,7 @@ void SheetView::commitEdit() {
 
 void SheetView::cancelEdit() {
     m_editing = false;
+    m_closeWatch->disarm();
     m_editor->hide();
     setFocus();
 }

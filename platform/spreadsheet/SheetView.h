@@ -5,8 +5,8 @@
 // block; typing or F2 opens the cell editor, Enter confirms it (and moves
 // down), Esc drops it.  The editor's text also reaches the sheet when the
 // focus leaves it for another widget or window (not for a menu that opens
-// over it), and a window calls commitEdit before it reads or replaces the
-// sheet (saving, printing, closing), so a typed value is never left behind
+// over it) and before the window that holds the view closes, and a window
+// calls commitEdit before it reads or replaces the sheet (saving, printing, closing), so a typed value is never left behind
 // in an editor the sheet does not see.  Cells take typing only while the sheet's EditFlags
 // allow it and the cell is not locked (editRefused otherwise).  The sheet
 // must outlive the view.
@@ -15,6 +15,10 @@
 
 #include <QAbstractScrollArea>
 #include <functional>
+
+namespace qb {
+class CloseWatch;
+}
 
 namespace qb::spreadsheet {
 
@@ -79,6 +83,7 @@ private:
 
     Sheet& m_sheet;
     QLineEdit* m_editor = nullptr;
+    CloseWatch* m_closeWatch = nullptr;
     // An edit is open (the editor may be hidden with its window).
     bool m_editing = false;
     int m_editRow = 0, m_editCol = 0;

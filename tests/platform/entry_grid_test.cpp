@@ -3,12 +3,17 @@
 #include "platform/entry_grid/entry_grid.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace qb {
@@ -184,6 +189,68 @@ TEST(EntryGridEdit, EditModeEventsTellWhetherTheCellChanged) {
     EXPECT_EQ(args(1), std::tuple(1, 1, false, true));
     EXPECT_EQ(args(2), std::tuple(1, 1, true, false));
     EXPECT_EQ(args(3), std::tuple(1, 1, false, false));
+}
+
+// A document window whose own close handler reads the grid, as the windows
+// that ask their save question or store what was typed do.
+class ReadingWindow : public QWidget {
+public:
+    std::function<void()> onClose;
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        if (onClose)
+            onClose();
+        e->accept();
+    }
+};
+
+// An edit still open when the user closes its window (the close box of a
+// document window in the frame, or of a window of its own) reaches the cell
+// before the window's close handler reads it, and is reported as a change.
+TEST(EntryGridEdit, AnEditOpenWhenItsWindowClosesReachesTheCellFirst) {
+    for (const bool inFrame : {true, false}) {
+        SCOPED_TRACE(inFrame ? "document window" : "own window");
+        QMainWindow frame;
+        auto* area = new QMdiArea(&frame);
+        frame.setCentralWidget(area);
+        frame.resize(800, 600);
+        auto* window = new ReadingWindow;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        auto* grid = new EntryGrid(window);
+        (new QVBoxLayout(window))->addWidget(grid);
+        grid->setCols(3);
+        grid->setRows(2);
+        QWidget* shown = window;
+        QMdiSubWindow* sub = nullptr;
+        if (inFrame) {
+            sub = area->addSubWindow(window);
+            frame.show();
+            sub->show();
+            shown = &frame;
+        } else {
+            window->resize(400, 300);
+            window->show();
+        }
+        QApplication::setActiveWindow(shown);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+        QString seen;
+        int changes = 0;
+        QObject::connect(grid, &EntryGrid::editModeChanged, [&](int, int, bool editing, bool changed) {
+            changes += !editing && changed;
+        });
+        window->onClose = [&] { seen = grid->text(1, 2) + QStringLiteral("/%1").arg(changes); };
+        grid->setFocus();
+        grid->setActiveCell(1, 2);
+        QTest::keyClicks(grid, "5");
+        QTest::keyClicks(QApplication::focusWidget(), "00");
+        ASSERT_TRUE(grid->editMode());
+        if (sub)
+            sub->close();
+        else
+            window->close();
+        EXPECT_EQ(seen, "500/1");
+    }
 }
 
 TEST(EntryGridEdit, LeaveCellAndDoubleClickName1BasedCells) {

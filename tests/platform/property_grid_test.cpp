@@ -2,9 +2,14 @@
 // the lookup request and the Enter move.
 #include "platform/property_grid/property_grid.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace qb {
@@ -172,6 +177,41 @@ TEST_F(PropertyGridTest, RowsInsertAndRemoveWithTheirLocks) {
     grid.insertRow(99);  // appends
     EXPECT_EQ(grid.rowCount(), 3);
     EXPECT_EQ(grid.text(0, 1), "X");
+}
+
+// An edit still open when its dialog closes reaches the cell first, where
+// the dialog's close handler reads it; a number the column refuses is
+// dropped as leaving the cell drops it, without a message.
+TEST(PropertyGridClose, AnEditOpenWhenTheDialogClosesReachesTheCellFirst) {
+    for (const char* typed : {"42", "abc"}) {
+        SCOPED_TRACE(typed);
+        struct Dialog : QDialog {
+            std::function<void()> onClose;
+            void closeEvent(QCloseEvent* e) override {
+                if (onClose)
+                    onClose();
+                QDialog::closeEvent(e);
+            }
+        } dialog;
+        auto* grid = new PropertyGrid(&dialog);
+        (new QVBoxLayout(&dialog))->addWidget(grid);
+        grid->setColumns(columns());
+        grid->setRowCount(2);
+        dialog.resize(800, 300);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QSignalSpy invalid(grid, &PropertyGrid::invalidNumber);
+        double seen = -1;
+        dialog.onClose = [&] { seen = grid->number(1, 3); };
+        grid->setFocus();
+        grid->setCurrentCell(1, 3);
+        ASSERT_NE(type(*grid, QString::fromLatin1(typed)), nullptr);
+        dialog.close();
+        EXPECT_DOUBLE_EQ(seen, QByteArray(typed) == "42" ? 42 : 0);
+        EXPECT_EQ(invalid.count(), 0);
+        EXPECT_FALSE(grid->editing());
+    }
 }
 
 }  // namespace
