@@ -118,9 +118,13 @@ dlgAdvance::dlgAdvance(QWidget* parent) : QDialog(parent) {
         m_calcAllPay->hide();
     }
     m_tabs->setTabVisible(kPayrollTab, false);
-    m_tabs->setTabVisible(kAssetsTab, false);
+    // The assets tab belongs to the small-enterprise regime, whose cards
+    // carry impairment accounts: its no-depreciation switch, and the panel
+    // that gives cards without an impairment account the set's one (the
+    // impairment worksheet refuses a provision on such a card).
+    m_tabs->setTabVisible(kAssetsTab, m_smallEnterprise);
     m_noDepreciation->setVisible(m_smallEnterprise);
-    m_impairmentPanel->setVisible(!m_smallEnterprise);
+    m_impairmentPanel->setVisible(m_smallEnterprise);
 
     load();
     common::PrepareForm(this, common::FormFlags::Dialog);

@@ -93,8 +93,10 @@ bool CreateSetAsManager(const QString& file, const admin::NewAccountSetPlan& pla
     if (!admin::ReadVerifiedUser(*admin::ManagerDb(), QStringLiteral("Manager"), &manager))
         return false;
     admin::ApplyVerifiedUser(manager);
-    const bool made = periods.empty() ? admin::CreateAccountSet(file, plan, false)
-                                      : admin::CreateAccountSet(file, plan, false, periods, {});
+    // The regime follows the company type, as the wizard's choice gives it.
+    const bool drift = admin::FollowsSmallEnterpriseRegime(*admin::ManagerDb(), plan.companyType + 1);
+    const bool made = periods.empty() ? admin::CreateAccountSet(file, plan, drift)
+                                      : admin::CreateAccountSet(file, plan, drift, periods, {});
     common::CurrentSession = saved;
     return made;
 }

@@ -18,7 +18,9 @@ admin::NewAccountSetPlan TestSetPlan(int presetChart = 0);
 
 // The wizard's road: the manager database's "Manager" creates `file` with
 // `plan` (and, when `periods` is not empty, the calendar of period mode 1);
-// the session is given back as it was.  True when the set is made.
+// the session is given back as it was; a set of the company type
+// 小企业会计制度 follows the small-enterprise regime.  True when the set is
+// made.
 bool CreateSetAsManager(const QString& file, const admin::NewAccountSetPlan& plan,
                         const std::vector<admin::PeriodDef>& periods = {});
 

@@ -3,6 +3,7 @@
 #include "admin/key_lock.h"
 #include "app/options/advanced_impairment.h"
 #include "assets/depreciation.h"
+#include "assets/opening_card.h"
 #include "app/options/advanced_options.h"
 #include "app/options/dlgAdvance.h"
 #include "common/app_session.h"
@@ -11,6 +12,7 @@
 #include "db/gloptions.h"
 #include "db/ini_settings.h"
 #include "tests/admin/admin_fixture.h"
+#include "tests/admin/test_set.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -264,6 +266,57 @@ TEST_F(AdvancedOptionsTest, ConfirmedNoDepreciationTurnsTheSessionFlagOffAndStay
     dlgAdvance off;
     EXPECT_FALSE(off.chkFANoCalcDepr()->isChecked());
     EXPECT_FALSE(off.chkFANoCalcDepr()->isEnabled());
+}
+
+// A set of the small-enterprise regime (made with its company type, logged
+// on to) shows the assets tab: the no-depreciation switch and the impairment
+// panel, whose upgrade gives a card saved without an impairment account the
+// set's one.  The enterprise regime keeps the tab hidden.
+TEST_F(AdvancedOptionsTest, TheSmallEnterpriseRegimeShowsTheAssetsTab) {
+    admin::NewAccountSetPlan plan = test::TestSetPlan(-1);
+    plan.companyType = 21;  // 小企业会计制度
+    const QString file = path("regime.AIS");
+    ASSERT_TRUE(test::CreateSetAsManager(file, plan)) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(admin::DriftRegime);
+    db = db::CurrentDb();
+    // An opening card whose impairment account box was emptied.
+    const assets::CardContext ctx = assets::ReadCardContext(*db, true);
+    assets::OpeningCard card;
+    card.drift = true;
+    card.id = QStringLiteral("A01");
+    card.name = u8("车床");
+    card.assetAcct = QStringLiteral("1501");
+    card.deprAcct = QStringLiteral("1502");
+    card.entryDate = QDate(2023, 6, 1);
+    card.group = 0;
+    card.life = 60;
+    card.orgValService = card.orgVal = Money::units(1200);
+    card.formularyType = 0;
+    card.expense = {QStringLiteral("5502"), 0, QStringLiteral("*"), 100};
+    card.contra = {QStringLiteral("5601"), 0, QStringLiteral("*"), 100};
+    ASSERT_TRUE(assets::SaveOpeningCard(*db, card, ctx).ok());
+    ui.clearRecords();
+
+    dlgAdvance dialog;
+    dialog.show();
+    EXPECT_TRUE(dialog.tabs()->isTabVisible(5));
+    dialog.tabs()->setCurrentIndex(5);
+    EXPECT_TRUE(dialog.chkFANoCalcDepr()->isVisible());
+    EXPECT_TRUE(dialog.txtDevalueAc()->isVisible());
+    dialog.txtDevalueAc()->setText("1505");
+    dialog.txtDevalueAc2()->setText("5601");
+    ASSERT_TRUE(dialog.chkAutoUpdate()->isVisible());
+    dialog.chkAutoUpdate()->setChecked(true);
+    ui.answer(Yes);
+    clickOk(dialog);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(ui.lastBox().prompt, u8(kCardUpgradeDoneText));
+    EXPECT_EQ(db->scalar("SELECT FDevalueAcID FROM FACard WHERE FAssetID = 'A01'")->toText(), "1505");
+
+    admin::DriftRegime = false;
+    dlgAdvance enterprise;
+    EXPECT_FALSE(enterprise.tabs()->isTabVisible(5));
 }
 
 TEST_F(AdvancedOptionsTest, AnotherUsersLockShowsLockedAndOnlyAnAdministratorClearsIt) {
