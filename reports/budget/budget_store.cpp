@@ -5,6 +5,8 @@
 #include "reports/warnings/warning_support.h"
 #include "voucher/entry_currency.h"
 
+#include <cmath>
+
 namespace qb::reports {
 
 namespace {
@@ -61,7 +63,73 @@ StoredBudget ReadBudget(Db& db, int p, const QString& account, std::int64_t cls,
     return b;
 }
 
+// A foreign budget's stored amounts beside their base twins.
+struct RatePairs {
+    bool foreign = false;
+    bool multiply = true;
+    std::vector<std::pair<Money, std::optional<Money>>> pairs;  // own, base (missing: nullopt)
+};
+RatePairs ReadRatePairs(Db& db, const BudgetScope& scope, int periods) {
+    RatePairs out;
+    if (scope.currency == QLatin1String("*") ||
+        scope.currency.compare(ReadSetCalendar(db).baseCurrency, Qt::CaseInsensitive) == 0)
+        return out;
+    out.foreign = true;
+    auto oper = db.scalar(QStringLiteral("SELECT FOper FROM GLCy WHERE FCyID = ?"), {scope.currency});
+    out.multiply = oper && oper->toText().trimmed() == QLatin1String("*");
+    const bool adjust = HasAdjust(db);
+    for (int p = 1; p <= periods; ++p) {
+        const StoredBudget own = ReadBudget(db, p, scope.account, scope.rowClass(), scope.item, scope.currency, false);
+        const StoredBudget base = ReadBudget(db, p, scope.account, scope.rowClass(), scope.item, scope.currency, true);
+        if (!own.found)
+            continue;
+        out.pairs.emplace_back(own.budget, base.found ? std::optional<Money>(base.budget) : std::nullopt);
+        if (adjust)
+            out.pairs.emplace_back(own.adjust, base.found ? std::optional<Money>(base.adjust) : std::nullopt);
+    }
+    return out;
+}
+
+bool PairsAgree(const RatePairs& r, double rate) {
+    for (const auto& [own, base] : r.pairs) {
+        if (own.isZero() && (!base || base->isZero()))
+            continue;
+        const std::optional<Money> converted = voucher::ConvertByRate(own, rate, r.multiply);
+        if (!base || !converted || *converted != *base)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+std::optional<double> StoredBudgetRate(Db& db, const BudgetScope& scope, int periods) {
+    const RatePairs r = ReadRatePairs(db, scope, periods);
+    // The largest amount with its twin gives the rate most closely.
+    const std::pair<Money, std::optional<Money>>* best = nullptr;
+    for (const auto& pair : r.pairs)
+        if (!pair.first.isZero() && pair.second && !pair.second->isZero() &&
+            (!best || std::abs(pair.first.raw()) > std::abs(best->first.raw())))
+            best = &pair;
+    if (!best)
+        return std::nullopt;
+    const double own = best->first.toDouble(), base = best->second->toDouble();
+    const double rough = r.multiply ? base / own : own / base;
+    if (!(rough > 0))
+        return std::nullopt;
+    for (int decimals = 0; decimals <= 10; ++decimals) {
+        const double scale = std::pow(10.0, decimals);
+        const double rate = std::round(rough * scale) / scale;
+        if (rate > 0 && PairsAgree(r, rate))
+            return rate;
+    }
+    return std::round(rough * 1e10) / 1e10;
+}
+
+bool BudgetBaseRowsAgree(Db& db, const BudgetScope& scope, double rate, int periods) {
+    const RatePairs r = ReadRatePairs(db, scope, periods);
+    return !r.foreign || PairsAgree(r, rate);
+}
 
 std::optional<BudgetAccount> ReadBudgetAccount(Db& db, const QString& code) {
     auto q = db.prepare(QStringLiteral("SELECT FAcctID, FGroup, FDC, FClsID FROM GLAcct WHERE FAcctID = ?"));

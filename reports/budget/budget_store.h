@@ -71,6 +71,15 @@ std::optional<ChildSums> SumChildBudgets(Db& db, const BudgetAccount& account, c
 // children's, joined by "、"; empty when none differs.
 QString DifferingPeriods(const std::vector<BudgetPeriod>& grid, const ChildSums& sums);
 
+// The rate a foreign budget's stored base-currency rows were converted at
+// (every save converts every period at one rate): the one with the fewest
+// decimals, up to ten, that gives each stored base row from its own row.
+// nullopt for the base currency and "*", and when no period holds an amount.
+std::optional<double> StoredBudgetRate(Db& db, const BudgetScope& scope, int periods);
+// Whether each stored base row of a foreign budget is its own row converted
+// at `rate` (true for the base currency and "*").
+bool BudgetBaseRowsAgree(Db& db, const BudgetScope& scope, double rate, int periods);
+
 // Saves the budget and adjustment of every period.  A rate of 0 or less is
 // refused for a foreign currency before anything is written; the currency
 // "*" is read-only.

@@ -128,6 +128,7 @@ dlgBudget::dlgBudget(Db& db, const QString& account, QWidget* parent) : QDialog(
     resize(820, 520);
 
     connect(btnOK, &QPushButton::clicked, this, [this] {
+        grid->endEdit(true);
         if (m_scope.currency != QLatin1String("*") && gridChanged() && !saveBudget())
             return;
         accept();
@@ -186,7 +187,8 @@ bool dlgBudget::gridChanged() const {
         if (now[std::size_t(i)].budget != stored[std::size_t(i)].budget ||
             now[std::size_t(i)].adjust != stored[std::size_t(i)].adjust)
             return true;
-    return false;
+    // A corrected rate changes the base-currency rows even where no cell did.
+    return !BudgetBaseRowsAgree(m_db, m_scope, txtRate->text().toDouble(), m_periods);
 }
 
 bool dlgBudget::saveBudget() {
@@ -221,6 +223,7 @@ void dlgBudget::currencyChanged() {
         code = QStringLiteral("*");
     if (m_loaded && code.compare(m_scope.currency, Qt::CaseInsensitive) == 0)
         return;
+    grid->endEdit(true);
     // Pending changes are saved first; a refused save keeps the grid and
     // puts the list back, so nothing typed is lost.
     if (m_loaded && m_scope.currency != QLatin1String("*") && gridChanged() && !saveBudget()) {
@@ -235,7 +238,13 @@ void dlgBudget::currencyChanged() {
     if (m_cyIndex >= 0 && m_cyIndex < int(m_rates.size()))
         m_rates[std::size_t(m_cyIndex)] = txtRate->text().toDouble();
     if (foreign) {
-        double rate = index >= 0 && index < int(m_rates.size()) ? m_rates[std::size_t(index)] : 0;
+        // The rate the stored budget was converted at; else the one typed for
+        // the currency in this window; else the currency's opening rate.
+        BudgetScope next = m_scope;
+        next.currency = code;
+        double rate = StoredBudgetRate(m_db, next, m_periods).value_or(0);
+        if (rate <= 0)
+            rate = index >= 0 && index < int(m_rates.size()) ? m_rates[std::size_t(index)] : 0;
         if (rate <= 0) {
             auto v = m_db.scalar(QStringLiteral("SELECT FBegRate FROM GLCy WHERE FCyID = ?"), {code});
             rate = v && !v->isMissing() ? v->toDouble() : 0;
@@ -263,6 +272,7 @@ void dlgBudget::itemChanged() {
     const QString key = common::ListItemKey(lstObj).trimmed();
     if (key.compare(m_scope.item, Qt::CaseInsensitive) == 0)
         return;
+    grid->endEdit(true);
     if (gridChanged() && !saveBudget() && m_scope.currency != QLatin1String("*")) {
         m_switching = true;
         lstObj->setCurrentIndex(m_objIndex);
@@ -271,6 +281,10 @@ void dlgBudget::itemChanged() {
     }
     m_scope.item = key.isEmpty() ? QStringLiteral("*") : key;
     m_objIndex = lstObj->currentIndex();
+    // Each item's budget keeps the rate it was converted at.
+    if (txtRate->isVisibleTo(this))
+        if (const auto stored = StoredBudgetRate(m_db, m_scope, m_periods))
+            txtRate->setText(QString::number(*stored, 'g', 10));
     fill();
     updateSummaryButton();
 }

@@ -10,6 +10,7 @@
 #include "basedata/account_maintenance.h"
 #include "basedata/currency_maintenance.h"
 #include "basedata/dlgListAcct.h"
+#include "common/coded_list_widgets.h"
 #include "db/current_db.h"
 #include "db/schema/template.h"
 #include "period/posting_run.h"
@@ -315,6 +316,64 @@ TEST_F(BudgetTest, ParentDifferingFromItsChildrenAsksAndNoKeepsTheGrid) {
                   ->toMoney()
                   .toDouble(),
               50);
+}
+
+// A foreign budget's rate lives in its base-currency rows.  The window
+// shows the rate they were converted at (not the currency's opening rate),
+// a rate corrected on its own is saved with the base and all-currency rows,
+// and a later save of another cell keeps it.
+TEST_F(BudgetTest, ARateCorrectedOnItsOwnIsSavedAndShownAgain) {
+    using reports::BudgetCol::Budget;
+    auto usd = [](reports::dlgBudget& w) {
+        common::SelectComboByCode(w.lstCy, QStringLiteral("USD"));
+        EXPECT_EQ(w.currency(), QStringLiteral("USD"));
+    };
+    {
+        reports::dlgBudget w(*db, QStringLiteral("1002"));
+        usd(w);
+        EXPECT_EQ(w.txtRate->text(), QStringLiteral("8.27"));  // nothing stored: the opening rate
+        w.txtRate->setText(QStringLiteral("8.2713"));
+        w.grid->setText(1, Budget, QStringLiteral("1000"));
+        w.grid->setText(3, Budget, QStringLiteral("1234.56"));
+        w.btnOK->click();
+    }
+    EXPECT_EQ(row("USD", true), 8271.30);
+    EXPECT_EQ(row("USD", true, 3), 10211.42);
+    {
+        reports::dlgBudget w(*db, QStringLiteral("1002"));
+        usd(w);
+        EXPECT_EQ(w.txtRate->text(), QStringLiteral("8.2713"));
+        EXPECT_FALSE(w.gridChanged());
+        w.txtRate->setText(QStringLiteral("8.4"));
+        EXPECT_TRUE(w.gridChanged());
+        w.btnOK->click();
+    }
+    EXPECT_EQ(row("USD", false), 1000);
+    EXPECT_EQ(row("USD", true), 8400);
+    EXPECT_EQ(row("USD", true, 3), 10370.30);
+    EXPECT_EQ(row("*", false), 8400);
+    EXPECT_EQ(row("*", false, 3), 10370.30);
+    {
+        reports::dlgBudget w(*db, QStringLiteral("1002"));
+        usd(w);
+        EXPECT_EQ(w.txtRate->text(), QStringLiteral("8.4"));
+        w.grid->setText(2, Budget, QStringLiteral("100"));
+        w.btnOK->click();
+    }
+    EXPECT_EQ(row("USD", true), 8400);
+    EXPECT_EQ(row("USD", true, 2), 840);
+    EXPECT_EQ(row("*", false), 8400);
+    // Switching to another currency saves a corrected rate first, as it saves
+    // a typed cell.
+    {
+        reports::dlgBudget w(*db, QStringLiteral("1002"));
+        usd(w);
+        w.txtRate->setText(QStringLiteral("8"));
+        common::SelectComboByCode(w.lstCy, QStringLiteral("RMB"));
+        EXPECT_EQ(w.currency(), QStringLiteral("RMB"));
+    }
+    EXPECT_EQ(row("USD", true), 8000);
+    EXPECT_EQ(row("*", false, 2), 800);
 }
 
 TEST_F(BudgetTest, ChartListBudgetButtonOpensTheWindowAndLogs) {
