@@ -70,4 +70,31 @@ bool IsForeignCurrency(const QString& code, const QString& baseCurrency) {
     return !c.isEmpty() && c.compare(baseCurrency.trimmed(), Qt::CaseInsensitive) != 0;
 }
 
+double VoucherPeriodRate(Db& db, const CurrencyRow& currency, int period, int currentPeriod) {
+    if (period != currentPeriod) {
+        if (const auto rate = PeriodRate(db, currency.code, period); rate && *rate > 0)
+            return *rate;
+    }
+    return currency.begRate;
+}
+
+bool MoveEntryToCurrency(Db& db, VoucherEntry& entry, const QString& currency, const QString& baseCurrency,
+                         int period, int currentPeriod) {
+    const Money amount = entry.FDebit + entry.FCredit;
+    if (!IsForeignCurrency(currency, baseCurrency)) {
+        entry.FCyID = baseCurrency;
+        entry.FExchRate = 1;
+        entry.FFcyAmt = amount;
+        return true;
+    }
+    const auto row = SeekCurrency(db, currency);
+    if (!row)
+        return false;
+    entry.FCyID = row->code;
+    entry.FExchRate = VoucherPeriodRate(db, *row, period, currentPeriod);
+    const auto foreign = ConvertAmount(amount, entry.FExchRate, row->oper, false);
+    entry.FFcyAmt = foreign ? *foreign : Money();
+    return true;
+}
+
 }  // namespace qb::voucher

@@ -5,6 +5,7 @@
 // widgets: the window's cells (frmVoucher_currency.cpp) and tests call these.
 
 #include "platform/money.h"
+#include "voucher/store/voucher_record.h"
 
 #include <QString>
 #include <optional>
@@ -53,5 +54,20 @@ QString FormatRate(double rate);
 // True when the code names a currency other than the base one (blank means
 // the base currency).
 bool IsForeignCurrency(const QString& code, const QString& baseCurrency);
+
+// The rate of the currency on a voucher of `period`: the period's rate of
+// GLRate while the period is not the current one (and GLRate has it), else
+// the currency's rate of GLCy.
+double VoucherPeriodRate(Db& db, const CurrencyRow& currency, int period, int currentPeriod);
+
+// Puts the entry into `currency` (blank: the base currency), as an account
+// kept in that one currency asks when it is typed over the entry: the
+// amount stays, so the voucher stays balanced and an account typed on
+// through other codes ends where typing it at once ends; the rate is the
+// currency's for the voucher's period (1 for the base currency) and the
+// foreign amount follows from the amount.  False, the entry unchanged,
+// for a currency GLCy lacks.
+bool MoveEntryToCurrency(Db& db, VoucherEntry& entry, const QString& currency, const QString& baseCurrency,
+                         int period, int currentPeriod);
 
 }  // namespace qb::voucher

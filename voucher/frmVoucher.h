@@ -344,6 +344,12 @@ private:
     QWidget* buildCurrencyCells(int row);
     void showCurrencyCells(int row, int entry, bool enabled, bool locked);
     void applyDefaultCurrency(QWidget* changed);
+    // The current entry put into the one currency its account keeps
+    // (MoveEntryToCurrency), its currency cells shown again; true when the
+    // entry was in another currency.
+    bool applyAccountCurrency(int row, const QString& currency);
+    // The voucher's period (of the date in its box) and the current period.
+    int voucherPeriodShown() const;
     void detailStripLeft(QWidget* control);
     // Leaving the settlement method: a blank one or one of the list (in
     // the list's spelling) is taken; another gets its message and the

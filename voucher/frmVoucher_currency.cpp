@@ -160,11 +160,14 @@ void frmVoucher::showCurrencyCells(int r, int e, bool enabled, bool locked) {
                 accountCurrency = baseCurrency();
             if (accountCurrency != QLatin1String("*")) {
                 txtCyID[r]->setReadOnly(true);
-                if (accountCurrency.compare(entry.FCyID.trimmed(), Qt::CaseInsensitive) != 0) {
-                    entry.FCyID = accountCurrency;
-                    if (e == CurRow)
-                        CurEntry.changed = -1;
-                }
+                // An entry in another currency than its account keeps takes
+                // the account's at its rate, never the old rate under the
+                // new code.
+                if (accountCurrency.compare(entry.FCyID.trimmed(), Qt::CaseInsensitive) != 0 &&
+                    MoveEntryToCurrency(m_db, entry, accountCurrency, baseCurrency(), voucherPeriodShown(),
+                                        int(db::GetPref(kPrefCurrPeriod).toInt())) &&
+                    e == CurRow)
+                    CurEntry.changed = -1;
             }
         }
     }
@@ -215,6 +218,38 @@ void frmVoucher::applyDefaultCurrency(QWidget* changed) {
     CurEntry.FCyID = found ? fallback : QString();
     if (changed != txtCyID[r] && !CurEntry.FCyID.isEmpty())
         txtCyID[r]->setText(CurEntry.FCyID);
+}
+
+int frmVoucher::voucherPeriodShown() const {
+    const QDate date = txtDate->date().isValid() ? txtDate->date() : VchHeader.FDate.toDate();
+    return db::PeriodOfDate(m_db, date);
+}
+
+bool frmVoucher::applyAccountCurrency(int r, const QString& currency) {
+    if (currency.compare(CurEntry.FCyID.trimmed(), Qt::CaseInsensitive) == 0) {
+        CurEntry.FCyID = currency;
+        return false;
+    }
+    if (!MoveEntryToCurrency(m_db, CurEntry, currency, baseCurrency(), voucherPeriodShown(),
+                             int(db::GetPref(kPrefCurrPeriod).toInt()))) {
+        CurEntry.FCyID = currency;  // the commit reports the unknown code
+        return true;
+    }
+    const bool filling = FillingControls;
+    FillingControls = true;
+    txtCyID[r]->setText(CurEntry.FCyID);
+    const bool foreign = IsForeignCurrency(CurEntry.FCyID, baseCurrency());
+    txtExchRate[r]->setEnabled(foreign);
+    txtFcyAmt[r]->setEnabled(foreign);
+    if (foreign) {
+        txtExchRate[r]->setText(FormatRate(CurEntry.FExchRate));
+        txtFcyAmt[r]->setValue(CurEntry.FFcyAmt);
+    } else {
+        txtExchRate[r]->clear();
+        txtFcyAmt[r]->setValue({});
+    }
+    FillingControls = filling;
+    return true;
 }
 
 // ---------------------------------------------------------------------------

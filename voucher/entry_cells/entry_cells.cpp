@@ -357,8 +357,10 @@ void frmVoucher::applyAccountToRow(int r) {
     lblTransID->setText(a.trans ? QStringLiteral("业务编号") : QString());
     if (!IsMachineEntry(CurEntry)) {
         const QString currency = a.foreignCurrency.isEmpty() ? common::CurrentSession.baseCurrency : a.foreignCurrency;
-        if (currency != QLatin1String("*"))
-            CurEntry.FCyID = currency;
+        // A changed currency brings its rate; the check made before it
+        // judged the entry's old currency against the new account.
+        if (currency != QLatin1String("*") && applyAccountCurrency(r, currency))
+            RunEntryCheck(CurRow, CurEntry, CurEntryMessage, true);
     }
 }
 
