@@ -314,8 +314,6 @@ struct MatchRequest {
                     return f.error();
                 if (*f)
                     subtotal += **f;
-                if (info.source == FigureSource::Budget)
-                    break;  // the budget: the account's first row
             }
         }
         if (info.signByDirection && listed.front()->credit)

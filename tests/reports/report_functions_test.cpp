@@ -9,6 +9,7 @@
 #include "basedata/item_maintenance.h"
 #include "period/period_end/pnl_schemes.h"
 #include "period/period_end/pnl_transfer.h"
+#include "reports/budget/budget_store.h"
 #include "reports/report_functions.h"
 #include "reports/report_lookups.h"
 
@@ -239,6 +240,50 @@ TEST_F(ReportFunctions, MatchChrOverPatterns) {
     };
     for (const FunctionCase& c : cases)
         c.expect(byMatch(u(c.params)));
+}
+
+// Budgets are kept per item: a budget over matching items is their sum, as
+// the account formula over the same items gives it.
+TEST_F(ReportFunctions, MatchChrBudgetsSumEveryMatchingItem) {
+    for (const char* code : {"D1", "D2", "D3"}) {
+        basedata::ItemRecord item;
+        item.classId = 2;
+        item.code = QString::fromLatin1(code);
+        item.name = item.code;
+        const auto r = basedata::AddItem(*db, item);
+        ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
+    }
+    changeAccount("6601", [](basedata::AccountRecord& a) { a.classId = 2; });
+    const std::pair<const char*, int> budgets[] = {{"D1", 1000}, {"D2", 2000}, {"D3", 500}};
+    for (const auto& [item, amount] : budgets) {
+        std::vector<reports::BudgetPeriod> rows(12);
+        rows[0].budget = Money::units(amount);
+        rows[1].budget = Money::units(amount / 10);
+        reports::BudgetScope scope;
+        scope.account = QStringLiteral("6601");
+        scope.accountClass = 2;
+        scope.item = QString::fromLatin1(item);
+        scope.currency = QStringLiteral("RMB");
+        ASSERT_TRUE(reports::SaveBudget(*db, scope, 1, rows).ok()) << item;
+    }
+    reports::CloseReportRecordsets(*db);
+    reports::OpenReportRecordsets(*db);
+    const struct {
+        const char* name;
+        const char* type;
+        int period;
+        double want;
+    } cases[] = {
+        {"budget_of_the_period", "B", 1, 3500},
+        {"budget_of_a_later_period", "B", 2, 350},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString type = QString::fromLatin1(c.type);
+        FunctionCase{c.name, "", "", c.want}.expect(
+            byMatch(u("6601,部门,D#,.") + type + QStringLiteral("@%1").arg(c.period)));
+        EXPECT_DOUBLE_EQ(ask(u("6601|部门|D1:D3"), type, 0, c.period, c.period).value, c.want);
+    }
 }
 
 // A parent code alone with a class counts its detail accounts that keep
