@@ -174,7 +174,9 @@ Result<ContractJournalRows> BuildContractJournal(Db& db, Db* temp, std::int32_t 
     const basedata::BoundSql where = contractWhere(query);
     const bool vchRequired = ContractVouchersRequired(db);
 
-    // Links to vouchers of this year or later that are gone or deleted.
+    // Links to vouchers of this year or later that are gone for good.  A
+    // voided voucher keeps its rows and may be restored: its entry keeps
+    // the link, or the receipt could be booked a second time.
     {
         WriteTransaction tx(db);
         if (!tx.active())
@@ -185,7 +187,7 @@ Result<ContractJournalRows> BuildContractJournal(Db& db, Db* temp, std::int32_t 
                                         "WHERE FNum > 0 AND FVchYear >= ? AND NOT EXISTS (SELECT 1 FROM GLVch "
                                         "WHERE GLVch.FPeriod = ContractEntry.FPeriod AND GLVch.FGroup = "
                                         "ContractEntry.FGroup AND GLVch.FNum = ContractEntry.FNum AND "
-                                        "GLVch.FEntryID = 0 AND IFNULL(GLVch.FDeleted, 0) = 0) AND FID IN "
+                                        "GLVch.FEntryID = 0) AND FID IN "
                                         "(SELECT Contract.FID FROM Contract") +
                              where.sql + QStringLiteral(")"),
                          p);

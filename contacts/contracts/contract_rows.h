@@ -67,7 +67,7 @@ struct ContractJournalRows {
 
 // Rebuilds the journal: first, in one transaction, the links of listed
 // entries (voucher year the current year or later) whose voucher line 0 is
-// gone or deleted are cleared; then the contracts in date and number order,
+// gone for good are cleared (a voided voucher keeps its link); then the contracts in date and number order,
 // each followed by its entries in entry order.  The running balance starts
 // at the total and loses both amounts of every counted entry (no deposit;
 // with FCTVch on only opening records and entries with a voucher); a

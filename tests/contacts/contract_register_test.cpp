@@ -14,6 +14,7 @@
 #include "db/calendar.h"
 #include "db/gloptions.h"
 #include "db/glpref.h"
+#include "tests/admin/test_set.h"
 #include "tests/contacts/contacts_fixture.h"
 #include "tests/contacts/contract_fixture.h"
 #include "voucher/store/voucher_store.h"
@@ -268,10 +269,22 @@ TEST_F(ContractRegister, TheJournalRunsTheBalanceAndClearsLinksToVouchersGone) {
     ASSERT_TRUE(scratch.ok());
     EXPECT_EQ(scratch->toInt(), 6);
 
-    // Voucher 1 voided: its link goes at the next build, the old year's stays;
-    // with vouchers required the balance rises again.
+    // Voucher 1 only voided (it is not its group's last number): it may be
+    // restored, so the entry keeps its link through the rebuild and counts
+    // as executed with vouchers required.
     ASSERT_TRUE(voucher::DeleteVoucher(*db, 1, u("记"), 1, true, false, true, false));
+    ASSERT_TRUE(voucher::IsVoucherVoided(*db, 1, u("记"), 1));
     ASSERT_TRUE(db::SetPref(72, true));
+    built = BuildContractJournal(*db, temp, 11, ContractQuery());
+    ASSERT_TRUE(built.ok());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ContractEntry WHERE FNum > 0"), 2);
+    EXPECT_EQ(ContractJournalCells(built->rows[1], types)[18], u("2024年第1期 记-1"));
+    EXPECT_EQ(ContractJournalCells(built->rows[1], types)[17], QStringLiteral("700.0000"));
+
+    // Deleted for good: the link goes at the next build, the old year's
+    // stays; with vouchers required the balance rises again.
+    ASSERT_TRUE(voucher::DeleteVoucher(*db, 1, u("记"), 1, true, false, true, false));
+    ASSERT_FALSE(voucher::VoucherExists(*db, 1, u("记"), 1));
     built = BuildContractJournal(*db, temp, 11, ContractQuery());
     ASSERT_TRUE(built.ok());
     EXPECT_EQ(count("SELECT COUNT(*) FROM ContractEntry WHERE FNum > 0"), 1);
@@ -362,6 +375,54 @@ TEST_F(ContractRegister, DeletingFollowsTheRulesInOrder) {
     EXPECT_EQ(ui.prompts(), QStringList{u("确实要删除编号为‘A01’的合同吗？")});
     EXPECT_EQ(count("SELECT COUNT(*) FROM Contract WHERE FID = 'A01'"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ContractEntry WHERE FID = 'A01'"), 0);
+}
+
+// Answering yes to the closed contract's question deletes it only under the
+// rules an open contract is deleted by: checked, or another user's without
+// the right to touch it, it stays.
+TEST_F(ContractRegister, AClosedContractIsDeletedOnlyUnderTheRulesOfAnOpenOne) {
+    ASSERT_TRUE(test::AddClerk(*db));
+    ASSERT_TRUE(test::SaveUserAccess(*db, QStringLiteral("clerk"), {{3, 0, 16}}));
+    const QString closedQuestion = u("确实要删除编号为‘%1的合同已经结束，是否要删除合同的全部信息？");
+    struct Case {
+        const char* name;
+        const char* number;
+        const char* preparer;
+        bool checked;
+        bool deleted;
+        QString refusal;  // empty: none; "*": the rights refusal
+    };
+    const Case cases[] = {
+        {"checked", "C1", "clerk", true, false, u("该合同已经审核，不能删除！")},
+        {"another user's without the right", "C2", "Lee", false, false, QStringLiteral("*")},
+        {"own, unchecked", "C3", "clerk", false, true, QString()},
+    };
+    for (const Case& c : cases) {
+        const QString number = QString::fromLatin1(c.number);
+        ASSERT_TRUE(add(number, 100, {line(10, 0)}, QString::fromLatin1(c.preparer))) << c.name;
+        ASSERT_TRUE(db->exec("UPDATE Contract SET FIsClose = 1, FChecker = ? WHERE FID = ?",
+                             {c.checked ? QStringLiteral("Manager") : QString(), number})
+                        .ok());
+    }
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk")));
+    db = db::CurrentDb();
+    for (const Case& c : cases) {
+        const QString number = QString::fromLatin1(c.number);
+        ui.clearRecords();
+        DeleteContractOrEntry(*db, number, std::nullopt);
+        const QStringList prompts = ui.prompts();
+        ASSERT_FALSE(prompts.isEmpty()) << c.name;
+        EXPECT_EQ(prompts[0], closedQuestion.arg(number)) << c.name;
+        if (c.refusal.isEmpty())
+            EXPECT_EQ(prompts.size(), 1) << c.name;
+        else if (c.refusal == QLatin1String("*"))
+            EXPECT_TRUE(prompts.size() == 2 && prompts[1].startsWith(u("没有"))) << c.name << ": "
+                                                                                 << prompts.join("|").toStdString();
+        else
+            EXPECT_EQ(prompts.mid(1), QStringList{c.refusal}) << c.name;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Contract WHERE FID = ?", {number}), c.deleted ? 0 : 1) << c.name;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ContractEntry WHERE FID = ?", {number}), c.deleted ? 0 : 1) << c.name;
+    }
 }
 
 // The deletion asks first; what another workstation does while the
