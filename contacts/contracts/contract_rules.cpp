@@ -153,12 +153,20 @@ bool DeleteContractOrEntry(Db& db, const QString& number, std::optional<int> ent
     bool failed = false;
     if (closed) {
         if (common::AskYesNo(u("确实要删除编号为‘") + id + u("的合同已经结束，是否要删除合同的全部信息？"), 1)) {
+            // The whole contract goes only as an open one would: not once
+            // checked, not another user's without the right to touch it.
+            if (checked) {
+                common::ShowInfo(u("该合同已经审核，不能删除！"));
+                return false;
+            }
             // Its vouchers would stay tied to a contract no longer there.
             if (hasVoucherEntry(db, id, &failed) || failed) {
                 common::ShowInfo(failed ? u("删除合同失败！") : u("该合同已经有兑现信息生成凭证，不能删除！"));
                 return false;
             }
-            return deleteWhole(db, id, false);
+            if (!mayTouchOthers(preparer, true))
+                return false;
+            return deleteWhole(db, id, true);
         }
     }
     if (checked) {

@@ -17,7 +17,8 @@ namespace qb::contacts {
 
 // Deletes contract `number`, or its entry at `entry` (FEntry) when given,
 // after the register's rules: a closed contract may go whole after its
-// question (unless an entry has a voucher); a checked one stays; an entry
+// question, under the rules of an open one (not checked, no entry with a
+// voucher, another preparer's with (0, 1, 1024)); a checked one stays; an entry
 // with a voucher, or an opening entry once the initialisation is over,
 // stays; another preparer's contract needs (0, 1, 1024).  A contract goes
 // with its entries in one transaction.  True when the journal must be
