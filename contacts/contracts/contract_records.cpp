@@ -1,4 +1,5 @@
 #include "contacts/contracts/contract_records.h"
+#include "contacts/contracts/contract_rows.h"
 
 #include "common/messages.h"
 #include "common/progress.h"
@@ -286,6 +287,18 @@ Money GetContractBalance(Db& db, const QString& number) {
     const Money received = q->getMoney(0);
     const Money paid = q->getMoney(1);
     return total->toMoney() - (received.isZero() ? paid : received);
+}
+
+Money ContractBalanceOfEntries(Db& db, Money total, const std::vector<ContractLine>& entries) {
+    const bool vouchersRequired = ContractVouchersRequired(db);
+    Money received, paid;
+    for (const ContractLine& e : entries) {
+        if (e.FIsYj || (vouchersRequired && e.FNum <= 0 && !e.FIsInit))
+            continue;
+        received += e.FGetMoney;
+        paid += e.FOutMoney;
+    }
+    return ContractBalanceOf(total, received, paid);
 }
 
 QString GetAccountDirection(Db& db, const QString& account) {

@@ -98,6 +98,8 @@ bool LoadContract(Db& db, ContractHeader& header, std::vector<ContractLine>& ent
 // received; deposits never count, and with FCTVch on only entries with a
 // voucher or opening records.  0 for an unknown contract.
 Money GetContractBalance(Db& db, const QString& number);
+// The same rule over entries held in memory (a document not yet saved).
+Money ContractBalanceOfEntries(Db& db, Money total, const std::vector<ContractLine>& entries);
 
 // "D" or "C" of the account, "" when there is none.
 QString GetAccountDirection(Db& db, const QString& account);

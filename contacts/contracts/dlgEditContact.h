@@ -124,6 +124,9 @@ private:
     void addRowAfterAmount(int row);
     void writeEntryRow(int row, const ContractLine& l, int currentYear);
     bool storeVoucherLink(int row);
+    // The voucher the entry records may be opened: false, after the
+    // refusal, when it holds an account the user may not use.
+    bool mayOpenRecordedVoucher(const EntryRowValues& r);
     void refreshNoteTool();
     void refreshJournal();
 

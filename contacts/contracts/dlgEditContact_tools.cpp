@@ -26,6 +26,7 @@
 #include "platform/profile/app_paths.h"
 #include "platform/sql/db.h"
 #include "voucher/frmVoucher.h"
+#include "voucher/store/voucher_lookups.h"
 #include "voucher/voucher_handover.h"
 
 #include <QApplication>
@@ -187,6 +188,14 @@ bool dlgEditContact::storeVoucherLink(int row) {
     return true;
 }
 
+bool dlgEditContact::mayOpenRecordedVoucher(const EntryRowValues& r) {
+    const QString refused = voucher::ForbiddenVoucherText(m_db, r.period, r.group, r.num);
+    if (refused.isEmpty())
+        return true;
+    common::ShowInfo(refused);
+    return false;
+}
+
 void dlgEditContact::MakeEntryVoucher() {
     const int row = vsP->activeRow();
     if (row < 1)
@@ -203,6 +212,11 @@ void dlgEditContact::MakeEntryVoucher() {
     if (y != 0 && y < Y && r.num > 0)
         return;
     if (!admin::HasAccess(0, 1, 4, true))
+        return;
+    // The voucher the entry records is opened by its key, as every road to
+    // a voucher does: one on an account the user may not use is refused.
+    const bool recorded = r.num >= 1 && VoucherExists(m_db, r.period, r.group, r.num);
+    if (recorded && !mayOpenRecordedVoucher(r))
         return;
     db::WriteLog(m_db, QStringLiteral("F001009"), db::LogState::Started);
     const voucher::VoucherKey savedKey = voucher::VoucherToOpen;
@@ -228,7 +242,7 @@ void dlgEditContact::MakeEntryVoucher() {
             putBack();
             return;
         }
-    } else if (VoucherExists(m_db, r.period, r.group, r.num)) {
+    } else if (recorded) {
         voucher::VoucherToOpen.mode = editable ? voucher::VoucherMode::Edit : voucher::VoucherMode::View;
         voucher::VoucherToOpen.FPeriod = r.period;
         voucher::VoucherToOpen.FGroup = r.group;
@@ -273,6 +287,8 @@ void dlgEditContact::ViewEntryVoucher() {
     }
     if (!admin::HasAccess(0, 1, 8, true))
         return;
+    if (!mayOpenRecordedVoucher(r))
+        return;
     db::WriteLog(m_db, QStringLiteral("F001009"), db::LogState::Started);
     const voucher::VoucherKey savedKey = voucher::VoucherToOpen;
     const voucher::ContactVoucherLinkRecord savedLink = voucher::ContactVoucherLink;
@@ -298,10 +314,12 @@ bool dlgEditContact::PrintContractDocument(int printAction) {
     if (header.mode == ContractMode::New && !CheckHeader())
         return false;
     storeAllHeaderBoxes();
-    // The contract as shown: the entries of the grid.
+    // The contract as shown: the entries of the grid, and the balance a
+    // save of them would store (the one last saved went with other entries).
     std::vector<ContractLine> shown;
     ContractHeader h = header;
-    CollectEntries(entryRows(), true, false, prefInt(m_db, 5), h, shown);
+    CollectEntries(entryRows(), m_initClosed, false, prefInt(m_db, 5), h, shown);
+    h.balance = ContractBalanceOfEntries(m_db, h.FTotal, shown);
     ClearCurrentError();
     const int count = std::max(1, int(shown.size()));
     note::NotePrinter& notes = *m_notes;

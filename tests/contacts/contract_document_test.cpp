@@ -4,6 +4,7 @@
 // the voucher of an entry through the voucher entry window, the print
 // fields and the pre-printed layout, and the journal's road into the
 // document.
+#include "admin/admin_globals.h"
 #include "basedata/dlgEditEmpGroup.h"
 #include "common/app_session.h"
 #include "contacts/contracts/contract_commands.h"
@@ -681,6 +682,76 @@ TEST_F(ContractDocument, TheContractPrintsOnItsLayoutFile) {
     InstallLedgerPrintHost(previous);
 }
 
+// 合同余额 on paper goes with the entries printed (those of the grid), counted
+// as a save counts them: a contract printed before it is saved prints the
+// balance its save then stores.
+TEST_F(ContractDocument, ThePrintedBalanceIsThatOfThePrintedEntries) {
+    test::RecordingPrintHost host;
+    LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
+    note::NoteLayout l;
+    l.name = u("合同单据");
+    l.typeCode = QStringLiteral("025");
+    l.detailRows = 5;
+    for (const char* name : {"FBAL", "FTOTAL"}) {
+        note::NoteObject o;
+        o.name = QString::fromLatin1(name);
+        o.x = 100;
+        o.y = name[1] == 'B' ? 100 : 160;
+        o.w = 600;
+        o.h = 50;
+        l.objects.push_back(o);
+    }
+    ASSERT_TRUE(note::WriteNoteLayoutFile(DataFolder() + QStringLiteral("ht.ndf"), l).ok());
+    setPref("FAddAfterSave", false);
+    struct Case {
+        const char* name;
+        int mode;
+        bool vouchersRequired;
+        const char* printed;
+    };
+    const Case cases[] = {
+        // A new contract, the initialisation open: 100 and 50 typed.
+        {"new, every entry an opening record", ContractMode::New, false, "350"},
+        // Saved with 100 (an opening record), 50 typed by the cashier.
+        {"cashier, every entry counts", ContractMode::Cashier, false, "350"},
+        {"cashier, vouchers required: 50 has none yet", ContractMode::Cashier, true, "400"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = QStringLiteral("P0") + QString::number(++n);
+        setPref("FCloseContractInit", c.mode == ContractMode::Cashier);
+        setPref("FCTVch", c.vouchersRequired);
+        if (c.mode == ContractMode::New) {
+            openDoc(ContractMode::New);
+            fillHeader(id, u("供货合同"), 500);
+            typeCell(1, EntryCol::Received, QStringLiteral("100"));
+            typeCell(2, EntryCol::Received, QStringLiteral("50"));
+        } else {
+            ContractLine opening = line(100, 0);
+            opening.FIsInit = true;
+            add(id, 500, {opening});
+            openDoc(ContractMode::Cashier, id);
+            typeCell(2, EntryCol::Received, QStringLiteral("50"));
+        }
+        host.pages.clear();
+        ui.clearRecords();
+        w->runTool("btnPrintView");
+        ASSERT_EQ(host.pages.size(), 1u) << ui.prompts().join("|").toStdString();
+        const note::LaidOutNote sheet = w->notePrinter().layoutNote(0);
+        EXPECT_EQ(sheet.field("FTOTAL"), QStringLiteral("500"));
+        EXPECT_EQ(sheet.field("FBAL"), QString::fromLatin1(c.printed));
+        // Saved, the stored balance is the one printed.
+        if (!c.vouchersRequired) {
+            ASSERT_TRUE(w->SaveDocument()) << ui.prompts().join("|").toStdString();
+            EXPECT_EQ(db->scalar("SELECT FBal FROM Contract WHERE FID = ?", {id})->toMoney(),
+                      *Money::parse(QString::fromLatin1(c.printed)));
+        }
+        w.reset();
+    }
+    InstallLedgerPrintHost(previous);
+}
+
 // The voucher of an entry: the window builds it from the entry, the saved
 // key comes back into the row and is stored at once.
 class EntryVoucher : public ContractDocument {
@@ -812,6 +883,64 @@ TEST_F(EntryVoucher, InOtherModesTheToolOpensTheRecordedVoucherForReading) {
         EXPECT_EQ(voucher::ContactVoucherLink.state, 0);
         w.reset();
     }
+}
+
+// The voucher an entry records is opened by its key: with account rights
+// on, one holding an account the user may not use is refused, as every
+// other road to a voucher refuses it, and nothing opens.
+TEST_F(EntryVoucher, ARecordedVoucherWithAForbiddenAccountIsRefused) {
+    openDoc(ContractMode::Cashier, QStringLiteral("A01"));
+    w->btnShowNote_Click(false);
+    w->vsP->setActiveCell(1, EntryCol::Exp);
+    customer(QStringLiteral("C01"), u("甲公司"));
+    onVoucherWindow([&](voucher::frmVoucher& v) {
+        v.VchEntries[0].FObjID = QStringLiteral("C01");
+        v.runTool("Save");
+    });
+    w->runTool("btnCreateVch");
+    ASSERT_TRUE(opened);
+    const auto num = db->scalar("SELECT MAX(FNum) FROM GLVch WHERE FPeriod = 2 AND FModule = 'CT'");
+    ASSERT_TRUE(num && !num->isMissing());
+    const QString group = db->scalar("SELECT FGroup FROM GLVch WHERE FPeriod = 2 AND FNum = ?", {num->toInt()})->toText();
+    w.reset();
+
+    const bool wasOn = admin::AcctRightsOn;
+    admin::AcctRightsOn = true;
+    ASSERT_TRUE(db->exec("DELETE FROM GLAcctRight WHERE FAcctID = '1122'").ok());
+    const QString refusal = u("在第2期 ") + group + u("字第") + num->toText() + u("号凭证中有您无权使用的科目。");
+    const struct {
+        int mode;
+        const char* tool;
+    } cases[] = {
+        {ContractMode::Cashier, "btnCreateVch"},  // the voucher link in edit mode
+        {ContractMode::Modify, "btnCreateVch"},   // read only
+        {ContractMode::Cashier, "btnLookVch"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tool) + " " + std::to_string(c.mode));
+        openDoc(c.mode, QStringLiteral("A01"));
+        w->btnShowNote_Click(false);
+        w->activateWindow();
+        w->vsP->setFocus();
+        QApplication::processEvents();
+        w->vsP->setActiveCell(2, EntryCol::Received);
+        w->vsP->setActiveCell(1, EntryCol::Received);
+        opened = false;
+        QTimer::singleShot(0, [this] {
+            if (auto* v = qobject_cast<voucher::frmVoucher*>(QApplication::activeModalWidget())) {
+                opened = true;
+                v->close();
+            }
+        });
+        ui.clearRecords();
+        w->runTool(c.tool);
+        QApplication::processEvents();
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(ui.prompts(), QStringList{refusal});
+        EXPECT_EQ(voucher::ContactVoucherLink.state, 0);
+        w.reset();
+    }
+    admin::AcctRightsOn = wasOn;
 }
 
 TEST_F(EntryVoucher, AnEarlierMonthAsksAndAPaymentGoesTheOtherWay) {
