@@ -142,17 +142,29 @@ bool frmAging::build() {
         common::SetStatusText(QString());  // ends before anything changes
         return false;
     }
-    auto r = m_report.build(db(), m_temp, m_key, *filter);
+    m_confirmed = *filter;
+    m_cutoffText = dialog.cutoffText();
+    return buildFrom(*filter, m_cutoffText);
+}
+
+bool frmAging::refresh() {
+    if (!m_confirmed)
+        return build();
+    return buildFrom(*m_confirmed, m_cutoffText);
+}
+
+bool frmAging::buildFrom(const AgingFilter& filter, const QString& cutoffText) {
+    auto r = m_report.build(db(), m_temp, m_key, filter);
     if (!r) {
         common::ShowInfo(u(kAgingFailedText));
         return false;
     }
     m_built = true;
     shapeGrid(*ldg, true);
-    lblAcct->setText(u("会计科目：") + QStringLiteral("(") + filter->acct + QStringLiteral(")") +
+    lblAcct->setText(u("会计科目：") + QStringLiteral("(") + filter.acct + QStringLiteral(")") +
                      m_report.accountPath());
-    lblPeriod->setText(u("截止日期：") + dialog.cutoffText());
-    switch (filter->mode) {
+    lblPeriod->setText(u("截止日期：") + cutoffText);
+    switch (filter.mode) {
     case AgingCurrencyMode::One: lblCy->setText(u("币别：") + m_report.currencyName()); break;
     case AgingCurrencyMode::All: lblCy->setText(u("币别：所有币别")); break;
     case AgingCurrencyMode::Composite: lblCy->setText(u("(综合本位币)")); break;
@@ -245,7 +257,7 @@ bool frmAging::runContentCommand(const QString& tool) {
         {"Refresh",
          [this] {
              saveLayout();
-             build();
+             refresh();
          }},
         {"Filter", [this] { filterCommand(); }},
         {"ColWidth",

@@ -12,6 +12,8 @@
 #include "contacts/openitems/aging.h"
 #include "platform/qt_fwd.h"
 
+#include <optional>
+
 namespace qb::contacts {
 
 class dlgAgingFilter;
@@ -33,9 +35,14 @@ public:
     ~frmAging() override;
     static dlgAgingFilter* makeFilterDialog();
 
-    // Builds from the filter dialog; false when it ended before changing
-    // anything (a blank days box) or failed (the message was shown).
+    // Builds from the filter dialog, whose settings become the confirmed
+    // ones; false when it ended before changing anything (a blank days box)
+    // or failed (the message was shown).  Called once the dialog was left
+    // with OK.
     bool build();
+    // 刷新: builds again from the settings last confirmed, never from what
+    // the dialog holds now (a run of it that was cancelled).
+    bool refresh();
     const AgingReport& report() const { return m_report; }
     std::int32_t scratchKey() const { return m_key; }
     QLabel* accountLabel() const { return lblAcct; }
@@ -52,6 +59,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    bool buildFrom(const AgingFilter& filter, const QString& cutoffText);
     void shapeGrid(LedgerGrid& grid, bool applyLayout);
     void setDefaultWidths(LedgerGrid& grid);
     void filterCommand();
@@ -61,6 +69,8 @@ private:
     AgingReport m_report;
     std::int32_t m_key = 0;
     QLabel* lblAcct = nullptr;
+    std::optional<AgingFilter> m_confirmed;
+    QString m_cutoffText;  // the closing date as the dialog showed it
     bool m_built = false;
     bool m_unloaded = false;
 };

@@ -234,7 +234,11 @@ void frmTransStmt::showEvent(QShowEvent* event) {
 
 void frmTransStmt::BuildContactStatement() {
     m_firstActivation = false;
-    const StatementFilter f = StatementLauncher::filter().filter();
+    m_filter = StatementLauncher::filter().filter();
+    buildFrom(*m_filter);
+}
+
+void frmTransStmt::buildFrom(const StatementFilter& f) {
     auto built = contacts::BuildContactStatement(db(), m_temp, m_key, f);
     if (!built) {
         common::ShowMessageBox(u(kStatementFailedText), common::MsgStyle::Information, u("信息提示"));
@@ -675,7 +679,10 @@ int frmTransStmt::exportAll() {
 
 void frmTransStmt::refreshCommand() {
     saveLayout();
-    BuildContactStatement();
+    if (m_filter)
+        buildFrom(*m_filter);
+    else
+        BuildContactStatement();
 }
 
 void frmTransStmt::filterCommand() {

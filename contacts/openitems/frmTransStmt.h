@@ -48,7 +48,8 @@ public:
     ~frmTransStmt() override;
     static dlgTTFilter* makeFilterDialog();
 
-    // Builds from the filter dialog and shows the first item with rows.
+    // Builds from the filter dialog and shows the first item with rows; the
+    // dialog's settings are kept for 刷新.
     void BuildContactStatement();
     // "First", "Prev", "Next", "Last": false (and a beep) when the item shown
     // stays, without `force`.
@@ -110,6 +111,7 @@ private:
     void preparePrintGrid(int first, bool single);
     void printPageStart(int firstRow);
     int exportAll();
+    void buildFrom(const StatementFilter& f);
     void refreshCommand();
     void filterCommand();
     void unload();
@@ -121,6 +123,9 @@ private:
     int m_agingMethod = 1;
     bool m_firstActivation = true;
     QDate m_closeDate;
+    // The filter of the last build: 刷新 runs it again, never what the
+    // dialog holds after a run of it was cancelled.
+    std::optional<StatementFilter> m_filter;
     StatementBuild m_build;
     std::vector<ItemKey> m_items;
     int m_item = -1;

@@ -370,6 +370,55 @@ TEST_F(StatementWindow, AgingPrintNeedsItsRightAndTheFilterChecksTheGroups) {
     }
 }
 
+// 刷新 rebuilds the aging from the filter last confirmed: days typed into
+// the filter and then cancelled (which no check has seen) are not used.
+TEST_F(StatementWindow, AgingRefreshKeepsTheFilterLastConfirmed) {
+    someLines();
+    dlgAgingFilter& d = AgingLauncher::filter();
+    d.txtAcct->setText(QStringLiteral("1122"));
+    frmAging w(*db, *temp);
+    ASSERT_TRUE(w.build());
+    const QString heading = w.report().heading();
+    const QString label = w.accountLabel()->text();
+    const int cols = w.screenGrid().cols();
+    ASSERT_TRUE(heading.contains(u("1至30天"))) << heading.toStdString();
+
+    // 过滤: the first group made 1 to 60 days, another account, then 取消.
+    QTimer::singleShot(0, [&d] {
+        d.txtAgingDays[0]->clear();
+        QTest::keyClicks(d.txtAgingDays[0], QStringLiteral("60"));
+        d.txtAcct->setText(QStringLiteral("9999"));
+        d.reject();
+    });
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("Filter")));
+    ASSERT_EQ(d.txtAgingTitle[0]->text(), u("1至60天"));  // what the dialog holds now
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("Refresh")));
+    EXPECT_EQ(w.report().heading(), heading);
+    EXPECT_EQ(w.report().filter().acct, QStringLiteral("1122"));
+    EXPECT_EQ(w.accountLabel()->text(), label);
+    EXPECT_EQ(w.screenGrid().cols(), cols);
+    EXPECT_FALSE(w.report().heading().contains(u("61至30天")));
+}
+
+// The statement's 刷新 likewise: a closing date typed into the filter and
+// then cancelled is not used.
+TEST_F(StatementWindow, StatementRefreshKeepsTheFilterLastConfirmed) {
+    someLines();
+    frmTransStmt& w = open();
+    ASSERT_EQ(w.items().size(), 2u);
+    const std::int64_t lines = w.lastBuild().lines;
+    dlgTTFilter& d = StatementLauncher::filter();
+    QTimer::singleShot(0, [&d] {
+        d.txtDate->setDate(QDate(2024, 1, 1));
+        d.reject();
+    });
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("Filter")));
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("Refresh")));
+    EXPECT_EQ(w.closingDate(), QDate(2024, 1, 31));
+    EXPECT_EQ(w.items().size(), 2u);
+    EXPECT_EQ(w.lastBuild().lines, lines);
+}
+
 // The navigator's roads into the two windows, through a runner that does
 // what the frame's does (right, an open window by name, log 1, make, filter,
 // log 3 or 2): each asks its own right, Cancel opens nothing and unloads the
