@@ -71,6 +71,34 @@ QStringList departmentTree(Db& db, const QString& code) {
     return all;
 }
 
+// Drops the rows of a work table whose employee left before the period or
+// is hired after it.
+Result<void> dropThoseNotEmployed(Db& db, const QString& table, int period);
+
+// True when the period lies before the set's first period in its first
+// year: nothing was paid then, and no payroll employee is listed without
+// pay data.
+bool beforeTheSetsStart(Db& db, int period) {
+    auto q = db.prepare(QStringLiteral("SELECT FCurrYear, FStartYear, FStartPeriod FROM GLPref LIMIT 1"));
+    if (!q || !q->next().valueOr(false))
+        return false;
+    return q->getInt(0) == q->getInt(1) && period < int(q->getInt(2));
+}
+
+// Whom a printout of the period lists (on GLObj "o", GLEmp "e" and the
+// period's pay rows "d"): the employees not disabled in it who have pay data
+// in it, and the payroll employees of the period without, whose item
+// columns stay empty.  What the entry window would list, built without
+// writing a row of PAData.
+QString printedEmployeeCondition(Db& db, int period) {
+    const QString column = disabledColumn(db, period);
+    QString c = column.isEmpty() ? QStringLiteral("TRUE") : QStringLiteral("coalesce(o.%1, 0) = 0").arg(column);
+    c += QStringLiteral(" AND (d.FEmpID IS NOT NULL");
+    if (!beforeTheSetsStart(db, period))
+        c += QStringLiteral(" OR coalesce(e.FEmpGroup, 0) <> 0");
+    return c + QStringLiteral(")");
+}
+
 }  // namespace
 
 Result<PayPeriod> CurrentPayPeriod(Db& db) {
@@ -151,7 +179,7 @@ Result<void> BuildPayDataQuery(Db& db) {
                        .arg(itemAggregates(*items)));
 }
 
-Result<int> BuildPayrollEmployeeTable(Db& db, bool allEmployees, int period) {
+Result<int> BuildPayrollEmployeeTable(Db& db, bool allEmployees, int period, PayListing listing) {
     auto items = valueItems(db);
     if (!items)
         return items.error();
@@ -162,33 +190,42 @@ Result<int> BuildPayrollEmployeeTable(Db& db, bool allEmployees, int period) {
     QString columns;
     for (const ItemColumn& i : *items)
         columns += QStringLiteral(", d.\"%1\"").arg(i.id);
-    const QString where =
-        allEmployees ? QString() : QStringLiteral(" AND ") + PayrollEmployeeCondition(db, period);
+    const bool printout = listing == PayListing::Printout;
+    const QString where = printout       ? QStringLiteral(" AND ") + printedEmployeeCondition(db, period)
+                          : allEmployees ? QString()
+                                         : QStringLiteral(" AND ") + PayrollEmployeeCondition(db, period);
     const QString sql = QStringLiteral(
         "CREATE TEMP TABLE PATempEmployee AS SELECT o.FObjID, o.FObjName, e.FDeptObjID, e.FEmpGroup, e.FSex, "
         "e.FBirthday, e.FDegree, e.FAddress, e.FPhone, e.FID, e.FDuty, e.FHireDate, e.FLeaveDate, "
-        "e.FBankAccount%1 FROM main.GLObj o JOIN (SELECT FEmpID%2 FROM main.PAData WHERE FPeriod = ?1 AND "
+        "e.FBankAccount%1 FROM main.GLObj o %4 JOIN (SELECT FEmpID%2 FROM main.PAData WHERE FPeriod = ?1 AND "
         "FClsID = 3 GROUP BY FEmpID) d ON d.FEmpID = o.FObjID LEFT JOIN main.GLEmp e ON e.FClsID = o.FClsID "
         "AND e.FObjID = o.FObjID WHERE o.FClsID = 3%3 ORDER BY o.FObjID")
-                            .arg(columns, itemAggregates(*items), where);
+                            .arg(columns, itemAggregates(*items), where,
+                                 printout ? QStringLiteral("LEFT") : QStringLiteral("INNER"));
     if (auto r = run(db, sql, {period}); !r)
         return r.error();
-    // Those gone before the period or hired after it.
-    const QDate start = PayPeriodStart(db, period);
-    const QDate end = PayPeriodEnd(db, period);
-    if (start.isValid() && end.isValid()) {
-        if (auto r = run(db, QStringLiteral("DELETE FROM temp.PATempEmployee WHERE (FLeaveDate IS NOT NULL AND "
-                                            "FLeaveDate <> '' AND FLeaveDate < ?) OR (FHireDate IS NOT NULL AND "
-                                            "FHireDate <> '' AND FHireDate > ?)"),
-                         {start, end});
-            !r)
-            return r.error();
-    }
+    if (auto r = dropThoseNotEmployed(db, QStringLiteral("PATempEmployee"), period); !r)
+        return r.error();
     auto n = db.scalar(QStringLiteral("SELECT count(*) FROM temp.PATempEmployee"));
     if (!n)
         return n.error();
     return int(n->toInt());
 }
+
+namespace {
+
+Result<void> dropThoseNotEmployed(Db& db, const QString& table, int period) {
+    const QDate start = PayPeriodStart(db, period);
+    const QDate end = PayPeriodEnd(db, period);
+    if (!start.isValid() || !end.isValid())
+        return {};
+    return run(db, QStringLiteral("DELETE FROM temp.%1 WHERE (FLeaveDate IS NOT NULL AND FLeaveDate <> '' AND "
+                                  "FLeaveDate < ?) OR (FHireDate IS NOT NULL AND FHireDate <> '' AND FHireDate > ?)")
+                       .arg(table),
+               {start, end});
+}
+
+}  // namespace
 
 QString PayEmployeeRowsSql(Db& db, int period) {
     auto items = valueItems(db);
@@ -218,12 +255,14 @@ Result<int> BuildPayDataTemp(Db& db, int period) {
         "CREATE TEMP TABLE PADataTemp AS SELECT ?1 AS FPeriod, o.FObjID AS FEmpID, o.FObjName AS FEmpName, "
         "e.FDeptObjID, dp.FObjName AS FDeptName, e.FEmpGroup, g.FEmpGroupName, e.FSex, e.FBirthday, e.FDegree, "
         "e.FAddress, e.FPhone, e.FID, e.FDuty, e.FHireDate, e.FLeaveDate, e.FBankAccount%1 FROM main.GLObj o "
-        "JOIN (SELECT FEmpID%2 FROM main.PAData WHERE FPeriod = ?1 AND FClsID = 3 GROUP BY FEmpID) d ON "
-        "d.FEmpID = o.FObjID JOIN main.GLEmp e ON e.FClsID = o.FClsID AND e.FObjID = o.FObjID LEFT JOIN "
+        "JOIN main.GLEmp e ON e.FClsID = o.FClsID AND e.FObjID = o.FObjID LEFT JOIN (SELECT FEmpID%2 FROM "
+        "main.PAData WHERE FPeriod = ?1 AND FClsID = 3 GROUP BY FEmpID) d ON d.FEmpID = o.FObjID LEFT JOIN "
         "main.GLObj dp ON dp.FClsID = 2 AND dp.FObjID = e.FDeptObjID LEFT JOIN main.GLEmpGroup g ON "
         "g.FEmpGroupID = e.FEmpGroup WHERE o.FClsID = 3 AND %3 ORDER BY o.FObjID")
-                            .arg(columns, itemAggregates(*items), PayrollEmployeeCondition(db, period));
+                            .arg(columns, itemAggregates(*items), printedEmployeeCondition(db, period));
     if (auto r = run(db, sql, {period}); !r)
+        return r.error();
+    if (auto r = dropThoseNotEmployed(db, QStringLiteral("PADataTemp"), period); !r)
         return r.error();
     auto n = db.scalar(QStringLiteral("SELECT count(*) FROM temp.PADataTemp"));
     if (!n)
@@ -255,8 +294,9 @@ Result<void> RefreshPayrollEmployeeData(Db& db, int period) {
         const int v = db::ReadStdIni(db::StdIni::CalcAllPay).trimmed().toInt(&ok);
         calcAll = !(ok && v == 0);
     }
-    const QDate start = PayPeriodStart(db, current);
-    const QDate end = PayPeriodEnd(db, current);
+    // Hired after the period or gone before it: no pay in it.
+    const QDate start = PayPeriodStart(db, period);
+    const QDate end = PayPeriodEnd(db, period);
     const QString column = disabledColumn(db, period);
     const QString disabled = column.isEmpty() ? QStringLiteral("0") : QStringLiteral("coalesce(o.%1, 0)").arg(column);
 
@@ -290,7 +330,7 @@ Result<void> RefreshPayrollEmployeeData(Db& db, int period) {
         }
         if ((e.hire.isValid() && end.isValid() && e.hire > end) ||
             (e.leave.isValid() && start.isValid() && e.leave < start)) {
-            if (auto r = run(db, del, {current, e.code}); !r)
+            if (auto r = run(db, del, {period, e.code}); !r)
                 return r;
             continue;
         }

@@ -51,18 +51,32 @@ bool DeletePayrollValues(Db& db, int period, int classId, const QString& code);
 
 // Rebuilds the TEMP view PADataDB from the current items.
 Result<void> BuildPayDataQuery(Db& db);
-// Rebuilds the TEMP table PATempEmployee for the period: only payroll
-// employees, or with allEmployees every employee with pay data; employees
-// who left before the period or are hired after it are dropped.  The number
-// of rows.
-Result<int> BuildPayrollEmployeeTable(Db& db, bool allEmployees, int period);
 
-// Rebuilds the TEMP table PADataTemp of the caller's connection for the
-// period: one row per payroll employee with pay data in it, by code, with
-// FPeriod, FEmpID, FEmpName, FDeptObjID, FDeptName, FEmpGroup,
-// FEmpGroupName, FSex, FBirthday, FDegree, FAddress, FPhone, FID, FDuty,
-// FHireDate, FLeaveDate, FBankAccount, then a column per item that is no
-// employee attribute, named by its FItemID (FData, stored as money, for a
+// Whom the work tables of a period list.
+enum class PayListing {
+    // The employees with pay data in the period.
+    WithPayData,
+    // What a printout of the period shows: every employee not disabled in
+    // it who has pay data in it, and every payroll employee of the period
+    // without (item columns empty) unless the period lies before the set's
+    // start.  Nothing of the stored pay is written for it.
+    Printout,
+};
+
+// Rebuilds the TEMP table PATempEmployee for the period: only payroll
+// employees, or with allEmployees every employee with pay data, or the
+// printout's list; employees who left before the period or are hired after
+// it are dropped.  The number of rows.
+Result<int> BuildPayrollEmployeeTable(Db& db, bool allEmployees, int period,
+                                      PayListing listing = PayListing::WithPayData);
+
+// Rebuilds the TEMP table PADataTemp of the caller's connection for a
+// printout of the period: one row per employee of the printout's list
+// (PayListing::Printout, those gone before the period or hired after it
+// dropped), by code, with FPeriod, FEmpID, FEmpName, FDeptObjID, FDeptName,
+// FEmpGroup, FEmpGroupName, FSex, FBirthday, FDegree, FAddress, FPhone, FID,
+// FDuty, FHireDate, FLeaveDate, FBankAccount, then a column per item that is
+// no employee attribute, named by its FItemID (FData, stored as money, for a
 // numeric item, FDataText for a text item).  The number of rows.
 Result<int> BuildPayDataTemp(Db& db, int period);
 
@@ -71,11 +85,12 @@ Result<int> BuildPayDataTemp(Db& db, int period);
 // the item columns named by FItemID.
 QString PayEmployeeRowsSql(Db& db, int period);
 
-// Placeholder rows and deletions in PAData before a period is shown: the
-// values of employees no longer paid in the period go (with the ini key
-// CalcAllPay 0 also those of the current period), employees hired after or
-// gone before the current period lose its values, and every paid employee
-// gets a row on the first item that is no employee attribute.
+// Placeholder rows and deletions in PAData before the entry window shows a
+// period (the current or the next one; printouts write nothing): the values
+// of employees no longer paid in the period go (with the ini key CalcAllPay
+// 0 also those of the current period), employees hired after or gone before
+// the period lose its values, and every paid employee gets a row on the
+// first item that is no employee attribute.
 Result<void> RefreshPayrollEmployeeData(Db& db, int period);
 
 // The employee conditions of a report or input definition (GLEmpFilter)

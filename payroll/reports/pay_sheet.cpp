@@ -170,8 +170,8 @@ Result<void> PaySheet::build(Db& db, const Options& o) {
         v && !v->isMissing())
         m_pageBreaks = v->toInt() != 0;
 
-    (void)RefreshPayrollEmployeeData(db, o.period);
-    if (auto r = BuildPayrollEmployeeTable(db, false, o.period); !r)
+    // The period's list is built in the work tables: printing writes no pay.
+    if (auto r = BuildPayrollEmployeeTable(db, false, o.period, PayListing::Printout); !r)
         return r.error();
     if (auto r = BuildPayDataTemp(db, o.period); !r)
         return r.error();

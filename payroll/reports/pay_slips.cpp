@@ -123,9 +123,9 @@ Result<void> PaySlips::loadColumns(Db& db) {
 
 Result<bool> PaySlips::build(Db& db, int period, int sorter, int decimals) {
     m_slips.clear();
-    if (auto r = BuildPayrollEmployeeTable(db, false, period); !r)
+    // The period's list is built in the work tables: printing writes no pay.
+    if (auto r = BuildPayrollEmployeeTable(db, false, period, PayListing::Printout); !r)
         return r.error();
-    (void)RefreshPayrollEmployeeData(db, period);
     if (auto r = BuildPayDataTemp(db, period); !r)
         return r.error();
     auto filter = BuildPayrollFilterSql(db, m_definition, 2);
