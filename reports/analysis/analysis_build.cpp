@@ -167,6 +167,13 @@ struct Builder {
             return {Y, P, P, KindClosing};
         return {year, period, period, KindClosing};
     }
+    // The opening of a year, a year after now read at now.
+    ColumnContext opening(int year) const { return {std::min(year, Y), 1, 1, KindOpening}; }
+    // A balance column's heading names the period it reads, so a period
+    // after the current one never stands over the current one's figures.
+    QString balanceCaption(const ColumnContext& ctx) const {
+        return ctx.kind == KindOpening ? cal.yearStartCaption(ctx.year) : cal.periodEndCaption(ctx.year, ctx.lastPeriod);
+    }
 
     void setup(int columns, int headingRows) {
         t.columns = columns;
@@ -223,8 +230,8 @@ struct Builder {
         if (!balance()) {
             const int k = flowKind(), y = ytdKind();
             if (kind == KindOfPeriod) {
-                cap23 = cal.periodCaption(Y, cp);
-                fill(2, {Y, cp, cp, k}, base, WriteValuesKeepBase);
+                cap23 = cal.periodCaption(d, cp);
+                fill(2, {d, cp, cp, k}, base, WriteValuesKeepBase);
                 cap45 = QStringLiteral("本年累计数");
                 fill(4, notAfter ? ColumnContext{d, cp, cp, y} : ColumnContext{Y, P, P, y}, base, WriteValues);
             } else if (kind == KindOfQuarter) {
@@ -237,17 +244,18 @@ struct Builder {
                 fill(4, d == Y ? ColumnContext{Y, P, P, y} : ColumnContext{d, N, N, y}, base, WriteValuesKeepBase);
             }
         } else {
+            // The year start and the period's end of the chosen year.
             if (kind == KindOfPeriod || kind == KindOfQuarter) {
                 const int p = kind == KindOfQuarter ? 3 * cp : cp;
-                cap23 = cal.yearStartCaption(Y);
-                fill(2, {Y, 1, 1, KindOpening}, base, WriteValuesKeepBase);
-                cap45 = cal.periodEndCaption(d, p);
-                fill(4, notAfter ? ColumnContext{d, p, p, KindClosing} : ColumnContext{Y, P, P, KindClosing}, base,
-                     WriteValues);
+                const ColumnContext start = opening(d), end = closing(d, p);
+                cap23 = balanceCaption(start);
+                fill(2, start, base, WriteValuesKeepBase);
+                cap45 = balanceCaption(end);
+                fill(4, end, base, WriteValues);
             } else {
-                cap45 = cal.yearEndCaption(d);
-                fill(4, d < Y ? ColumnContext{d, N, N, KindClosing} : ColumnContext{Y, P, P, KindClosing}, base,
-                     WriteValuesKeepBase);
+                const ColumnContext end = d < Y ? ColumnContext{d, N, N, KindClosing} : ColumnContext{Y, P, P, KindClosing};
+                cap45 = balanceCaption(end);
+                fill(4, end, base, WriteValuesKeepBase);
             }
         }
         t.headings[0][1] = t.headings[0][2] = cap23;
@@ -296,17 +304,16 @@ struct Builder {
             reportCol = flow(y, p, reportCap);
         } else {
             auto bal = [&](int year, int period, QString& cap) -> ColumnContext {
-                if (kind == KindOfYear) {
-                    cap = cal.yearEndCaption(year);
-                    return year < Y ? ColumnContext{year, N, N, KindClosing} : ColumnContext{Y, P, P, KindClosing};
-                }
                 const int last = kind == KindOfQuarter ? 3 * period : period;
-                cap = cal.periodEndCaption(year, last);
-                return closing(year, last);
+                const ColumnContext ctx = kind != KindOfYear ? closing(year, last)
+                                          : year < Y         ? ColumnContext{year, N, N, KindClosing}
+                                                             : ColumnContext{Y, P, P, KindClosing};
+                cap = balanceCaption(ctx);
+                return ctx;
             };
             if (c.compareBase == CompareYearStart) {
-                baseCap = cal.yearStartCaption(y);
-                baseCol = y < Y ? ColumnContext{y, 1, 1, KindOpening} : ColumnContext{Y, 1, 1, KindOpening};
+                baseCol = opening(y);
+                baseCap = balanceCaption(baseCol);
             } else if (c.compareBase == CompareBudget) {
                 baseCap = QStringLiteral("预算数");
                 const int single = kind == KindOfPeriod ? p : kind == KindOfQuarter ? 3 * p : N;
@@ -354,11 +361,11 @@ struct Builder {
                 const int kk = balance() ? int(KindClosing) : ytd;
                 ctx = year == Y ? ColumnContext{Y, P, P, kk} : ColumnContext{year, N, N, kk};
             } else if (kind == KindOfQuarter) {
-                cap = balance() ? cal.periodEndCaption(year, 3 * n) : cal.periodCaption(year, 3 * n - 2, 3 * n);
                 ctx = balance() ? closing(year, 3 * n) : ColumnContext{year, 3 * n - 2, 3 * n, k};
+                cap = balance() ? balanceCaption(ctx) : cal.periodCaption(year, 3 * n - 2, 3 * n);
             } else {
-                cap = balance() ? cal.periodEndCaption(year, n) : cal.periodCaption(year, n);
                 ctx = balance() ? closing(year, n) : ColumnContext{year, n, n, k};
+                cap = balance() ? balanceCaption(ctx) : cal.periodCaption(year, n);
             }
             t.headings[0][col - 1] = cap;
             int mode = WriteValues;

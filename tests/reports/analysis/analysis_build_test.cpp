@@ -4,6 +4,7 @@
 
 #include "reports/analysis/analysis_build.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace qb::test {
@@ -118,6 +119,89 @@ TEST_F(AnalysisBuild, StructureSharesOfTheBaseRow) {
     const AnalysisTable year = BuildAnalysis(bs, books, cal, c);
     EXPECT_TRUE(year.hidden[1] && year.hidden[2]);
     EXPECT_FALSE(year.hidden[3]);
+}
+
+// The structure of another year takes both its columns from that year: the
+// period's amounts beside its year-to-date, the year start beside the
+// period's end (before, the first columns were always the current year's).
+TEST_F(AnalysisBuild, StructureOfAnotherYearReadsThatYearInBothColumns) {
+    postThreePeriods();
+    AnalysisBooks books(*db, m_chart);
+    AnalysisCalendar cal(*db, books);
+    AnalysisConditions c = DefaultConditions(2024, 3);
+    c.structYear = 2023;
+    c.structPeriod = 1;
+    const struct {
+        const char* name;
+        int source;
+        const char* first;   // heading of columns 2 and 3
+        const char* second;  // heading of columns 4 and 5
+    } cases[] = {
+        {"debit_amounts", SourceDebit, "", "本年累计数"},
+        {"balances", SourceBalance, "2022年12月31日", "2023年01月31日"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        AnalysisReport r = oneRow("<1001>", k.source);
+        const AnalysisTable t = BuildAnalysis(r, books, cal, c);
+        EXPECT_EQ(t.headings[0][1], k.source == SourceDebit ? cal.periodCaption(2023, 1) : QString::fromUtf8(k.first));
+        EXPECT_EQ(t.headings[0][3], QString::fromUtf8(k.second));
+        // 2023 holds nothing; 2024's period 1 (1,100 debited) is no part of it.
+        EXPECT_EQ(t.cells[0][1].value_or(0), 0);
+        EXPECT_EQ(t.cells[0][3].value_or(0), 0);
+    }
+}
+
+// A period after the current one has no figures yet: the balance columns
+// show the current period's under the current period's name (as the
+// financial indices do), never under the later period's.
+TEST_F(AnalysisBuild, ALaterPeriodIsShownUnderTheNameOfThePeriodRead) {
+    postThreePeriods();
+    AnalysisBooks books(*db, m_chart);
+    AnalysisCalendar cal(*db, books);
+    AnalysisReport r = oneRow("<1001>", SourceBalance);
+    const QString march = QStringLiteral("2024年03月31日");
+    const struct {
+        const char* name;
+        std::function<void(AnalysisConditions&)> set;
+        int col;  // the heading's column
+    } cases[] = {
+        {"structure_by_period", [](AnalysisConditions& c) { c.structPeriod = 5; }, 3},
+        {"structure_by_quarter", [](AnalysisConditions& c) { c.periodKind = KindOfQuarter; c.structPeriod = 2; }, 3},
+        {"structure_by_year", [](AnalysisConditions& c) { c.periodKind = KindOfYear; }, 3},
+        {"comparison_report_period",
+         [](AnalysisConditions& c) {
+             c.method = MethodComparison;
+             c.period = 6;
+         },
+         2},
+        {"comparison_chosen_base",
+         [](AnalysisConditions& c) {
+             c.method = MethodComparison;
+             c.compareBase = CompareChosen;
+             c.baseYear = 2024;
+             c.basePeriod = 4;
+             c.period = 2;
+         },
+         1},
+        {"comparison_by_year", [](AnalysisConditions& c) { c.method = MethodComparison; c.periodKind = KindOfYear; }, 2},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        AnalysisConditions c = DefaultConditions(2024, 3);
+        k.set(c);
+        const AnalysisTable t = BuildAnalysis(r, books, cal, c);
+        EXPECT_EQ(t.headings[0][std::size_t(k.col)], march);
+        EXPECT_DOUBLE_EQ(t.cells[0][std::size_t(k.col)].value_or(0), 1150);
+    }
+    // The year start of a later year is the current year's.
+    AnalysisConditions later = DefaultConditions(2024, 3);
+    later.method = MethodComparison;
+    later.year = 2025;
+    later.period = 1;
+    const AnalysisTable t = BuildAnalysis(r, books, cal, later);
+    EXPECT_EQ(t.headings[0][1], QStringLiteral("2023年12月31日"));
+    EXPECT_EQ(t.headings[0][2], march);
 }
 
 TEST_F(AnalysisBuild, ComparisonOfAQuarterWithTheSameQuarterLastYear) {
@@ -235,7 +319,9 @@ TEST_F(AnalysisBuild, TrendModesAndClampedBalances) {
     EXPECT_DOUBLE_EQ(*t.cells[0][1], 1100);
     EXPECT_DOUBLE_EQ(*t.cells[0][3], 1150);
     EXPECT_DOUBLE_EQ(*t.cells[0][5], 1150);
-    EXPECT_EQ(t.headings[0][5], QStringLiteral("2024年05月31日"));
+    // ... under the name of the period read.
+    EXPECT_EQ(t.headings[0][3], QStringLiteral("2024年03月31日"));
+    EXPECT_EQ(t.headings[0][5], QStringLiteral("2024年03月31日"));
 }
 
 TEST(AnalysisConditionsCheck, MessagesOfTheDialog) {
