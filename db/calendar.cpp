@@ -416,10 +416,10 @@ int AccountSetCalendar::currentYear() const { return prefInt(m_db, kPrefCurrYear
 int AccountSetCalendar::currentPeriod() const { return prefInt(m_db, kPrefCurrPeriod); }
 bool AccountSetCalendar::isNaturalYearMonthly() const { return IsNaturalYearMonthly(m_db); }
 QDate AccountSetCalendar::periodStart(int year, int period) const {
-    return PeriodDate(m_db, year, period, 1);
+    return PeriodDate(m_db, year, period, kPeriodStart);
 }
 QDate AccountSetCalendar::periodEnd(int year, int period) const {
-    return PeriodDate(m_db, year, period, 31);
+    return PeriodDate(m_db, year, period, kPeriodEnd);
 }
 
 }  // namespace qb::db

@@ -52,8 +52,14 @@ struct CalendarSettings {
 };
 CalendarSettings ReadCalendarSettings(Db& db);
 
-// The first day (startOrEnd = 1) or the last day (any other value) of a
-// period under explicit settings; an invalid date (Empty) when there is none.
+// The flag of CalcPeriodDate and PeriodDate: 1 asks for the first day of
+// the period, any other value for the last.  Callers name it with these.
+inline constexpr int kPeriodStart = 1;
+inline constexpr int kPeriodEnd = 0;
+
+// The first day (startOrEnd = kPeriodStart) or the last day (any other
+// value, kPeriodEnd) of a period under explicit settings; an invalid date
+// (Empty) when there is none.
 // `db` is the set whose GLPeriod is read in mode 1; it may be null in the
 // other modes.
 QDate CalcPeriodDate(int year, int period, int startOrEnd, int mode, int daysPerPeriod,

@@ -319,7 +319,8 @@ Result<std::vector<FileVoucher>> gatherVouchers(Db& db, const std::vector<Line>&
     const int periods = db::PeriodsInYear(db, year);
     std::vector<std::pair<QDate, QDate>> spans(std::size_t(periods) + 1);
     for (int p = 1; p <= periods; ++p)
-        spans[std::size_t(p)] = {db::PeriodDate(db, year, p, 1), db::PeriodDate(db, year, p, 2)};
+        spans[std::size_t(p)] = {db::PeriodDate(db, year, p, db::kPeriodStart),
+                                 db::PeriodDate(db, year, p, db::kPeriodEnd)};
 
     for (FileVoucher& v : vouchers) {
         std::sort(v.lines.begin(), v.lines.end(), [](const Line* a, const Line* b) {

@@ -175,7 +175,9 @@ Result<void> ReperiodCashierJournals(Db& db) {
     const int y = int(PrefColumn(db, "FCurrYear").toInt());
     int year = y;
     const int last = db::PeriodsInYear(db, year);
-    const QDate from = db::PeriodDate(db, y, 1, 0), to = db::PeriodDate(db, y, last, 1);
+    // Every line dated in the new year, from its first day to its last.
+    const QDate from = db::PeriodDate(db, y, 1, db::kPeriodStart);
+    const QDate to = db::PeriodDate(db, y, last, db::kPeriodEnd);
     for (const char* table : {"TRBankJnl", "TRCashJnl", "TRBankChkNote"}) {
         const QString t = QString::fromLatin1(table);
         if (!hasColumn(db, t, QStringLiteral("FPeriod")))
@@ -678,10 +680,15 @@ Result<void> lastStep(Db& db, int last) {
     for (const char* table : {"GLRateAdj", "GLRateAdjHist", "FACardHist", "FAJob"})
         DropTableRows(db, QString::fromLatin1(table));
     if (db.tableExists(QStringLiteral("GLVchSerialNum"))) {
-        // Serial numbers start again.
+        // Serial numbers start again, above those of the vouchers already
+        // entered for the new year, which keep theirs: the counter holds the
+        // last serial handed out, and a new voucher must never get a serial
+        // a stored one carries.
         if (auto r = Run(db, "DELETE FROM GLVchSerialNum"); !r)
             return r;
-        if (auto r = Run(db, "INSERT INTO GLVchSerialNum (FVchSerialNum) VALUES (1)"); !r)
+        if (auto r = Run(db, "INSERT INTO GLVchSerialNum (FVchSerialNum) "
+                             "SELECT max(1, coalesce((SELECT max(FSerialNum) FROM GLVch), 0))");
+            !r)
             return r;
     }
     return {};

@@ -323,7 +323,7 @@ int AutoTransferGenerator::Impl::build(std::int32_t recurId, const QString& grou
     header = {};
     header.FPeriod = g.period;
     header.FGroup = g.settings.groupVch ? group : voucher::kNoGroup;
-    header.FDate = db::PeriodDate(g.db, g.settings.currentYear, g.period, 2);
+    header.FDate = db::PeriodDate(g.db, g.settings.currentYear, g.period, db::kPeriodEnd);
     header.FAttachment = 0;
     header.FPreparer = common::CurrentSession.userName;
     header.FPosted = false;

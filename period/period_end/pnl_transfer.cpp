@@ -467,7 +467,7 @@ PnlTransferResult TransferProfitAndLoss(Db& db, const PnlTransferRequest& reques
     voucher::VoucherHeader header;
     header.FPeriod = p;
     header.FGroup = GeneratedVoucherGroup(db, data.settings.groupVch, request.group);
-    header.FDate = db::PeriodDate(db, data.settings.currentYear, p, 2);
+    header.FDate = db::PeriodDate(db, data.settings.currentYear, p, db::kPeriodEnd);
     Error error;
     QString refusal;
     RunOutcome outcome = [&] {

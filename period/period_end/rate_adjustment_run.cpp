@@ -433,7 +433,7 @@ RateAdjustmentResult AdjustExchangeRates(Db& db, const RateAdjustmentRequest& re
 
     voucher::VoucherHeader header;
     header.FPeriod = p;
-    header.FDate = db::PeriodDate(db, d.settings.currentYear, p, 2);
+    header.FDate = db::PeriodDate(db, d.settings.currentYear, p, db::kPeriodEnd);
     if (request.makeVoucher) {
         header.FGroup = GeneratedVoucherGroup(db, d.settings.groupVch, request.group);
         voucher::VoucherEntry e;

@@ -7,6 +7,10 @@
 #include "tests/period/period_end_fixture.h"
 
 #include "admin/create_account_set.h"
+#include "cashier/day_close.h"
+#include "cashier/journal_entry.h"
+#include "cashier/journal_helpers.h"
+#include "voucher/store/voucher_numbering.h"
 #include "admin/key_lock.h"
 #include "admin/manager_db.h"
 #include "admin/period_definition.h"
@@ -353,6 +357,117 @@ TEST_F(YearEnd, TheCashierAndPayrollStepsSayWhatTheyDo) {
     const qsizetype first = said.indexOf(u("正在处理职员E01的工资数据..."));
     ASSERT_GE(first, 0) << said.join("|").toStdString();
     EXPECT_EQ(said.value(first + 1), u("正在处理职员E02的工资数据..."));
+}
+
+// The cashier closed December and went on into January before the ledger's
+// year-end: those lines carry period 13 until the year-end gives them
+// period 1 of the new year, every day of January from the 1st to the 31st,
+// cash and bank alike.  The cashier's period sums select by period: the
+// January close must then carry the balance the journal's dates give.
+TEST_F(YearEnd, CashierLinesOfTheNewYearTakeItsPeriods) {
+    setPref("FBankCheck", true);
+    setPref("FCashAc", QStringLiteral("1001"));
+    addSubAccount("1001", "100101", u("人民币现金"));
+    // A sub-account of the bank-deposit account is a bank account.
+    addSubAccount("1002", "100202", u("建行"));
+    ui.clearRecords();
+    auto row = [&](cashier::JournalKind kind, const QString& account, const QDate& date, std::int64_t debit) {
+        cashier::JournalEntry e;
+        e.kind = kind;
+        e.account = account;
+        e.currency = QStringLiteral("RMB");
+        e.date = date;
+        e.order = cashier::NextJournalOrderId(*db, kind, date).valueOr(1);
+        e.debit = m(debit);
+        e.handler = u("张三");
+        e.description = u("摘要");
+        const auto checked = cashier::CheckJournalEntry(*db, e);
+        ASSERT_EQ(checked.kind, cashier::EntryOutcome::Kind::Passed) << checked.message.toStdString();
+        const auto saved = cashier::SaveJournalEntry(*db, e);
+        ASSERT_EQ(saved.kind, cashier::EntryOutcome::Kind::Saved) << saved.message.toStdString();
+    };
+    const auto cash = cashier::JournalKind::Cash, bank = cashier::JournalKind::Bank;
+    // The cashier has closed every month up to November.
+    for (int month = 1; month <= 11; ++month) {
+        auto closed = cashier::ClosePeriodEnd(*db, QDate(2024, month, 1).addMonths(1).addDays(-1), {});
+        ASSERT_TRUE(closed.ok() && *closed) << month;
+    }
+    row(cash, "100101", QDate(2024, 12, 10), 100);
+    row(bank, "100202", QDate(2024, 12, 10), 1000);
+    auto closed = cashier::ClosePeriodEnd(*db, QDate(2024, 12, 31), {});
+    ASSERT_TRUE(closed.ok() && *closed) << ui.prompts().join("|").toStdString();
+    for (const QDate& d : {QDate(2025, 1, 1), QDate(2025, 1, 15), QDate(2025, 1, 31)})
+        row(cash, "100101", d, 10);
+    row(bank, "100202", QDate(2025, 1, 2), 5);
+    ASSERT_EQ(count("SELECT count(*) FROM TRCashJnl WHERE FPeriod = 13"), 3);
+
+    ASSERT_EQ(closeYear({MsgResult::Yes, MsgResult::Yes}), RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    for (const char* table : {"TRCashJnl", "TRBankJnl"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1 WHERE FDate >= '2025-01-01' AND FPeriod <> 1")
+                            .arg(QLatin1String(table))),
+                  0);
+    }
+    auto januaryDebits = cashier::SumJournalMovement(*db, true, cash, "100101", "RMB", QDate(2025, 1, 15), true);
+    ASSERT_TRUE(januaryDebits.ok());
+    EXPECT_EQ(januaryDebits->toString().toStdString(), "30.00");
+
+    // The January close's balance row against the journal up to the 31st.
+    closed = cashier::ClosePeriodEnd(*db, QDate(2025, 1, 31), {});
+    ASSERT_TRUE(closed.ok() && *closed) << ui.prompts().join("|").toStdString();
+    struct Case {
+        const char* account;
+        cashier::JournalKind kind;
+        std::int64_t balance;
+    };
+    for (const Case& c : {Case{"100101", cash, 130}, Case{"100202", bank, 1005}}) {
+        SCOPED_TRACE(c.account);
+        auto journal = cashier::JournalBalanceAt(*db, c.kind, u(c.account), "RMB", QDate(2025, 1, 31), 99);
+        ASSERT_TRUE(journal.ok());
+        EXPECT_EQ(journal->toString().toStdString(), m(c.balance).toString().toStdString());
+        EXPECT_EQ(db->scalar("SELECT FEndBal FROM TRBankJnlBal WHERE FPeriod = 1 AND FAcctID = ? AND FCyID = 'RMB'",
+                             {u(c.account)})
+                      ->toMoney()
+                      .toString()
+                      .toStdString(),
+                  m(c.balance).toString().toStdString());
+    }
+}
+
+// Vouchers entered ahead for the new year keep their serial numbers over the
+// year-end; the serials handed out after it go on above them, so a new
+// voucher never gets a serial a stored one holds.  A year-end that keeps no
+// voucher starts them again from the beginning.
+TEST_F(YearEnd, NewSerialNumbersGoOnAboveTheVouchersKeptForTheNewYear) {
+    yearsWork();
+    saveInJanuary({entry("1001", m(5), {}), entry("6001", {}, m(5))});
+    saveInJanuary({entry("1001", m(6), {}), entry("6001", {}, m(6))});
+    const std::int64_t kept = count("SELECT max(FSerialNum) FROM GLVch WHERE FPeriod = 13");
+    ASSERT_EQ(count("SELECT count(DISTINCT FSerialNum) FROM GLVch WHERE FPeriod = 13"), 2);
+    ASSERT_EQ(closeYear(), RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    ASSERT_EQ(count("SELECT max(FSerialNum) FROM GLVch"), kept);
+    // What the entry window reserves for each new voucher.
+    for (int i = 0; i < 3; ++i) {
+        auto serial = voucher::ReserveSerialNumber(*db);
+        ASSERT_TRUE(serial.ok());
+        EXPECT_GT(*serial, kept);
+        EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FSerialNum = ?", {*serial}), 0) << *serial;
+    }
+    // The store saves a new voucher of the new year with the next one.
+    voucher::VoucherHeader h = header(u("记"), 0);
+    h.FDate = QDate(2025, 1, 20);
+    std::vector<VoucherEntry> entries{entry("1001", m(7), {}), entry("6001", {}, m(7))};
+    ASSERT_EQ(save(voucher::VoucherMode::New, h, entries), 0) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM (SELECT FSerialNum FROM GLVch WHERE FEntryID = 0 GROUP BY FSerialNum "
+                    "HAVING count(*) > 1)"),
+              0);
+}
+
+TEST_F(YearEnd, SerialNumbersStartAgainWhenNoVoucherIsKept) {
+    yearsWork();
+    ASSERT_EQ(closeYear(), RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch"), 0);
+    EXPECT_EQ(count("SELECT FVchSerialNum FROM GLVchSerialNum"), 1);
 }
 
 // A set with its own calendar, periods from the 26th, made the program's
