@@ -9,6 +9,7 @@
 #include "db/account_codes.h"
 #include "db/calendar.h"
 #include "db/current_db.h"
+#include "db/glpref.h"
 #include "period/closing_support.h"
 #include "period/period_end/frmRateAdjHist.h"
 #include "platform/current_error.h"
@@ -93,7 +94,7 @@ void frmRateAdj::SetRateAdjustmentColumnWidths() {
 
 void frmRateAdj::LoadRateAdjustmentRows() {
     Db& d = db();
-    const bool keep = PrefColumn(d, "FVchNeedDecimal").toBool();
+    const bool keep = db::VchNeedDecimalOf(d);
     m_lines.clear();
     m_totalBefore = m_totalAfter = Money();
     QHash<QString, QString> currencyNames;
@@ -148,7 +149,7 @@ bool frmRateAdj::runContentCommand(const QString& tool) {
         SetRateAdjustmentColumnWidths();
         saveLayout();
     } else if (tool == QLatin1String("RateAdjHist")) {
-        OpenRateAdjustmentHistory(false);
+        OpenRateAdjustmentHistory(true);
     } else {
         return false;
     }

@@ -12,6 +12,7 @@
 #include "common/widget_helpers.h"
 #include "db/calendar.h"
 #include "db/current_db.h"
+#include "db/glpref.h"
 #include "period/closing_support.h"
 #include "platform/current_error.h"
 #include "platform/entry_form/integer_box.h"
@@ -157,7 +158,7 @@ frmRateAdjHist::frmRateAdjHist(Db& db, dlgRateAdjHistFilter* filter, QWidget* pa
     addContentTool(QLatin1String(books::kFileBand), QStringLiteral("Export"), u("引出..."));
     addSeparator(QLatin1String(books::kViewBand));
     addContentTool(QLatin1String(books::kViewBand), QStringLiteral("ColWidth"), u("恢复预设列宽(&W)"));
-    m_keepDecimals = PrefColumn(db, "FVchNeedDecimal").toBool();
+    m_keepDecimals = db::VchNeedDecimalOf(db);
     ldg->setCols(kCols);
     ldg->setRows(1);
     ldg->setFixedRows(1);

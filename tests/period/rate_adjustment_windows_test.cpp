@@ -8,6 +8,7 @@
 #include "admin/rights.h"
 #include "admin/users_groups.h"
 #include "common/commands/command_table.h"
+#include "common/commands/launch_plan.h"
 #include "common/ui_service.h"
 #include "db/current_db.h"
 #include "db/lookups.h"
@@ -453,6 +454,97 @@ TEST_F(RateAdjustmentWindows, ASingleClassAccountIsAdjustedPerItem) {
     EXPECT_TRUE(lines[0].startsWith("100202") || lines[1].startsWith("100202"));
     EXPECT_TRUE(lines[0].startsWith("1122C05" + QString(QChar::Null)) || lines[1].startsWith("1122C05" + QString(QChar::Null)))
         << lines.join("|").toStdString();
+}
+
+}  // namespace
+}  // namespace qb::period
+
+namespace qb::period {
+namespace {
+
+// The table and the history add their rows into the totals rounded only
+// where the set keeps whole units, by the same reading of FVchNeedDecimal as
+// the run: a stored null (a file whose switch was never filled in) keeps
+// decimals, so the run books 123.40 and the total lines must say 123.40,
+// not 123.00.
+TEST_F(RateAdjustmentWindows, TotalsKeepTheDecimalsTheRunBooked) {
+    struct Case {
+        const char* name;
+        Value setting;
+        const char* after, *difference;
+    };
+    const Case cases[] = {{"unset", Value::null(), "7123.4000", "123.4000"},
+                          {"decimals", Value(true), "7123.4000", "123.4000"},
+                          {"whole units", Value(false), "7123.0000", "123.0000"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setPref("FVchNeedDecimal", c.setting);
+        RateAdjustmentRequest r;
+        r.rates = {{"USD", 7.1234}};
+        r.exchangeAccount = "6603";
+        r.summary = u("结转汇兑损益");
+        const RateAdjustmentResult done = AdjustExchangeRates(*db, r);
+        ASSERT_EQ(done.outcome, RunOutcome::Done) << ui.prompts().join("|").toStdString();
+
+        frmRateAdj t(*db);
+        LedgerGrid& g = t.screenGrid();
+        ASSERT_EQ(g.rows(), g.fixedRows() + 2);
+        const QStringList row = t.ProvideRateAdjustmentRow(g.fixedRows() + 1, nullptr).split(QChar(QChar::Null));
+        const QStringList total = t.ProvideRateAdjustmentRow(g.rows(), nullptr).split('|');
+        EXPECT_EQ(row.value(6).toStdString(), c.after);
+        EXPECT_EQ(total.value(6).toStdString(), c.after);
+        EXPECT_EQ(row.value(7).toStdString(), c.difference);
+        EXPECT_EQ(total.value(7).toStdString(), c.difference);
+
+        auto* filter = new dlgRateAdjHistFilter(*db);
+        frmRateAdjHist h(*db, filter);
+        h.LoadRateHistoryRows();
+        LedgerGrid& hg = h.screenGrid();
+        ASSERT_EQ(hg.rows(), hg.fixedRows() + 3);
+        const QStringList detail = h.ProvideRateHistoryRow(hg.fixedRows() + 1, nullptr).split(QChar(QChar::Null));
+        const QStringList sub = h.ProvideRateHistoryRow(hg.fixedRows() + 2, nullptr).split(QChar(QChar::Null));
+        const QStringList sum = h.ProvideRateHistoryRow(hg.rows(), nullptr).split('|');
+        EXPECT_EQ(detail.value(11).toStdString(), c.after);
+        EXPECT_EQ(sub.value(11).toStdString(), c.after);
+        EXPECT_EQ(sub.value(12).toStdString(), c.difference);
+        EXPECT_EQ(sum.value(11).toStdString(), c.after);
+        EXPECT_EQ(sum.value(12).toStdString(), c.difference);
+
+        // The next case runs again on the same balance.
+        ASSERT_TRUE(voucher::DeleteVoucher(*db, 1, done.group, done.number, true, false, true, true))
+            << ui.prompts().join("|").toStdString();
+        ui.clearRecords();
+    }
+}
+
+// The table window's 调汇历史记录 asks the history's own right, as the
+// navigator's command does: a clerk who may run the adjustment but not
+// read its history gets the refusal, and no history window is launched.
+TEST_F(RateAdjustmentWindows, TheHistoryFromTheTableAsksItsRight) {
+    RateAdjustmentRequest r;
+    r.rates = {{"USD", 7.1}};
+    r.exchangeAccount = "6603";
+    r.summary = u("结转汇兑损益");
+    ASSERT_EQ(AdjustExchangeRates(*db, r).outcome, RunOutcome::Done);
+    ASSERT_TRUE(test::AddClerk(*db));
+    ASSERT_TRUE(test::SaveUserAccess(*db, QStringLiteral("clerk"), {{0, 2, 16}}));
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    ASSERT_TRUE(admin::HasAccess(0, 2, 16, false));
+    ASSERT_FALSE(admin::HasAccess(110, 13, 2, false));
+
+    QStringList launched;
+    const common::WindowLauncher old = common::InstallWindowLauncher([&](const common::LaunchPlan& plan) {
+        launched << plan.windowName;
+        return common::LaunchOutcome::Cancelled;
+    });
+    frmRateAdj t(*db);
+    ui.clearRecords();
+    EXPECT_TRUE(t.Bar_Click(QStringLiteral("RateAdjHist")));
+    common::InstallWindowLauncher(old);
+    EXPECT_TRUE(launched.isEmpty()) << launched.join("|").toStdString();
+    ASSERT_EQ(ui.prompts().size(), 1) << ui.prompts().join("|").toStdString();
+    EXPECT_TRUE(ui.prompts().first().startsWith(u("没有权限"))) << ui.prompts().first().toStdString();
 }
 
 }  // namespace
