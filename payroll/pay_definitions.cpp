@@ -32,7 +32,7 @@ QString PayComparisonCaption(int comp) {
 Result<std::vector<PayCondition>> ReadPayConditions(Db& db, int definition) {
     std::vector<PayCondition> out;
     auto q = db.prepare(QStringLiteral("SELECT FMore, FEmpItem, FComp, FValue FROM GLEmpFilter WHERE FFilterID = ? "
-                                       "ORDER BY FMore, FSerial"));
+                                       "ORDER BY FSerial"));
     if (!q)
         return q.error();
     q->bind(1, definition);

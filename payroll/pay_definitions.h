@@ -47,8 +47,8 @@ struct PayCondition {
 QString PayConditionFieldCaption(int field);
 QString PayComparisonCaption(int comp);
 
-// The conditions of a definition in the order they mean: the first, then
-// every 且, then every 或, each in entry order.
+// The conditions of a definition in the order they were typed; they mean
+// what they read, 且 binding closer than 或.
 Result<std::vector<PayCondition>> ReadPayConditions(Db& db, int definition);
 
 // The refusal of a condition list (rows numbered from 1), nullopt when it

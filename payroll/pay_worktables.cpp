@@ -350,18 +350,26 @@ Result<FilterSql> BuildPayrollFilterSql(Db& db, int definitionId, int target, bo
     const QString prefix = target == 0   ? QStringLiteral("GLEmp.")
                            : target == 1 ? QStringLiteral("PATempEmployee.")
                                          : QStringLiteral("PADataTextCross.");
+    // In the order typed, each joined to the one before: SQL binds AND
+    // closer than OR, as the user reads 且 and 或.  The first joins TRUE.
     auto q = db.prepare(QStringLiteral("SELECT FMore, FEmpItem, FComp, FValue FROM GLEmpFilter WHERE FFilterID = ? "
-                                       "ORDER BY FMore, FSerial"));
+                                       "ORDER BY FSerial"));
     if (!q)
         return q.error();
     q->bind(1, definitionId);
+    bool first = true;
     while (true) {
         auto more = q->next();
         if (!more)
             return more.error();
         if (!*more)
             break;
-        const QString joiner = q->getInt(0) == 1 ? QStringLiteral(" OR ") : QStringLiteral(" AND ");
+        const bool orJoined = q->getInt(0) == 1;
+        // Appends a condition with its join.
+        auto add = [&](const QString& condition) {
+            out.where += (orJoined && !first ? QStringLiteral(" OR ") : QStringLiteral(" AND ")) + condition;
+            first = false;
+        };
         const int item = int(q->getInt(1));
         const int comp = int(q->getInt(2));
         Value value = q->isNull(3) ? Value(QString()) : Value(q->getText(3));
@@ -423,16 +431,16 @@ Result<FilterSql> BuildPayrollFilterSql(Db& db, int definitionId, int target, bo
                     marks << QStringLiteral("?");
                     out.params.push_back(code);
                 }
-                out.where += joiner + f + (comp == 0 ? QStringLiteral(" IN (") : QStringLiteral(" NOT IN (")) +
-                             marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+                add(f + (comp == 0 ? QStringLiteral(" IN (") : QStringLiteral(" NOT IN (")) +
+                    marks.join(QStringLiteral(", ")) + QStringLiteral(")"));
                 continue;
             }
-            out.where += joiner + f + QString::fromLatin1(ops[comp]) + QStringLiteral("?");
+            add(f + QString::fromLatin1(ops[comp]) + QStringLiteral("?"));
             out.params.push_back(value);
         } else if (comp == 7) {
-            out.where += joiner + QStringLiteral("(%1 IS NULL OR %1 = '')").arg(f);
+            add(QStringLiteral("(%1 IS NULL OR %1 = '')").arg(f));
         } else if (comp == 8) {
-            out.where += joiner + QStringLiteral("(%1 IS NOT NULL AND %1 <> '')").arg(f);
+            add(QStringLiteral("(%1 IS NOT NULL AND %1 <> '')").arg(f));
         }
     }
     out.where += QStringLiteral(") ");

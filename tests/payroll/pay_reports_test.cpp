@@ -608,7 +608,7 @@ TEST_F(PayReports, PaySlipsPrintOneStripPerEmployeeInSorterOrder) {
               QStringLiteral("120"));
 }
 
-TEST_F(PayReports, EditorConditionsReloadInTheirMeaningAndRefuseBadValues) {
+TEST_F(PayReports, EditorConditionsReloadAsTypedAndRefuseBadValues) {
     setItems({"职员代码", "职员姓名", "部门", "性别", "职务", "工资"});
     addDepartment(QStringLiteral("02"), u("销售部"));
     ASSERT_TRUE(basedata::AddCodeListRow(*db, basedata::CodeList::Duty, u("经理")).ok());
@@ -636,25 +636,26 @@ TEST_F(PayReports, EditorConditionsReloadInTheirMeaningAndRefuseBadValues) {
         e.lstValue(2)->setCurrentIndex(0);
         ASSERT_TRUE(e.save());
     }
+    // Reloaded as typed.
     payroll::dlgEditPayFilter again(*db, sheet, 0);
     EXPECT_EQ(again.lstEmpItem(0)->currentData().toInt(), payroll::kCondDept);
-    EXPECT_EQ(again.lstEmpItem(1)->currentData().toInt(), payroll::kCondDuty);
-    EXPECT_EQ(again.lstMore(1)->currentIndex(), 0);
-    EXPECT_EQ(again.lstEmpItem(2)->currentData().toInt(), payroll::kCondSex);
-    EXPECT_EQ(again.lstMore(2)->currentIndex(), 1);
-    EXPECT_EQ(again.lstValue(2)->currentText().left(1), u("女"));
-    // (department and duty) or sex, each value bound.
+    EXPECT_EQ(again.lstEmpItem(1)->currentData().toInt(), payroll::kCondSex);
+    EXPECT_EQ(again.lstMore(1)->currentIndex(), 1);
+    EXPECT_EQ(again.lstValue(1)->currentText().left(1), u("女"));
+    EXPECT_EQ(again.lstEmpItem(2)->currentData().toInt(), payroll::kCondDuty);
+    EXPECT_EQ(again.lstMore(2)->currentIndex(), 0);
+    // department or (sex and duty), each value bound.
     auto where = payroll::BuildPayrollFilterSql(*db, sheet, 1);
     ASSERT_TRUE(where.ok());
-    EXPECT_EQ(where->where, QStringLiteral(" WHERE (TRUE  AND PATempEmployee.FDeptObjID = ? AND PATempEmployee.FDuty = "
-                                           "? OR PATempEmployee.FSex = ?) "));
+    EXPECT_EQ(where->where, QStringLiteral(" WHERE (TRUE  AND PATempEmployee.FDeptObjID = ? OR PATempEmployee.FSex = "
+                                           "? AND PATempEmployee.FDuty = ?) "));
     ASSERT_EQ(where->params.size(), 3u);
     EXPECT_EQ(where->params[0].toText(), QStringLiteral("02"));
-    EXPECT_EQ(where->params[2].toInt(), 0);
+    EXPECT_EQ(where->params[1].toInt(), 0);
     // Removing the first condition moves the others up.
     again.chooseField(0, 0);
-    EXPECT_EQ(again.lstEmpItem(0)->currentData().toInt(), payroll::kCondDuty);
-    EXPECT_EQ(again.lstEmpItem(1)->currentData().toInt(), payroll::kCondSex);
+    EXPECT_EQ(again.lstEmpItem(0)->currentData().toInt(), payroll::kCondSex);
+    EXPECT_EQ(again.lstEmpItem(1)->currentData().toInt(), payroll::kCondDuty);
     EXPECT_EQ(again.lstEmpItem(2)->currentData().toInt(), 0);
 }
 

@@ -1,5 +1,6 @@
 // The payroll work tables of a period, the employee refresh, the employee
 // conditions of a definition and the copy of the fixed items.
+#include "payroll/pay_definitions.h"
 #include "payroll/pay_worktables.h"
 #include "period/period_close.h"
 #include "period/year_end.h"
@@ -120,6 +121,56 @@ TEST_F(PayWorkTables, DefinitionConditionsWithDepartmentLevels) {
         auto f = payroll::BuildPayrollFilterSql(*db, 7, 1, c.levels);
         ASSERT_TRUE(f.ok());
         EXPECT_EQ(employees(*db, f->where, f->params), c.expected);
+    }
+}
+
+// Conditions are applied in the order they were typed, 且 binding closer
+// than 或, and read back in that order.
+TEST_F(PayWorkTables, DefinitionConditionsKeepTheOrderTyped) {
+    addDepartment(QStringLiteral("02"), QStringLiteral("销售部"));
+    addDepartment(QStringLiteral("03"), QStringLiteral("生产部"));
+    addEmployee(QStringLiteral("E1"), QStringLiteral("甲"), -1, {}, QStringLiteral("01"));
+    addEmployee(QStringLiteral("E2"), QStringLiteral("乙"), -1, {}, QStringLiteral("02"));
+    addEmployee(QStringLiteral("E3"), QStringLiteral("丙"), -1, {}, QStringLiteral("03"));
+    addEmployee(QStringLiteral("E4"), QStringLiteral("丁"), -1, {}, QStringLiteral("02"));
+    for (const char* e : {"E1", "E2", "E3", "E4"})
+        setValue(1, QString::fromLatin1(e), QStringLiteral("奖金"), "5");
+    ASSERT_TRUE(payroll::BuildPayrollEmployeeTable(*db, false, 1).ok());
+    using payroll::PayCondition;
+    auto dept = [](int more, const char* code) { return PayCondition{more, payroll::kCondDept, 0, QString::fromLatin1(code)}; };
+    auto name = [](int more, const char* n) { return PayCondition{more, payroll::kCondName, 0, QString::fromUtf8(n)}; };
+    struct Case {
+        const char* typed;
+        std::vector<PayCondition> conditions;
+        QStringList expected;
+    } cases[] = {
+        {"部门01 或 部门02 且 乙", {dept(-1, "01"), dept(1, "02"), name(0, "乙")}, {"E1", "E2"}},
+        {"部门02 且 乙 或 部门03", {dept(-1, "02"), name(0, "乙"), dept(1, "03")}, {"E2", "E3"}},
+        {"部门01 或 部门02 或 部门03 且 丙", {dept(-1, "01"), dept(1, "02"), dept(1, "03"), name(0, "丙")},
+         {"E1", "E2", "E3", "E4"}},
+        {"部门02 且 丁 或 部门01 且 乙", {dept(-1, "02"), name(0, "丁"), dept(1, "01"), name(0, "乙")}, {"E4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        payroll::PayDefinitionSave d;
+        d.id = -1;
+        d.kind = 20;
+        d.name = QStringLiteral("条件");
+        d.items = {itemId("奖金")};
+        d.conditions = c.conditions;
+        auto id = payroll::SavePayDefinition(*db, d);
+        ASSERT_TRUE(id.ok());
+        auto f = payroll::BuildPayrollFilterSql(*db, *id, 1);
+        ASSERT_TRUE(f.ok());
+        EXPECT_EQ(employees(*db, f->where, f->params).join(u',').toStdString(), c.expected.join(u',').toStdString())
+            << f->where.toStdString();
+        auto back = payroll::ReadPayConditions(*db, *id);
+        ASSERT_TRUE(back.ok());
+        ASSERT_EQ(back->size(), c.conditions.size());
+        for (size_t i = 0; i < back->size(); ++i) {
+            EXPECT_EQ((*back)[i].more, c.conditions[i].more) << i;
+            EXPECT_EQ((*back)[i].value.toStdString(), c.conditions[i].value.toStdString()) << i;
+        }
     }
 }
 
