@@ -6,79 +6,98 @@
 // any test executable that links qb_modules can include it.
 //
 // The caller provides a private data and config folder with the manager
-// database open (AdminFixture's SetUp does that); one call of MakeMidYearSet
-// gives the set open with its creator logged on.
+// database open and a scripted user interface (AdminFixture's SetUp does
+// all three); one call gives the set open with its creator logged on:
 //
-// The set (2024, natural months, first period of use P = 4 unless asked
-// otherwise, base currency RMB 人民币, company type 企业会计准则 with its
-// preset chart, code structure 4-2-2), every step through the program's own
-// roads:
+//     MidYearSet set;
+//     ASSERT_TRUE(MakeMidYearSet(path("midyear.AIS"), set));
+//     const MidYearFigure* bank = set.figure("100201");     // RMB row
+//     EXPECT_EQ(bank->base.opening, ...);                  // 1,000.00
+//     set.figure("100202", "USD")->own.closing;            // USD 900.00
+//     set.figure("1122", "*", 1, "C01")->base.ytdCredit;   // 2,250.00
+//
+// MidYearOptions: the first period of use (4), whole units (vouchers keep
+// no decimals), and how far the set is made (opening data typed but not
+// enabled; enabled without vouchers; with the vouchers of the period).  A
+// set made takes about a second and a half; a set open before the call is
+// closed first.
+//
+// The set: 2024, natural months, first period of use P (4 unless asked
+// otherwise), base currency RMB 人民币, company type 企业会计准则 with its
+// preset chart, code structure 4-2-2.  Every step goes through the
+// program's own roads:
 //   - made by CreateAccountSet as the manager database's Manager, who then
-//     logs on to it and opens it;
-//   - currency USD 美元, opening rate 7.00 for every period ("*": base =
-//     amount x rate), through the currency editor's save;
+//     logs on to it (password empty) and opens it;
+//   - currency USD 美元, opening rate 7.00 for every period (base = amount
+//     x rate), through the currency editor's save;
 //   - items through the item list: customers C01 华东公司, C02 华南公司
 //     (class 1), departments D01 行政部, D02 销售部 (class 2);
 //   - accounts through the chart editor's save:
-//       100201 工行存款     bank account (journal, bank), RMB
-//       100202 中行美元户   bank account kept in USD only, rate adjustment
-//       1012   其他货币资金  kept in all currencies (所有币别), rate adjustment
-//       1122   应收账款     kept by customers
-//       122101 备用金       kept by customers and departments together
-//       140301 钢材         quantity account, unit 吨
-//       660201 办公费       kept by departments
-//     and the preset 2202 应付账款, 4001 实收资本, 4103 本年利润 (the
+//       100201 工行存款      bank account (日记账, 银行科目), RMB
+//       100202 中行美元户    bank account kept in USD only, 期末调汇
+//       1012   其他货币资金  kept in all currencies (所有币别), 期末调汇
+//       1122   应收账款      kept by customers
+//       122101 备用金        kept by customers and departments together
+//       140301 钢材          quantity account, unit 吨
+//       660201 办公费        kept by departments
+//     beside the preset 2202 应付账款, 4001 实收资本, 4103 本年利润 (the
 //     set's current-year profit account) and 6001 主营业务收入;
-//   - the opening data typed into the opening-data window's pages (base,
-//     USD and quantity pages, the cells as the grid stores them) and the
-//     item-balance dialog, the window's rebuild when it opens and before
-//     the trial balance; then 启用账套 as the window runs it.
+//   - the opening data typed into the opening-data window: the cells of its
+//     base, USD and quantity pages as the grid stores them, the item
+//     accounts through the item-balance dialog's save, the window's rebuild
+//     when it opens and before its trial balance; then 启用账套 as the window
+//     runs it;
+//   - the vouchers of period P through the voucher store's save, as the
+//     entry window saves them (the number it proposes), one voided through
+//     the journal's delete, the others but one posted by the posting run.
 //
-// The opening data (amounts in RMB, balances debit-positive as the tables
-// keep them; 年初 = the year opening, 借/贷 = the year's movements before
-// period P, 期初 = the opening of period P = 年初 + 借 - 贷):
+// The opening data, in RMB, balances debit-positive as the tables keep them
+// (a credit balance is negative).  年初 is the year opening, 借 and 贷 the
+// year's movements before period P (periods 1 to P-1), 期初 the opening of
+// period P = 年初 + 借 - 贷:
 //
-//   account / item          年初       借 (1..P-1)   贷 (1..P-1)    期初
-//   100201                      0.00     1,000.00          0.00     1,000.00
-//   100202  USD 500 / 700 / 300 / 100
-//                           3,500.00     2,100.00        700.00     4,900.00
-//   1012    RMB             2,000.00         0.00        500.00     1,500.00
-//   1012    USD 100 / 50 / 0 / 150
-//                             700.00       350.00          0.00     1,050.00
-//   1122    C01             5,000.00     3,000.00      2,000.00     6,000.00
-//   1122    C02             2,000.00     1,500.00        500.00     3,000.00
-//   122101  C01 / C02         400 / 100    300 / 300     200 / 100    500 / 300
-//   122101  D01 / D02         400 / 100    400 / 200     200 / 100    600 / 200
-//           (the account: 500.00, 600.00, 300.00, 800.00; each class alike)
-//   140301  100 t / 50 t / 30 t / 120 t
-//                          12,000.00     6,000.00      3,600.00    14,400.00
-//   2202                   -1,000.00       500.00      2,450.00    -2,950.00
-//   4001                  -24,700.00         0.00          0.00   -24,700.00
-//   4103                        0.00     3,000.00      8,000.00    -5,000.00
-//   660201  D01 / D02 (本年累计实际发生额 1,800.00 / 1,200.00)
-//                               0.00  1,800 / 1,200  1,800 / 1,200     0.00
-//   6001    (本年累计实际发生额 -8,000.00)
-//                               0.00     8,000.00      8,000.00         0.00
+//   account  item/cy       年初         借          贷          期初
+//   100201               0.00    1,000.00        0.00    1,000.00
+//   100202   USD        500.00      300.00      100.00      700.00   dollars
+//                     3,500.00    2,100.00      700.00    4,900.00   at 7.00
+//   1012     RMB      2,000.00        0.00      500.00    1,500.00
+//   1012     USD        100.00       50.00        0.00      150.00   dollars
+//                       700.00      350.00        0.00    1,050.00   at 7.00
+//   1122     C01      5,000.00    3,000.00    2,000.00    6,000.00
+//   1122     C02      2,000.00    1,500.00      500.00    3,000.00
+//   122101   C01        400.00      300.00      200.00      500.00
+//   122101   C02        100.00      300.00      100.00      300.00
+//   122101   D01        400.00      400.00      200.00      600.00
+//   122101   D02        100.00      200.00      100.00      200.00
+//            (the account, and each of its classes: 500, 600, 300, 800)
+//   140301            12,000.00    6,000.00    3,600.00   14,400.00
+//            吨          100         50          30         120
+//   2202              -1,000.00      500.00    2,450.00   -2,950.00
+//   4001             -24,700.00        0.00        0.00  -24,700.00
+//   4103                   0.00    3,000.00    8,000.00   -5,000.00
+//   660201   D01           0.00    1,800.00    1,800.00        0.00
+//   660201   D02           0.00    1,200.00    1,200.00        0.00
+//   6001                   0.00    8,000.00    8,000.00        0.00
+// 本年累计损益实际发生额 (profit and loss accounts carry no balance): 660201
+// D01 1,800.00, D02 1,200.00; 6001 -8,000.00.  The opening trial balance:
+// 年初 25,700.00, movements 29,050.00 and 期初 32,650.00 on either side.
 //
-// The opening trial balance: 年初 25,700.00 on either side, movements
-// 29,050.00 on either side, 期初 32,650.00 on either side.
+// The vouchers of period P, dated the 10th to the 16th:
+//   收-1  收到货款      Dr 100201 250.00              Cr 1122 C01 250.00
+//   转-1  美元销售      Dr 100202 USD 200 @ 7.10 = 1,420.00
+//                                                      Cr 6001 1,420.00
+//   转-2  购入钢材      Dr 140301 2.5 吨 @ 120.30 = 300.75
+//                                                      Cr 2202 300.75
+//   转-3  报销费用      Dr 660201 D01 180.40
+//                       Dr 122101 C02 and D02 75.00   Cr 100201 255.40
+//   转-4  冲销多付费用  Dr 660201 D02 -30.50 (red ink) Cr 100201 -30.50
+//   转-5  作废凭证      Dr 660201 D01 999.00          Cr 100201 999.00
+//   转-6  赊销          Dr 1122 C02 450.00            Cr 6001 450.00
+// 转-5 is deleted from the journal: it holds no last number of its group,
+// so it is voided.  The posting run posts every voucher but 转-6, which
+// stays unposted (未过账).
 //
-// The vouchers of period P (dated the 10th to the 16th), saved through the
-// voucher store's save as the entry window saves them:
-//   收-1  bank receipt       Dr 100201 250.00            Cr 1122 C01 250.00
-//   转-1  sale in USD        Dr 100202 USD 200 @ 7.10 = 1,420.00
-//                                                         Cr 6001 1,420.00
-//   转-2  steel bought       Dr 140301 2.5 t @ 120.30 = 300.75
-//                                                         Cr 2202 300.75
-//   转-3  both item classes  Dr 660201 D01 180.40, Dr 122101 C02/D02 75.00
-//                                                         Cr 100201 255.40
-//   转-4  red ink            Dr 660201 D02 -30.50         Cr 100201 -30.50
-//   转-5  voided             Dr 660201 D01 999.00         Cr 100201 999.00
-//   转-6  left unposted      Dr 1122 C02 450.00           Cr 6001 450.00
-// 转-5 is deleted from the journal (it holds no last number, so it is only
-// voided), then the posting run posts every voucher but 转-6.
-//
-// Period P as the books should show it (posted; 未过账 is 转-6):
+// Period P as the books should show it (posted only, 未过账 apart):
 //   100201  期初 1,000.00, 借 250.00, 贷 224.90, 期末 1,025.10,
 //           本年累计 借 1,250.00 贷 224.90
 //   100202  期初 4,900.00 (USD 700), 借 1,420.00 (USD 200), 期末 6,320.00
@@ -86,22 +105,25 @@
 //   1122    期初 9,000.00, 贷 250.00 (C01), 期末 8,750.00, 未过账 借 450.00
 //           (C02), 本年累计 借 4,500.00 贷 2,750.00
 //   122101  期初 800.00, 借 75.00 (C02 and D02), 期末 875.00
-//   140301  期初 14,400.00 (120 t), 借 300.75 (2.5 t), 期末 14,700.75
-//           (122.5 t), 本年累计 借 6,300.75 (52.5 t) 贷 3,600.00 (30 t)
+//   140301  期初 14,400.00 (120 吨), 借 300.75 (2.5 吨), 期末 14,700.75
+//           (122.5 吨), 本年累计 借 6,300.75 (52.5 吨) 贷 3,600.00 (30 吨)
 //   660201  借 149.90 (D01 180.40, D02 -30.50), 期末 149.90, 本年累计 借
 //           3,149.90 贷 3,000.00, 本年累计实际发生额 3,149.90
 //   6001    贷 1,420.00, 期末 -1,420.00, 未过账 贷 450.00, 本年累计 借
-//           8,000.00 贷 9,420.00
+//           8,000.00 贷 9,420.00, 本年累计实际发生额 -9,420.00
 //   2202    贷 300.75, 期末 -3,250.75
-// In a whole-units set (FVchNeedDecimal off) the voucher amounts are
+//   1012, 4001, 4103 have no movement in P.
+// In a whole-units set (GLPref FVchNeedDecimal off) the voucher amounts are
 // stored in whole units, halves away from zero: 255.40 -> 255, 180.40 ->
-// 180, 300.75 -> 301, -30.50 -> -31.
+// 180, 300.75 -> 301, -30.50 -> -31; the figures follow (100201 贷 224.00,
+// 期末 1,026.00).
 //
-// MidYearSet::figures holds these figures for every account row, item row
-// (with the class totals of the two-class account) and currency row the
-// balances have: cy "RMB" and "USD" rows and the composite "*" rows in base
-// currency, as the balance tables keep them.  They are worked out here from
-// the inputs above, never read from the set.
+// MidYearSet::figures holds these figures for every row the balance tables
+// have: each account and its parents, each item, the class totals of the
+// two-class account (the other accounts keep none), each in its own
+// currency ("RMB", or "USD" with base and dollar amounts) and in all
+// currencies ("*", base currency).  They are worked out here from the
+// inputs above, never read from the set.
 
 #include "admin/account_set.h"
 #include "admin/key_lock.h"
