@@ -163,8 +163,9 @@ void dlgClosing::introDone() {
     Db* db = db::CurrentDb();
     if (!db)
         return;
-    if (db::GetControlFlag(*db, 6)) {
-        // The group asks for profit-and-loss accounts without balance.
+    if (db::GroupControlApplies(*db, db::kFlagClosePnl)) {
+        // The group asks for profit-and-loss accounts without balance, while
+        // its template is in use.
         auto left = db->scalar(
             "SELECT EXISTS (SELECT 1 FROM GLAcct a JOIN GLBal b ON a.FAcctID = b.FAcctID WHERE IFNULL(b.FEndBal, 0) <> 0 "
             "AND b.FPeriod = (SELECT FCurrPeriod FROM GLPref) AND a.FGroup >= 500 AND a.FGroup < 600)");

@@ -7,6 +7,9 @@
 #include "common/commands/command_table.h"
 #include "common/ui_service.h"
 #include "db/gloptions.h"
+#include "db/group_flags.h"
+#include "exchange/group/group_template.h"
+#include "platform/xml_table/xml_table.h"
 #include "basedata/condition_rows.h"
 #include "period/dlgClosing.h"
 #include "period/dlgPosting.h"
@@ -147,6 +150,68 @@ TEST_F(ClosingDialogs, AtTheLastPeriodThePasswordPageLeadsToTheYearEndPage) {
     QTest::mouseClick(ChildOf<QPushButton>(d, "btnCancel"), Qt::LeftButton);
     EXPECT_FALSE(d.isVisible());
     EXPECT_TRUE(ui.prompts().isEmpty());
+}
+
+// A group template received with 使用模板 = 否 restricts nothing: its
+// profit-and-loss rule (ClosePnl) holds the close back only while the
+// template is in use.
+TEST_F(ClosingDialogs, TheGroupsProfitAndLossRuleHoldsOnlyWhileItsTemplateIsUsed) {
+    standardVouchers();
+    post();
+    ASSERT_NE(count("SELECT count(*) FROM GLBal WHERE FPeriod = 1 AND FAcctID = '5501' AND FEndBal <> 0"), 0);
+    struct Case {
+        const char* name;
+        bool useModel;
+        bool refused;
+    };
+    for (const Case& c : {Case{"not in use", false, false}, Case{"in use", true, true}}) {
+        SCOPED_TRACE(c.name);
+        using xml_table::ValueRecord;
+        using xml_table::ValueTable;
+        auto rec = [](std::initializer_list<std::pair<const char*, Value>> fields) {
+            ValueRecord r;
+            for (const auto& [name, value] : fields)
+                r.setItem(QString::fromUtf8(name), value);
+            return r;
+        };
+        xml_table::XmlTableDocument doc;
+        ValueTable profile, orgs, trades, control;
+        profile.add(rec({{"FNumber", "00"}, {"FCurrencyNumber", "RMB"}, {"FCurrencyName", u("人民币")}}));
+        orgs.add(rec({{"FFwNumber", "01"}, {"FName", u("集团总部")}, {"FTradeNumber", "01"},
+                      {"FIsUseModel", c.useModel ? u("是") : u("否")}}));
+        trades.add(rec({{"FTradeNumber", "01"}, {"FTradeName", u("工业")}}));
+        control.add(rec({{"ClosePnl", u("是")}}));
+        doc.addTable(QStringLiteral("T_RepProfile"), profile);
+        doc.addTable(QStringLiteral("FrameWork"), orgs);
+        doc.addTable(QStringLiteral("Trade"), trades);
+        doc.addChildTable(QStringLiteral("HYAccount"), QStringLiteral("01"), ValueTable());
+        doc.addTable(QStringLiteral("Control"), control);
+        struct : exchange::group::RunLog {
+            void progress(int) override {}
+            void line(const QString&) override {}
+            void clearLines() override {}
+        } log;
+        if (c.useModel)
+            ui.answer(MsgResult::Ok);  // the template received before is replaced
+        ASSERT_TRUE(exchange::group::ReceiveGroupTemplate(
+            *db, doc, {QStringLiteral("01"), u("集团总部"), QStringLiteral("01"), u("工业"), c.useModel}, log))
+            << ui.prompts().join("|").toStdString();
+        ASSERT_TRUE(db::GetControlFlag(*db, db::kFlagClosePnl));
+        ASSERT_EQ(db::GetControlFlag(*db, db::kFlagUseModel), c.useModel);
+        ui.clearRecords();
+
+        dlgClosing d;
+        d.show();
+        QTest::mouseClick(ChildOf<QPushButton>(d, "btnOK"), Qt::LeftButton);
+        if (c.refused) {
+            EXPECT_EQ(ui.prompts(), QStringList{u("集团应用要求结账时损益类科目余额为零,请先结转损益。")});
+            EXPECT_EQ(d.page(), 0);
+        } else {
+            EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+            EXPECT_EQ(d.page(), 1);
+        }
+        ui.clearRecords();
+    }
 }
 
 class UnpostingDialog : public ClosingDialogs {
