@@ -19,6 +19,7 @@
 #include "voucher/print/batch_print.h"
 #include "voucher/print/dlgPrintFormat.h"
 #include "voucher/print/print_entries.h"
+#include "voucher/print/receipt_print.h"
 #include "voucher/print/voucher_page.h"
 #include "voucher/print/voucher_print_format.h"
 #include "voucher/store/voucher_store.h"
@@ -145,6 +146,41 @@ TEST_F(VoucherPrint, FormatHeightWidthsAndMarginsGoToTheJob) {
     ASSERT_TRUE(db->exec("UPDATE GLPrnFormat SET fww2 = 100").ok());
     ASSERT_TRUE(FillMissingReceiptWidths(*db).ok());  // all set: left alone
     EXPECT_EQ(LoadDefaultVoucherFormat(*db)->fww[1], 100);
+}
+
+// The receipt widths are filled on the format that prints: with the set's
+// first format no longer the default (a set of an older release, whose
+// formats all came without receipt widths), the default's widths are
+// filled from its own standard widths and the first row is left alone.
+TEST_F(VoucherPrint, ReceiptWidthsAreFilledOnTheDefaultFormatNotTheFirstRow) {
+    ASSERT_TRUE(db->exec("INSERT INTO GLPrnFormat (FNote, fType, FID, FName, FDefaultID, FUnit, FW1, FW2, FW3, FW4, "
+                         "FW5, FW6, FW7, FLeftMargin, FRightMargin, FTopMargin, FBottomMargin, FHLine, FLinesPerNote, "
+                         "FH0, FH1, FH2, FH3, FEntryBorder, FFrameBorder, FPrintQty, FPrintFcy) "
+                         "SELECT FNote, fType, 2, ?, 2, FUnit, 1000, 2000, 1000, 1000, 1000, 2000, 1500, FLeftMargin, "
+                         "FRightMargin, FTopMargin, FBottomMargin, FHLine, FLinesPerNote, FH0, FH1, FH2, FH3, "
+                         "FEntryBorder, FFrameBorder, FPrintQty, FPrintFcy FROM GLPrnFormat WHERE FID = 1",
+                         {QString::fromUtf8("宽格式")})
+                    .ok());
+    // Every row of the kind carries the kind's default.
+    ASSERT_TRUE(db->exec("UPDATE GLPrnFormat SET FDefaultID = 2, fww1 = NULL, fww2 = NULL, fww3 = NULL, fww4 = NULL")
+                    .ok());
+    ReceiptPrintMode = true;
+    ReceiptTickCount = 1;
+    PrintAsReceipt = true;
+    VoucherHeader h = header("记", 1);
+    const std::vector<VoucherEntry> entries{entry("1001", Yuan(5), Money()), entry("1002", Money(), Yuan(5))};
+    ReceiptVoucherPrint print(*db, h, entries, {true, false});
+    ASSERT_TRUE(print.prepare());
+    // fww1 = FW1, fww2 = fww3 = (FW2 + ... + FW6) / 2, fww4 = FW7.
+    EXPECT_EQ(print.job().voucher(0).width, 1000 + 3500 + 3500 + 1500);
+    const auto format = LoadDefaultVoucherFormat(*db);
+    ASSERT_TRUE(format);
+    EXPECT_EQ(format->FID, 2);
+    EXPECT_EQ(format->fww, (std::array<int, 4>{1000, 3500, 3500, 1500}));
+    EXPECT_EQ(count("SELECT count(*) FROM GLPrnFormat WHERE FID = 1 AND fww1 IS NULL AND fww4 IS NULL"), 1);
+    ReceiptPrintMode = false;
+    ReceiptTickCount = 0;
+    PrintAsReceipt = false;
 }
 
 TEST_F(VoucherPrint, NoDefaultFormatBeforeOneExistsOrWhenTheDefaultRowIsGone) {

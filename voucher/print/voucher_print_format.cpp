@@ -218,9 +218,20 @@ QString UnitPriceDecimals() {
 }
 
 Result<void> FillMissingReceiptWidths(Db& db) {
-    auto q = db.prepare(QStringLiteral("SELECT rowid, * FROM GLPrnFormat ORDER BY rowid LIMIT 1"));
+    // The format that prints: the voucher kind's default, never whatever
+    // row happens to come first (another kind's, or a format not in use).
+    if (!db.columnExists("GLPrnFormat", "FDefaultID") || !db.columnExists("GLPrnFormat", "FNote"))
+        return {};
+    auto id = db.scalar(QStringLiteral("SELECT FDefaultID FROM GLPrnFormat WHERE FNote = 0 AND fType = -1 "
+                                       "ORDER BY FID LIMIT 1"));
+    if (!id)
+        return id.error();
+    if (id->isMissing() || id->isNull())
+        return {};
+    auto q = db.prepare(QStringLiteral("SELECT rowid, * FROM GLPrnFormat WHERE FNote = 0 AND fType = -1 AND FID = ?"));
     if (!q)
         return q.error();
+    q->bind(1, int(id->toInt()));
     auto found = q->next();
     if (!found)
         return found.error();

@@ -92,7 +92,8 @@ void ApplyIniPrintFonts(VoucherPrintJob& job);
 // The unit-price decimals of printed vouchers ("QNumber", default "2").
 QString UnitPriceDecimals();
 
-// Fills the receipt widths of the first format row when any is blank:
+// Fills the receipt widths of the default voucher format (the one
+// LoadDefaultVoucherFormat reads, which prints) when any is blank:
 // fww1 = FW1, fww2 = fww3 = (FW2 + … + FW6) / 2 rounded down, fww4 = FW7.
 Result<void> FillMissingReceiptWidths(Db& db);
 
