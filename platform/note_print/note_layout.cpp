@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 
 namespace qb::note {
@@ -191,6 +192,12 @@ Result<NoteLayout> ParseNoteLayout(const QString& text) {
 
     NoteLayout layout;
     bool seenLayout = false;
+    // What a sheet lays out: the objects printed once and the detail objects
+    // on every row.  Checked at each line that adds to it, so the refusal
+    // names the line that goes beyond, and no sheet of millions of texts is
+    // ever laid out.
+    std::int64_t once = 0, perRow = 0;
+    auto sheetObjects = [&] { return once + perRow * layout.detailRows; };
     for (int i = 1; i < lines.size(); ++i) {
         const QString line = lines[i].trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
@@ -231,6 +238,10 @@ Result<NoteLayout> ParseNoteLayout(const QString& text) {
             layout.defaultSize = r.num("size", layout.defaultSize);
             if (!UsableSize(layout.defaultSize))
                 return Bad(i + 1, QStringLiteral("bad font size"));
+            if (sheetObjects() > kMaxNoteSheetObjects)
+                return Bad(i + 1, QStringLiteral("%1 objects a sheet beyond the %2 a sheet holds")
+                                      .arg(sheetObjects())
+                                      .arg(kMaxNoteSheetObjects));
         } else if (word == QLatin1String("field") || word == QLatin1String("text") || word == QLatin1String("line")) {
             NoteObject o;
             o.x = r.num("x", 0);
@@ -270,6 +281,11 @@ Result<NoteLayout> ParseNoteLayout(const QString& text) {
                 return Bad(i + 1, QStringLiteral("a place or size beyond the sheet"));
             if (r.ok && !UsableSize(o.size))
                 return Bad(i + 1, QStringLiteral("bad font size"));
+            ++(o.detail ? perRow : once);
+            if (sheetObjects() > kMaxNoteSheetObjects)
+                return Bad(i + 1, QStringLiteral("%1 objects a sheet beyond the %2 a sheet holds")
+                                      .arg(sheetObjects())
+                                      .arg(kMaxNoteSheetObjects));
             layout.objects.push_back(std::move(o));
         } else {
             return Bad(i + 1, QStringLiteral("unknown object \"%1\"").arg(word));

@@ -57,11 +57,15 @@ struct NoteLayout {
 
 inline constexpr int kNoteLayoutVersion = 1;
 // What a layout may ask for: lengths (tenths of a millimetre) within two
-// metres, font sizes up to 300 points, at most 1000 detail rows, and those
-// rows on the sheet.  A file beyond them is refused as read.
+// metres, font sizes up to 300 points, at most 1000 detail rows, those rows
+// on the sheet, and objects a sheet can hold.  A file beyond them is refused
+// as read.
 inline constexpr double kMaxNoteLength = 20000;
 inline constexpr double kMaxNoteFontSize = 300;
 inline constexpr int kMaxNoteDetailRows = 1000;
+// And at most this many objects on a sheet, a detail object counted once
+// per detail row.
+inline constexpr int kMaxNoteSheetObjects = 20000;
 // The first word of every layout file.
 inline constexpr const char* kNoteLayoutMagic = "QBNDF";
 

@@ -5,6 +5,7 @@
 #include "platform/note_print/note_print_host.h"
 
 #include <cmath>
+#include <new>
 
 namespace qb::note {
 
@@ -132,6 +133,7 @@ void NotePrinter::paginate() {
 
 bool NotePrinter::beginPrint(bool flag) {
     m_sheets.clear();
+    m_outOfMemory = false;
     bool cancel = false;
     if (onBeforePrint)
         onBeforePrint(flag, cancel);
@@ -195,9 +197,24 @@ QString NotePrinter::carryValue(const NoteObject& o, const NoteSheet& s, bool ca
 }
 
 LaidOutNote NotePrinter::layoutNote(int index) const {
-    LaidOutNote out;
     if (index < 0 || index >= pageCount())
-        return out;
+        return {};
+    // Called from the print host's painting, where nothing may be thrown: a
+    // sheet the memory does not suffice for comes out blank and is told.
+    try {
+        return layoutSheet(index);
+    } catch (const std::bad_alloc&) {
+        m_outOfMemory = true;
+        LaidOutNote blank;
+        blank.page.number = m_sheets[size_t(index)].noteInRecord;
+        blank.page.sequence = index + 1;
+        blank.page.paper = paperSize();
+        return blank;
+    }
+}
+
+LaidOutNote NotePrinter::layoutSheet(int index) const {
+    LaidOutNote out;
     const NoteSheet& s = m_sheets[size_t(index)];
     struct Restore {
         int& current;
@@ -240,11 +257,15 @@ LaidOutNote NotePrinter::layoutNote(int index) const {
         out.fieldOf.push_back(field);
     };
 
+    // The detail rows the sheet fills: its entries and its carry rows.
+    const int used = qMin(rows, s.entries + (s.carryIn ? 1 : 0) + (s.carryOut ? 1 : 0));
     for (int i = 0; i < int(m_layout.objects.size()); ++i) {
         const NoteObject& o = m_layout.objects[size_t(i)];
         if (!o.printVisible)
             continue;
-        const int repeats = o.detail ? rows : 1;
+        // The form's own lines and captions draw its whole table; fields and
+        // fixed texts go on the rows the sheet fills.
+        const int repeats = !o.detail ? 1 : o.type == ObjectType::Form ? rows : used;
         for (int slot = 0; slot < repeats; ++slot) {
             const double shift = o.detail ? slot * m_layout.rowPitch : 0;
             if (o.line) {
@@ -274,8 +295,7 @@ LaidOutNote NotePrinter::layoutNote(int index) const {
             }
         }
     }
-    int used = s.entries + (s.carryIn ? 1 : 0) + (s.carryOut ? 1 : 0);
-    page.bodyLines = used;
+    page.bodyLines = s.entries + (s.carryIn ? 1 : 0) + (s.carryOut ? 1 : 0);
     return out;
 }
 
@@ -293,9 +313,23 @@ bool NotePrinter::runAction(int code) {
     if (code != NoteAction::Print && code != NoteAction::Preview && code != NoteAction::PrintAsk &&
         code != NoteAction::PrintDirect)
         return false;
-    if (!beginPrint(false))
-        return false;
-    return DeliverNotes(*this, code);
+    bool done = false;
+    try {
+        if (!beginPrint(false))
+            return false;
+        done = DeliverNotes(*this, code);
+    } catch (const std::bad_alloc&) {
+        m_outOfMemory = true;
+    }
+    if (!m_outOfMemory)
+        return done;
+    // Nothing of the failed print is kept, and the user is told.
+    std::vector<NoteSheet>().swap(m_sheets);
+    const QString message = QString::fromUtf8(kNoteOutOfMemoryText);
+    SetCurrentError(Error::data(message));
+    if (onFailure)
+        onFailure(message);
+    return false;
 }
 
 }  // namespace qb::note

@@ -99,7 +99,8 @@ public:
 
     // The steps of a print, for the host and for tests: raise onBeforePrint
     // and page (false when cancelled or without a layout), then lay sheets
-    // out one by one.
+    // out one by one.  A sheet the memory does not suffice for comes out
+    // blank and sets outOfMemory().
     bool beginPrint(bool flag = false);
     int pageCount() const { return int(m_sheets.size()); }
     const NoteSheet& sheet(int index) const { return m_sheets[size_t(index)]; }
@@ -119,6 +120,14 @@ public:
     // Carry rows: (placeholder, record, carry-in flag, entries of the record
     // printed before the row, value out).
     std::function<void(const QString& name, int record, bool carryIn, int rows, QString& value)> onCarryValue;
+    // A print the memory did not suffice for: the message for the user
+    // (kNoteOutOfMemoryText).  The action then answers false, and the
+    // message is also the current error.
+    std::function<void(const QString& message)> onFailure;
+
+    // True when laying out a sheet ran out of memory since the last paging
+    // (that sheet came out blank).
+    bool outOfMemory() const { return m_outOfMemory; }
 
 private:
     NoteLayout m_layout;
@@ -130,13 +139,18 @@ private:
     std::vector<int> m_selected;
     std::vector<NoteSheet> m_sheets;
     mutable int m_current = -1;  // sheet being laid out
+    mutable bool m_outOfMemory = false;
 
     void paginate();
+    LaidOutNote layoutSheet(int index) const;
     QString fieldValue(const NoteObject& o, const NoteSheet& s, int entry) const;
     QString carryValue(const NoteObject& o, const NoteSheet& s, bool carryIn) const;
 };
 
 // Tenths of a millimetre to twips.
 inline constexpr double kTwipsPerTenthMm = 1440.0 / 254.0;
+
+// What a print says when the memory does not suffice for its sheets.
+inline constexpr char kNoteOutOfMemoryText[] = "内存不够，无法排出套打的单据，打印已停止。";
 
 }  // namespace qb::note

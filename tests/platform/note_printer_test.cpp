@@ -1,5 +1,6 @@
 // The pre-printed form engine: layout files, paging of records over sheets,
 // the laid-out sheet and the events that fill it.
+#include "platform/current_error.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/note_print/note_layout.h"
 #include "platform/note_print/note_print_host.h"
@@ -154,6 +155,38 @@ TEST(NoteLayoutFile, RefusesCountsAndSizesNoSheetHolds) {
     EXPECT_EQ(most->detailRows, 1000);
 }
 
+// Objects times rows: a layout whose sheet would hold more than a sheet of
+// objects can is refused at the line that goes beyond, whichever comes
+// first, the rows or the objects.
+TEST(NoteLayoutFile, RefusesMoreObjectsThanASheetHolds) {
+    const QString rows = QStringLiteral("layout name=x type=1 paper=2100x12000 rows=1000 pitch=10\n");
+    const QString detailText = QStringLiteral("text value=\"x\" x=1 y=1 w=1 h=1 detail=1\n");
+    const QString plainText = QStringLiteral("text value=\"x\" x=1 y=1 w=1 h=1\n");
+    struct Case {
+        const char* name;
+        QString body;
+        int line;  // the line named, 0: read
+    } cases[] = {
+        {"twenty_detail_texts_on_1000_rows", rows + detailText.repeated(20), 0},
+        {"twenty_one_detail_texts_on_1000_rows", rows + detailText.repeated(21), 23},
+        {"detail_lines_count_too", rows + detailText.repeated(20) +
+                                       QStringLiteral("line x=0 y=0 x2=10 y2=0 detail=1\n"), 23},
+        {"the_rows_after_the_objects", detailText.repeated(21) + rows, 23},
+        {"objects_printed_once", rows + plainText.repeated(kMaxNoteSheetObjects + 1), kMaxNoteSheetObjects + 3},
+        {"the_rows_then_the_once_objects", rows + detailText.repeated(20) + plainText, 23},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = ParseNoteLayout(QStringLiteral("QBNDF 1\n") + c.body);
+        if (c.line == 0) {
+            EXPECT_TRUE(parsed.ok()) << c.name << ": " << parsed.error().text.toStdString();
+            continue;
+        }
+        ASSERT_FALSE(parsed.ok()) << c.name;
+        EXPECT_TRUE(parsed.error().text.startsWith(QStringLiteral("line %1:").arg(c.line)))
+            << c.name << ": " << parsed.error().text.toStdString();
+    }
+}
+
 TEST(NoteLayoutFile, LoadFailureLeavesNoLayout) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bad.NDF"));
@@ -237,6 +270,36 @@ TEST(NoteSheetLayout, PlacesObjectsInTwipsWithTheOffsets) {
     EXPECT_NEAR(note.page.lines[4].y1(), (380 + 4 * 80 - 20) * k, 1e-6);
     // The form's caption prints with the table.
     EXPECT_EQ(note.page.texts.back().text, QStringLiteral("记 账 凭 证"));
+}
+
+// A sheet lays its fields and fixed texts on the rows its entries fill; the
+// form's own detail lines and captions draw the whole table.
+TEST(NoteSheetLayout, FieldsAndTextsOnlyOnTheRowsTheEntriesFill) {
+    NoteLayout l = SampleLayout(1000);
+    l.paperHeight = 12000;
+    l.rowPitch = 10;
+    NoteObject mark;
+    mark.type = ObjectType::Text;
+    mark.text = QStringLiteral("元");
+    mark.x = 1900;
+    mark.y = 400;
+    mark.w = 50;
+    mark.h = 50;
+    mark.detail = true;
+    l.objects.push_back(mark);
+    Fixture f({3});
+    f.p.setLayout(l);
+    ASSERT_TRUE(f.p.beginPrint());
+    const LaidOutNote note = f.p.layoutNote(0);
+    int marks = 0, exp = 0;
+    for (size_t i = 0; i < note.page.texts.size(); ++i) {
+        marks += note.page.texts[i].text == QStringLiteral("元");
+        exp += note.fieldOf[i] == QLatin1String("EXP");
+    }
+    EXPECT_EQ(marks, 3);
+    EXPECT_EQ(exp, 3);
+    EXPECT_EQ(note.page.texts[note.page.texts.size() - 1].slot, 2);
+    EXPECT_EQ(note.page.lines.size(), 1000u);  // the form's row lines, filled or not
 }
 
 TEST(NoteSheetLayout, FormObjectsHideWhenTheTableIsOff) {
@@ -325,6 +388,44 @@ TEST(NoteActions, PrintRunsTheBeforeEventAndHandsThePagedSheetsToThePrintHost) {
     InstallLedgerPrintHost(previous);
     const std::vector<std::pair<int, int>> want{{-1, 2}, {6, 2}, {5, 2}};
     EXPECT_EQ(host.calls, want);
+}
+
+// A print the memory does not suffice for stops: the sheet being laid out
+// comes out blank rather than ending the program, the action answers false
+// and the user is told, whether paging or laying out ran short.
+TEST(NoteActions, RunningOutOfMemoryStopsThePrintAndSaysSo) {
+    // A host that paints what it previews, as the Qt host does.
+    struct PaintingHost : RecordingHost {
+        void previewPages(LedgerPageSource& source, QWidget* parent) override {
+            RecordingHost::previewPages(source, parent);
+            for (int i = 0; i < source.pageCount(); ++i)
+                (void)source.page(i);
+        }
+    } host;
+    LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
+    for (const bool whilePaging : {false, true}) {
+        SCOPED_TRACE(whilePaging ? "paging" : "laying out");
+        Fixture f({7});
+        if (whilePaging)
+            f.p.onBeforePrint = [](bool, bool&) { throw std::bad_alloc(); };
+        else
+            f.p.onFieldValue = [](const QString&, int, int, QString&) { throw std::bad_alloc(); };
+        QStringList told;
+        f.p.onFailure = [&](const QString& message) { told << message; };
+        ClearCurrentError();
+        EXPECT_FALSE(f.p.runAction(NoteAction::Preview));
+        EXPECT_EQ(told, QStringList{QString::fromUtf8(kNoteOutOfMemoryText)});
+        EXPECT_EQ(CurrentError().text, QString::fromUtf8(kNoteOutOfMemoryText));
+        EXPECT_EQ(f.p.pageCount(), 0);
+    }
+    InstallLedgerPrintHost(previous);
+    // Laid out directly, the sheet is blank and the engine says why.
+    Fixture f({2});
+    ASSERT_TRUE(f.p.beginPrint());
+    f.p.onFieldValue = [](const QString&, int, int, QString&) { throw std::bad_alloc(); };
+    const LaidOutNote blank = f.p.layoutNote(0);
+    EXPECT_TRUE(blank.page.texts.empty());
+    EXPECT_TRUE(f.p.outOfMemory());
 }
 
 TEST(NoteActions, PdfHasTheLaidOutSheets) {
