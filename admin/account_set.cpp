@@ -43,6 +43,7 @@
 #include "db/lookups.h"
 #include "db/oplog.h"
 #include "db/schema/schema.h"
+#include "db/upgrade/asset_orphans.h"
 #include "db/upgrade/auto_upgrade.h"
 #include "db/upgrade/schema_repair.h"
 #include "platform/current_error.h"
@@ -437,6 +438,11 @@ bool OpenAccountSet(const QString& path, bool closeWindows) {
     // Rows the upgrade keyed by name, and the catalogue of an older set.
     RekeyRightsByIdentity(current);
     db::RepairRightsCatalogue(current);
+    // The balance rows an earlier build left of assets it deleted, which the
+    // stamp of this build's sets never lets the upgrade reach; a failure (a
+    // lock) is tried again at the next opening.
+    (void)db::RemoveOrphanAssetRows(current);
+    ClearCurrentError();
     {
         const QDate start(int(db::GetPref(3).toInt()), int(db::GetPref(4).toInt()), 1);
         if (start.isValid() && current.tableExists(QStringLiteral("FACard")))

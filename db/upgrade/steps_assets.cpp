@@ -3,6 +3,7 @@
 // and functions), the produce columns of the cards, the counts kept as
 // doubles and the cards' default accounts.
 
+#include "db/upgrade/asset_orphans.h"
 #include "db/upgrade/steps_subledger.h"
 #include "db/upgrade/steps_internal.h"
 
@@ -236,6 +237,15 @@ void FixedAssetCountsToDouble(UpgradeRun& run) {
     ToDoubleByRebuild(run, "FAJob", {"FJob"});
     ToDoubleByRebuild(run, "FAVch", {"FLife"});
     ToDoubleByRebuild(run, "FACard", {"FPeriodsBeforeService"});
+}
+
+void OrphanAssetRows(UpgradeRun& run) {
+    run.act([&]() -> Result<void> {
+        auto r = RemoveOrphanAssetRows(run.db());
+        if (!r)
+            return r.error();
+        return {};
+    });
 }
 
 void AssetCardAccounts(UpgradeRun& run) {

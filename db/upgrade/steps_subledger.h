@@ -86,6 +86,7 @@ void CashierClosedFlags(UpgradeRun& run);        // 40
 void PrintFormatLevelColumns(UpgradeRun& run);   // 41
 void ContractAndImpairment(UpgradeRun& run);     // 49
 void FixedAssetCountsToDouble(UpgradeRun& run);  // 50
+void OrphanAssetRows(UpgradeRun& run);           // 50
 void CashierWorkTables(UpgradeRun& run);         // 53
 void TailColumns(UpgradeRun& run);               // 54
 void ReportCellRealPeriod(UpgradeRun& run);      // 55

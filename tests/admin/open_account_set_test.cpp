@@ -1,5 +1,15 @@
 #include "admin/account_set.h"
 #include "admin/admin_globals.h"
+#include "assets/changedoc/change_check.h"
+#include "assets/changedoc/change_save.h"
+#include "assets/changedoc/change_voucher.h"
+#include "assets/code_tables.h"
+#include "basedata/item_maintenance.h"
+#include "db/upgrade/upgrade_log.h"
+#include "opening/init_enable.h"
+#include "voucher/store/voucher_hooks.h"
+#include "voucher/store/voucher_store.h"
+#include "voucher/voucher_handover.h"
 #include "admin/logon.h"
 #include "admin/manager_db.h"
 #include "admin/password.h"
@@ -10,6 +20,8 @@
 #include "db/current_db.h"
 #include "db/glpref.h"
 #include "tests/admin/admin_fixture.h"
+
+#include <QColor>
 
 namespace qb::admin {
 namespace {
@@ -189,6 +201,151 @@ TEST_F(AdminFixture, TheNextLogonProposesTheSetClosedLast) {
     EXPECT_EQ(user, QStringLiteral("Manager"));
     EXPECT_EQ(set, made);
     EXPECT_EQ(ManagerDb()->scalar(QStringLiteral("SELECT count(*) FROM SysUsers WHERE FLastUser = 1"))->toInt(), 1);
+}
+
+// An earlier build deleted only the card of an asset whose addition voucher
+// was deleted, and left its balance rows, splits and currencies: the asset
+// stayed in the depreciation run, the close and the reports.  Opening such
+// a set removes them and names the asset in the upgrade's log; the other
+// assets keep every row.
+class OrphanAssetRows : public AdminFixture {
+protected:
+    struct QuietReporter : opening::EnableReporter {
+        void setStatus(const QString&) override {}
+        void setRange(int) override {}
+        void setValue(int) override {}
+        bool cancelRequested() override { return false; }
+        void setMessage(const QString& text, const QColor&) override { message = text; }
+        QString message;
+    };
+
+    void SetUp() override {
+        AdminFixture::SetUp();
+        file = createSet(QStringLiteral("orphans.AIS"), -1);
+        ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
+        db = db::CurrentDb();
+        QuietReporter reporter;
+        ASSERT_TRUE(opening::EnableAccountSet(*db, reporter)) << reporter.message.toStdString();
+        basedata::ItemRecord dept;
+        dept.classId = 2;
+        dept.code = QStringLiteral("01");
+        dept.name = QString::fromUtf8("一车间");
+        ASSERT_TRUE(basedata::AddItem(*db, dept).ok());
+        auto category = assets::SaveCategory(*db, 0, QString::fromUtf8("机器设备"), 1, 0);
+        ASSERT_TRUE(category.ok() && category->saved);
+        categoryId = category->id;
+        auto bought = assets::SaveChangeMethod(*db, 0, 0, QString::fromUtf8("购入"), QStringLiteral("1002"),
+                                               QString::fromUtf8("转"), QString::fromUtf8("购入固定资产"));
+        ASSERT_TRUE(bought.ok() && bought->saved);
+        alterId = bought->id;
+        ui.clearRecords();
+    }
+    void TearDown() override {
+        voucher::SetVoucherStoreHooks(savedHooks);
+        AdminFixture::TearDown();
+    }
+
+    // An addition of the asset through its document's save, with its voucher.
+    void add(const QString& id) {
+        assets::ChangeContext ctx = assets::ReadChangeContext(*db, false, true);
+        ctx.user = common::CurrentSession.userName;
+        assets::ChangeBatch batch;
+        assets::AssetChangeRecord& r = batch.add(QDate(2024, 1, 20), ctx.baseCy);
+        r.FAssetID = id;
+        r.FAssetName = QString::fromUtf8("车床") + id;
+        r.FAssetAcID = QStringLiteral("1601");
+        r.FDeprAcID = QStringLiteral("1602");
+        r.FGroupID = categoryId;
+        r.FDeptObjID = QStringLiteral("01");
+        r.expense = {QStringLiteral("6602"), 0, QString(), 100};
+        r.FLife = 60;
+        r.FExchrate = QStringLiteral("1");
+        r.FOrgVal = r.FOrgValFor = Money::units(1200);
+        r.FFormularyType = 0;
+        r.FAlterID = alterId;
+        const assets::ChangeKind kind{assets::ChangeMode::New, 0};
+        ASSERT_TRUE(assets::ValidateAssetDocument(*db, ctx, kind, assets::FAChangeKey{}, r).ok)
+            << ui.prompts().join("|").toStdString();
+        ASSERT_TRUE(assets::CheckBatchAssetCodes(*db, kind, batch).ok);
+        voucher::SharedVoucherHeader = {};
+        voucher::SharedVoucherEntries.clear();
+        assets::AssetVoucherBuilder builder(*db, ctx, voucher::SharedVoucherHeader, voucher::SharedVoucherEntries);
+        builder.setDocument(&batch, assets::ChangeMode::New, 0);
+        builder.rebuild();
+        assets::ChangeSave save{batch, assets::ChangeMode::New, 0, assets::FAChangeKey{}, voucher::SharedVoucherHeader,
+                                voucher::SharedVoucherEntries, QString()};
+        ASSERT_TRUE(assets::SaveAssetDocument(*db, ctx, save)) << ui.prompts().join("|").toStdString();
+        ASSERT_TRUE(save.voucherSaved);
+    }
+
+    // What the earlier build did when the addition's voucher was deleted
+    // from the voucher journal: the voucher and its documents went, and of
+    // the asset only its card.
+    void deleteAsAnEarlierBuildDid(const QString& id) {
+        auto key = db->prepare("SELECT FGroup, FNum FROM FAVch WHERE FPeriod = 1 AND FType = 0 AND FAssetID = ?");
+        ASSERT_TRUE(key.ok());
+        key->bind(1, id);
+        ASSERT_TRUE(key->next().valueOr(false));
+        const QString group = key->getText(0);
+        const int number = int(key->getInt(1));
+        key->reset();
+        voucher::VoucherStoreHooks earlier = savedHooks;
+        earlier.deleteAssetLinkedVouchers = [](Db& set, const QString& asset, const voucher::VoucherId&) {
+            return set.exec("DELETE FROM FACard WHERE FAssetID = ?", {asset}).ok();
+        };
+        voucher::SetVoucherStoreHooks(earlier);
+        ASSERT_TRUE(voucher::DeleteVoucher(*db, 1, group, number, true, false, true, true))
+            << ui.prompts().join("|").toStdString();
+        voucher::SetVoucherStoreHooks(savedHooks);
+    }
+
+    // "table:rows" of the asset's rows in the tables kept under its code.
+    QString rowsOf(const QString& id) {
+        QStringList out;
+        for (const char* t : {"FACard", "FABal", "FABalDept", "FABalExpense", "FABalFor"}) {
+            auto n = db::CurrentDb()->scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE FAssetID = ?").arg(t), {id});
+            out << QString::fromLatin1(t) + QLatin1Char(':') + QString::number(n ? n->toInt() : -1);
+        }
+        return out.join(QLatin1Char(' '));
+    }
+    QStringList logLines() {
+        QFile log(db::UpgradeLogPath());
+        if (!log.open(QIODevice::ReadOnly | QIODevice::Text))
+            return {};
+        return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    QString file;
+    Db* db = nullptr;
+    int categoryId = 0;
+    int alterId = 0;
+    voucher::VoucherStoreHooks savedHooks = voucher::StoreHooks();
+};
+
+TEST_F(OrphanAssetRows, OpeningASetRemovesTheRowsOfAssetsWithoutACardAndLogsThem) {
+    add(QStringLiteral("A01"));
+    add(QStringLiteral("A02"));
+    ASSERT_FALSE(HasFatalFailure());
+    const QString kept = rowsOf(QStringLiteral("A01"));
+    EXPECT_EQ(kept.toStdString(), "FACard:1 FABal:2 FABalDept:2 FABalExpense:2 FABalFor:3");
+    deleteAsAnEarlierBuildDid(QStringLiteral("A02"));
+    ASSERT_FALSE(HasFatalFailure());
+    // The state the earlier build left: no card, every other row.
+    EXPECT_EQ(rowsOf(QStringLiteral("A02")).toStdString(), "FACard:0 FABal:2 FABalDept:2 FABalExpense:2 FABalFor:3");
+
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("A02")).toStdString(), "FACard:0 FABal:0 FABalDept:0 FABalExpense:0 FABalFor:0");
+    EXPECT_EQ(rowsOf(QStringLiteral("A01")), kept);
+    QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 1) << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines.front().contains(file));
+    EXPECT_TRUE(lines.front().contains(QString::fromUtf8("固定资产“A02”的卡片已不存在，已删除其余额记录（期间 0、1）")))
+        << lines.front().toStdString();
+
+    // Nothing is left for the next opening to remove or log.
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager")));
+    EXPECT_EQ(logLines().size(), 1);
+    EXPECT_EQ(rowsOf(QStringLiteral("A01")), kept);
 }
 
 }  // namespace

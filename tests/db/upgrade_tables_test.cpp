@@ -317,6 +317,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "1=经理", "E1:1,E2:-"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A file whose asset lost its card while its balance rows stayed: the
+// upgrade removes those rows (and their splits) and keeps every other
+// asset's.
+TEST_F(UpgradeTables, BalanceRowsOfAnAssetWithoutItsCardGo) {
+    const QString set = upgradedTemplateSet(
+        "INSERT INTO FACard (FAssetID, FAssetName) VALUES ('A1', '车床');"
+        "INSERT INTO FABal (FPeriod, FAssetID, FOrgVal) VALUES (0, 'A1', 10000000), (1, 'A1', 10000000), "
+        "(0, 'A2', 5000000), (1, 'a2', 5000000);"
+        "INSERT INTO FABalDept (FPeriod, FAssetID, FDeptID, FRate) VALUES (1, 'A1', 'D1', 100), (1, 'A2', 'D1', 100);"
+        "INSERT INTO FAJob (FPeriod, FAssetID, FJob) VALUES (1, 'A2', 3);");
+    auto db = open(set);
+    EXPECT_EQ(db->scalar("SELECT group_concat(FAssetID || ':' || FPeriod, ',') FROM "
+                         "(SELECT * FROM FABal ORDER BY FAssetID, FPeriod)")->toText().toStdString(),
+              "A1:0,A1:1");
+    EXPECT_EQ(db->scalar("SELECT group_concat(FAssetID, ',') FROM FABalDept")->toText().toStdString(), "A1");
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM FAJob")->toInt(), 0);
+}
+
 // The rights step on its own, against the template's catalogue.
 class RightsConversion : public UpgradeFixture {
 protected:
