@@ -294,11 +294,17 @@ QString FormatBankPayValue(const QString& text, int length, int decimals, bool p
     // The first d decimals, cut.
     fraction = decimals <= 4 ? fraction.left(decimals) : fraction + QString(decimals - 4, QLatin1Char('0'));
     QString integer = QString::number(whole);
-    if (v.isNegative())
-        integer.prepend(QLatin1Char('-'));
     const int field = point && decimals > 0 ? length - decimals - 1 : length - decimals;
+    // A minus sign stands before the zeros that fill the field, after the
+    // blanks that fill it.
+    const bool minus = v.isNegative();
+    const int digits = field - (minus ? 1 : 0);
+    if (zeros && integer.size() < digits)
+        integer = integer.rightJustified(digits, QLatin1Char('0'));
+    if (minus)
+        integer.prepend(QLatin1Char('-'));
     if (integer.size() < field)
-        integer = integer.rightJustified(field, zeros ? QLatin1Char('0') : QLatin1Char(' '));
+        integer = integer.rightJustified(field, QLatin1Char(' '));
     QString out = integer;
     if (point && decimals > 0)
         out += QLatin1Char('.');

@@ -267,6 +267,10 @@ TEST_F(PayBank, TextLinesAndTheirPayColumn) {
         {"1234.5", 10, 2, true, true, "0001234.50"},  {"1234.5", 10, 2, false, true, "0000123450"},
         {"1234.5", 10, 2, true, false, "   1234.50"}, {"123456789.99", 10, 2, true, true, "123456789.99"},
         {"12.349", 6, 2, true, true, "012.34"},       {"7", 4, 0, true, true, "0007"},
+        // A negative pay keeps its sign in front of the padding.
+        {"-123.45", 10, 2, true, true, "-000123.45"}, {"-123.45", 10, 2, false, true, "-000012345"},
+        {"-123.45", 10, 2, true, false, "   -123.45"}, {"-0.5", 6, 2, true, true, "-00.50"},
+        {"-1234567.5", 10, 2, true, true, "-1234567.50"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatBankPayValue(u(c.value), c.length, c.decimals, c.point, c.zeros), u(c.text)) << c.value;
