@@ -3,6 +3,7 @@
 #include "payroll/pay_report_window.h"
 
 #include "books/balances/balance_window_helpers.h"
+#include "books/shell/book_launcher.h"
 #include "common/commands/launch_plan.h"
 #include "common/page_setup.h"
 #include "common/date_helpers.h"
@@ -27,6 +28,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 
 namespace qb::payroll {
 
@@ -45,7 +47,23 @@ books::BookWindowSetup PaySheetSetup() {
 
 }  // namespace
 
+namespace {
+
+QPointer<frmPayDetail>& openSheet() {
+    static QPointer<frmPayDetail> window;
+    return window;
+}
+
+}  // namespace
+
 void OpenPaySheet(Db& db, int definition, int sorter, bool twoDecimals) {
+    if (frmPayDetail* open = openSheet()) {
+        // The open window takes what was chosen now and comes forward built
+        // anew, so it never shows an earlier definition's figures.
+        open->chooseDefinition(definition, sorter, twoDecimals);
+        books::BringBookWindowForward(open);
+        return;
+    }
     common::LaunchPlan plan;
     plan.functionId = QStringLiteral("G004008");
     plan.windowName = QStringLiteral("frmPayDetail");
@@ -62,6 +80,7 @@ frmPayDetail::frmPayDetail(Db& db, int definition, int sorter, bool twoDecimals,
       m_twoDecimals(twoDecimals) {
     setWindowTitle(u(kPaySheetCaption));
     setAttribute(Qt::WA_DeleteOnClose);
+    openSheet() = this;
     addContentTool(QLatin1String(books::kFileBand), QStringLiteral("Export"), u("引出..."));
     addContentTool(QLatin1String(books::kFileBand), QStringLiteral("ExportText0"), u("引出工资数据为格式化文本..."));
     addContentTool(QLatin1String(books::kFileBand), QStringLiteral("ExportText1"), u("引出工资数据为文本..."));
@@ -126,6 +145,15 @@ void frmPayDetail::choosePeriod(int period) {
     m_periods->setCurrentIndex(period - 1);
     BuildPaySheet();
     setDateRange();
+}
+
+void frmPayDetail::chooseDefinition(int definition, int sorter, bool twoDecimals) {
+    // The widths stay with the definition they were set for.
+    saveLayout();
+    m_definition = definition;
+    m_sorter = sorter;
+    m_twoDecimals = twoDecimals;
+    BuildPaySheet();
 }
 
 void frmPayDetail::BuildPaySheet() {

@@ -1,7 +1,8 @@
 #pragma once
 // frmPayDetail (工资发放表): the pay sheet of one period in a book window.
 // The definition, sorter and two-decimal setting are those of the filter
-// dialog when the window opened; the period list rebuilds the sheet.
+// dialog when the window opened or was last asked for; the period list
+// rebuilds the sheet.
 
 #include "books/shell/book_window.h"
 #include "payroll/reports/pay_sheet.h"
@@ -17,7 +18,7 @@ namespace qb::payroll {
 inline constexpr char kPaySheetCaption[] = "工资发放表";
 
 // Opens the pay sheet of a definition (log G004008), or brings the open one
-// to the front.
+// to the front built from the definition, sorter and setting given.
 void OpenPaySheet(Db& db, int definition, int sorter, bool twoDecimals);
 
 class frmPayDetail : public books::BookWindow {
@@ -32,6 +33,9 @@ public:
     QLabel* lblSummary() const { return m_summary; }
     // Builds the sheet of the window's period and lays it into the grid.
     void BuildPaySheet();
+    // Another definition, sorter and two-decimal setting for the period shown
+    // (the filter dialog's choice when the report is asked for again).
+    void chooseDefinition(int definition, int sorter, bool twoDecimals);
     // The period list's choice (1-based period).
     void choosePeriod(int period);
     void describeExport(common::ExpData& exp);

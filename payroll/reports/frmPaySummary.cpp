@@ -3,6 +3,7 @@
 #include "payroll/pay_report_window.h"
 
 #include "books/balances/balance_window_helpers.h"
+#include "books/shell/book_launcher.h"
 #include "common/commands/launch_plan.h"
 #include "common/page_setup.h"
 #include "common/date_helpers.h"
@@ -23,6 +24,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 
 namespace qb::payroll {
 
@@ -39,7 +41,23 @@ books::BookWindowSetup SummarySetup() {
 
 }  // namespace
 
+namespace {
+
+QPointer<frmPaySummary>& openSummary() {
+    static QPointer<frmPaySummary> window;
+    return window;
+}
+
+}  // namespace
+
 void OpenPaySummary(Db& db, int definition, bool twoDecimals) {
+    if (frmPaySummary* open = openSummary()) {
+        // The open window takes what was chosen now and comes forward built
+        // anew, so it never shows an earlier definition's figures.
+        open->chooseDefinition(definition, twoDecimals);
+        books::BringBookWindowForward(open);
+        return;
+    }
     common::LaunchPlan plan;
     plan.functionId = QStringLiteral("G004014");
     plan.windowName = QStringLiteral("frmPaySummary");
@@ -55,6 +73,7 @@ frmPaySummary::frmPaySummary(Db& db, int definition, bool twoDecimals, QWidget* 
     : BookWindow(db, SummarySetup(), parent), m_definition(definition), m_twoDecimals(twoDecimals) {
     setWindowTitle(u(kPaySummaryCaption));
     setAttribute(Qt::WA_DeleteOnClose);
+    openSummary() = this;
     addContentTool(QLatin1String(books::kFileBand), QStringLiteral("Export"), u("引出..."));
     addContentTool(QLatin1String(books::kFileBand), QStringLiteral("UserRptExport"), u("引出为自定义报表"));
     addSeparator(QLatin1String(books::kViewBand));
@@ -81,6 +100,14 @@ void frmPaySummary::choosePeriod(int period) {
     saveLayout();
     m_period = period;
     m_periods->setCurrentIndex(period - 1);
+    BuildSummary();
+}
+
+void frmPaySummary::chooseDefinition(int definition, bool twoDecimals) {
+    // The widths stay with the definition they were set for.
+    saveLayout();
+    m_definition = definition;
+    m_twoDecimals = twoDecimals;
     BuildSummary();
 }
 

@@ -16,7 +16,7 @@ namespace qb::payroll {
 inline constexpr char kPaySummaryCaption[] = "工资汇总表";
 
 // Opens the summary of a definition (log G004014), or brings the open one
-// to the front.
+// to the front built from the definition and setting given.
 void OpenPaySummary(Db& db, int definition, bool twoDecimals);
 
 class frmPaySummary : public books::BookWindow {
@@ -27,6 +27,9 @@ public:
     const PaySummary& summary() const { return m_summary; }
     QComboBox* lstPeriod() const { return m_periods; }
     void BuildSummary();
+    // Another definition and two-decimal setting for the period shown (the
+    // filter dialog's choice when the report is asked for again).
+    void chooseDefinition(int definition, bool twoDecimals);
     void choosePeriod(int period);
     QString pageTitle(int firstRow) const;
     void describeExport(common::ExpData& exp);

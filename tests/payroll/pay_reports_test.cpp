@@ -964,6 +964,58 @@ TEST_F(PayReports, StatisticsWindowTakesAnotherDefinition) {
     EXPECT_EQ(logs("G004014", 2), 0);
 }
 
+// An open pay sheet or summary asked for again with another definition
+// takes it, as the statistics window does: it comes forward built from the
+// definition chosen now, its caption line the same.
+TEST_F(PayReports, SheetAndSummaryWindowsTakeTheDefinitionChosenNow) {
+    threeDepartments();
+    auto userDefinition = [&](int kind, const char* name, const QStringList& items) {
+        payroll::PayDefinitionSave d;
+        d.kind = kind;
+        d.name = u(name);
+        for (const QString& n : items)
+            d.items.push_back(itemId(n));
+        auto id = payroll::SavePayDefinition(*db, d);
+        EXPECT_TRUE(id.ok());
+        return id ? *id : -1;
+    };
+    const int mySheet = userDefinition(20, "奖金发放表", {u("职员代码"), u("奖金")});
+    const int mySummary = userDefinition(30, "奖金汇总表", {u("奖金")});
+    showItems(definition(3), {u("工资"), u("奖金")});
+    auto ask = [&](const char* report, int id) {
+        WhenModal<payroll::dlgPayFilter>([id](payroll::dlgPayFilter& d) {
+            d.selectDefinition(id);
+            d.button(QStringLiteral("btnOK"))->click();
+        });
+        payroll::OpenPayReport(u(report));
+    };
+    auto names = [](const std::vector<payroll::PayReportColumn>& columns) {
+        QStringList out;
+        for (const auto& c : columns)
+            out << c.name;
+        return out.join(u'|').toStdString();
+    };
+
+    ask("工资发放表", definition(2));
+    payroll::frmPayDetail* sheet = openedSheet();
+    ASSERT_TRUE(sheet);
+    sheet->choosePeriod(1);
+    EXPECT_EQ(names(sheet->sheet().columns()), "职员代码|职员姓名|部门|工资|奖金|备注");
+    ask("工资发放表", mySheet);
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(names(sheet->sheet().columns()), "职员代码|奖金");
+    EXPECT_EQ(sheet->sheet().cells(sheet->sheet().bodyRows())[2], u("60.00"));
+    EXPECT_EQ(sheet->period(), 1);  // the period shown stays
+
+    ask("工资汇总表", definition(3));
+    payroll::frmPaySummary* summary = openedWindow<payroll::frmPaySummary>();
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(names(summary->summary().columns()), "工资|奖金");
+    ask("工资汇总表", mySummary);
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(names(summary->summary().columns()), "奖金");
+}
+
 // By department: a department whose employees all lack a category has
 // figures that are printed, though it is no screen page; a department
 // without figures is a screen page without rows, and is not printed.
