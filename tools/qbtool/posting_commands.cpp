@@ -10,6 +10,9 @@
 //                                   every account (GLBal, all currencies in
 //                                   base currency, no item), tab-separated,
 //                                   sorted by code; a failed read exits 1
+//
+// Each prints its usage on --help and refuses any other argument that
+// starts with "-" (exit 2).
 
 #include "admin/account_set.h"
 #include "admin/account_register.h"
@@ -22,6 +25,7 @@
 #include "period/posting_run.h"
 #include "platform/sql/db.h"
 
+#include "tools/qbtool/command_line.h"
 #include "tools/qbtool/console_ui.h"
 
 #include <QElapsedTimer>
@@ -77,8 +81,22 @@ QString cents(Money m) {
 
 }  // namespace
 
-int RunPostingCommand(const QString& command, const QStringList& args) {
+int RunPostingCommand(const QString& command, const QStringList& given) {
     QTextStream out(stdout);
+    const QString usage = command == QLatin1String("import-entries") ? QStringLiteral("usage: qbtool import-entries SET CSV")
+                          : command == QLatin1String("post")         ? QStringLiteral("usage: qbtool post SET")
+                                                                     : QStringLiteral("usage: qbtool balances SET PERIOD");
+    // None of these commands takes an option.
+    const tools::CommandLine line = tools::ParseCommandLine(given);
+    if (line.help) {
+        out << usage << Qt::endl;
+        return 0;
+    }
+    if (!line.refusal.isEmpty()) {
+        QTextStream(stderr) << "qbtool " << command << ": " << line.refusal << Qt::endl << usage << Qt::endl;
+        return 2;
+    }
+    const QStringList& args = line.words;
     if (command == QLatin1String("import-entries")) {
         if (args.size() != 2)
             return fail(QStringLiteral("usage: qbtool import-entries SET CSV"));

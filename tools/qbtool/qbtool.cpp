@@ -11,6 +11,9 @@
 //   qbtool dump PATH      the schema (tables, columns with declared types,
 //                         indexes, relations, views) and every row, in a
 //                         stable sorted text form, so two files compare with diff
+//
+// Every command prints its usage on --help and refuses an argument that
+// starts with "-" and is not one of its options (command_line.h).
 
 #include "db/schema/schema_dump.h"
 
@@ -19,6 +22,7 @@
 #include "db/upgrade/auto_upgrade.h"
 #include "modules/module_list.h"
 
+#include "tools/qbtool/command_line.h"
 #include "tools/qbtool/console_ui.h"
 
 #include <QCoreApplication>
@@ -29,11 +33,34 @@
 
 namespace {
 
+const char kUsage[] =
+    "usage: qbtool new-set PATH | qbtool create PATH [options] | qbtool dump PATH | "
+    "qbtool import-entries SET CSV | qbtool post SET | qbtool balances SET PERIOD\n"
+    "       qbtool COMMAND --help shows a command's usage";
+
 int usage() {
-    QTextStream(stderr) << "usage: qbtool new-set PATH | qbtool create PATH [options] | qbtool dump PATH | "
-                           "qbtool import-entries SET CSV | qbtool post SET | qbtool balances SET PERIOD"
-                        << Qt::endl;
+    QTextStream(stderr) << kUsage << Qt::endl;
     return 2;
+}
+
+// A command of one PATH: its usage on --help, a refusal of anything else
+// that starts with "-".  -1 when the path was taken.
+int onePath(const QString& command, const QStringList& args, QString* path) {
+    const qb::tools::CommandLine line = qb::tools::ParseCommandLine(args);
+    const QString usageLine = QStringLiteral("usage: qbtool %1 PATH").arg(command);
+    if (line.help) {
+        QTextStream(stdout) << usageLine << Qt::endl;
+        return 0;
+    }
+    if (!line.refusal.isEmpty() || line.words.size() != 1) {
+        QTextStream err(stderr);
+        if (!line.refusal.isEmpty())
+            err << "qbtool " << command << ": " << line.refusal << Qt::endl;
+        err << usageLine << Qt::endl;
+        return 2;
+    }
+    *path = line.words.at(0);
+    return -1;
 }
 
 int newSet(const QString& path) {
@@ -74,18 +101,28 @@ int main(int argc, char** argv) {
     // TEMPLATE.MSA back and forth.
     qb::modules::RegisterModules();
     const QStringList args = app.arguments();
-    if (args.size() >= 3 && args.at(1) == QLatin1String("create"))
-        return RunCreateCommand(args.mid(2));
-    if (args.size() >= 2 && (args.at(1) == QLatin1String("import-entries") || args.at(1) == QLatin1String("post") ||
-                             args.at(1) == QLatin1String("balances")))
-        return RunPostingCommand(args.at(1), args.mid(2));
-    if (args.size() != 3)
+    if (args.size() < 2)
         return usage();
     const QString command = args.at(1);
-    const QString path = args.at(2);
-    if (command == QLatin1String("new-set"))
+    const QStringList rest = args.mid(2);
+    if (qb::tools::IsHelpArgument(command) || command == QLatin1String("help")) {
+        QTextStream(stdout) << kUsage << Qt::endl;
+        return 0;
+    }
+    if (command == QLatin1String("create"))
+        return RunCreateCommand(rest);
+    if (command == QLatin1String("import-entries") || command == QLatin1String("post") ||
+        command == QLatin1String("balances"))
+        return RunPostingCommand(command, rest);
+    QString path;
+    if (command == QLatin1String("new-set")) {
+        if (const int r = onePath(command, rest, &path); r >= 0)
+            return r;
         return newSet(path);
+    }
     if (command == QLatin1String("dump")) {
+        if (const int r = onePath(command, rest, &path); r >= 0)
+            return r;
         QString text;
         if (!qb::db::DumpAccountSet(path, &text)) {
             QTextStream(stderr) << "qbtool: cannot read " << path << Qt::endl;
