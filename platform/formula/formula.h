@@ -231,6 +231,12 @@ struct ParseResult {
     NodePtr root;       // null on an error
     int errorPos = 0;   // 1-based position of the error, 0 when parsed
     QString unknownName;  // the name at errorPos, when it was an unknown variable
+    // The item languages read any text: the 1-based position where it first
+    // stops reading as their grammar has it (a character outside the
+    // language, a second point in a number, a missing closer, number or
+    // operand, a token that starts nothing, text after the formula); 0 when
+    // the text reads whole.  Blanks are allowed between tokens.
+    int looseAt = 0;
 };
 // `text` without the leading "=".  `names` answers the variables of a
 // dialect that has them.

@@ -48,11 +48,14 @@ public:
             // What follows a complete expression is ignored; only a formula
             // nested beyond the limits is refused.
             NodePtr root = itemExpr();
+            if (!itemPeek().isNull())
+                loose(m_i);
             if (m_failed) {
                 r.errorPos = m_errorPos;
                 return r;
             }
             r.root = std::move(root);
+            r.looseAt = m_looseAt < 0 ? 0 : int(m_looseAt) + 1;
             return r;
         }
         NodePtr root = top();
@@ -544,13 +547,22 @@ private:
 
     // ------------------------------------------------ item formulas
 
+    // The first place where the text stops reading as the grammar has it.
+    void loose(qsizetype at) {
+        if (m_looseAt < 0)
+            m_looseAt = at;
+    }
     // Passes over blanks and every character the item language lacks.
     void itemSkip() {
         static const QString kTokens = QStringLiteral("+-*/()[]:<.0123456789");
         static const QString kRelationTokens = QStringLiteral("+-*/():<.0123456789");
         const QString& tokens = m_d.relationSides ? kRelationTokens : kTokens;
-        while (m_i < m_s.size() && !tokens.contains(m_s.at(m_i)))
+        while (m_i < m_s.size() && !tokens.contains(m_s.at(m_i))) {
+            const QChar c = m_s.at(m_i);
+            if (c != u' ' && c != u'\t' && c != u'\u3000')
+                loose(m_i);
             ++m_i;
+        }
     }
     QChar itemPeek() {
         itemSkip();
@@ -630,8 +642,10 @@ private:
         bool point = false;
         while (m_i < m_s.size() && (isDigit(m_s.at(m_i)) || m_s.at(m_i) == u'.')) {
             if (m_s.at(m_i) == u'.') {
-                if (point && valueEnd < 0)
+                if (point && valueEnd < 0) {
                     valueEnd = m_i;
+                    loose(m_i);
+                }
                 point = true;
             }
             ++m_i;
@@ -647,8 +661,10 @@ private:
     NodePtr itemPrimary() {
         const QChar c = itemPeek();
         const qsizetype at = m_i;
-        if (c.isNull())
+        if (c.isNull()) {
+            loose(at);  // an operand missing at the end
             return zero(at);
+        }
         if (isDigit(c) || c == u'.') {
             auto n = make(Node::Kind::Number, at);
             n->number = *itemNumber();
@@ -666,12 +682,15 @@ private:
             NodePtr inner = itemExpr();
             if (itemPeek() == u')')
                 ++m_i;
+            else
+                loose(m_i);
             return inner;
         }
         if (c == u'[')
             return itemRows();
         if (c == u'<')
             return itemAccount();
+        loose(at);
         ++m_i;  // a token that starts no primary
         return zero(at);
     }
@@ -680,6 +699,7 @@ private:
         const qsizetype at = m_i++;
         const std::optional<double> first = itemNumber();
         if (!first) {
+            loose(m_i);
             if (itemPeek() == u']')
                 ++m_i;
             return zero(at);
@@ -692,10 +712,14 @@ private:
             if (const std::optional<double> last = itemNumber()) {
                 n->kind = Node::Kind::Range;
                 n->row2 = std::max(n->row1, rowNumber(*last));
+            } else {
+                loose(m_i);
             }
         }
         if (itemPeek() == u']')
             ++m_i;
+        else
+            loose(m_i);
         close(*n);
         return n;
     }
@@ -710,6 +734,7 @@ private:
     std::optional<QString> itemAccountCode() {
         const qsizetype close = m_s.indexOf(u'>', m_i + 1);
         if (close < 0) {
+            loose(m_i);
             m_i = m_s.size();
             return std::nullopt;
         }
@@ -733,6 +758,8 @@ private:
                     n->account.isRange = true;
                     n->account.acctSpecTo = *last;
                 }
+            } else {
+                loose(m_i);
             }
         } else {
             m_i = save;
@@ -748,6 +775,7 @@ private:
     int m_nesting = 0;
     bool m_failed = false;
     int m_errorPos = 0;
+    qsizetype m_looseAt = -1;
     QString m_unknownName;
 };
 

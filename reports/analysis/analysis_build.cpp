@@ -78,7 +78,7 @@ QString CellText(const AnalysisTable& t, int row, int col) {
         return t.captions.value(row);
     const auto& v = t.cells[std::size_t(row)][std::size_t(col)];
     if (!v)
-        return {};
+        return t.formats[std::size_t(col)] == FormatAmount ? t.rowErrors.value(row) : QString();
     return VbFormat(*v, t.formats[std::size_t(col)] == FormatPercent ? PercentFormat() : AmountFormat());
 }
 
@@ -185,8 +185,11 @@ struct Builder {
         t.widthUnits[0] = 25;
         const std::size_t rows = report.items.size();
         t.cells.assign(rows, std::vector<std::optional<double>>(std::size_t(columns)));
-        for (const AnalysisItem& item : report.items)
+        for (const AnalysisItem& item : report.items) {
             t.captions << item.ItemName;
+            const bool bad = item.AcctID.isEmpty() && ItemFormulaErrorAt(item.Formula) != 0;
+            t.rowErrors << (bad ? QString::fromUtf8(kBadItemFormulaText) : QString());
+        }
         for (AnalysisItem& item : report.items) {
             item.BaseAmount = Money();
             item.NoBaseAmount = false;

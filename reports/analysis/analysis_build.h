@@ -56,12 +56,17 @@ struct AnalysisTable {
     // (the captions are the items' names).
     std::vector<std::vector<std::optional<double>>> cells;
     QStringList captions;  // the items' names
+    // Per row: "#公式非法" where the row's formula does not read whole (its
+    // amount columns show it instead of a figure), else empty.
+    QStringList rowErrors;
 };
 
 // The number formats of the table's cells.
 QString AmountFormat();
 QString PercentFormat();
 QString CellText(const AnalysisTable& table, int row, int col);
+// The text a row's refused formula shows in the amount columns.
+inline constexpr char kBadItemFormulaText[] = "#公式非法";
 
 class AnalysisCalendar {
 public:

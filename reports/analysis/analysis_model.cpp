@@ -106,8 +106,17 @@ private:
 
 }  // namespace
 
+int ItemFormulaErrorAt(const QString& formula) {
+    if (formula.trimmed().isEmpty())
+        return 0;
+    const formula::ParseResult parsed = formula::Parse(formula, formula::ItemFormulaDialect());
+    return parsed.errorPos ? parsed.errorPos : parsed.looseAt;
+}
+
 std::optional<Money> EvaluateItemFormula(const QString& text, const std::vector<AnalysisItem>& items,
                                          const std::function<Money(const formula::AccountRef&)>& account) {
+    if (ItemFormulaErrorAt(text) != 0)
+        return std::nullopt;  // counted as far as it reads, it would be a figure nobody wrote
     ItemContext context(items, account);
     const formula::FValue v = formula::EvaluateText(text, context, formula::ItemFormulaDialect());
     if (!v.isNumber())

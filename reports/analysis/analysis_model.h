@@ -92,10 +92,15 @@ private:
 // account of the chart makes the row an account row.
 void NormalizeAnalysisItem(AnalysisItem& item, const AccountChart& chart);
 
+// Where an item formula stops reading as the language has it (1-based; see
+// formula::ParseResult::looseAt), or where it is nested too deep; 0 when it
+// reads whole or is blank.  The design view refuses to save such a formula.
+int ItemFormulaErrorAt(const QString& formula);
+
 // The value of an item formula over the rows' current amounts; account
 // tokens ask `account` (a single account or a range).  Rounded to cents;
 // nullopt when the formula has no value (a division by zero, a row read
-// that has none, a formula nested too deep to read).
+// that has none, a formula that does not read whole or is nested too deep).
 std::optional<Money> EvaluateItemFormula(const QString& formula, const std::vector<AnalysisItem>& items,
                           const std::function<Money(const formula::AccountRef&)>& account);
 

@@ -374,7 +374,8 @@ QString frmAnaRpt::rowText(int row) const {
     QStringList cells{t.captions.value(item)};
     for (int c = 1; c < t.columns; ++c) {
         const auto& v = t.cells[std::size_t(item)][std::size_t(c)];
-        cells << (v ? formula::NumberText(*v) : QString());
+        // A refused formula says so in the amount columns.
+        cells << (v ? formula::NumberText(*v) : t.formats[std::size_t(c)] == FormatAmount ? t.rowErrors.value(item) : QString());
     }
     return cells.join(u'|') + u'|';
 }

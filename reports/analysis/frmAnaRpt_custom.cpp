@@ -320,6 +320,21 @@ bool frmAnaRpt::SaveAnalysisReport(bool saveAs) {
     if (saveAs ? !admin::HasAccess(115, 7, 4, true) : !designRight(true))
         return false;
     m_design->endEdit(true);
+    ReadDesignGrid();
+    // A formula that does not read whole is refused here, where the user can
+    // still correct it, rather than counted as far as it reads.
+    for (int i = 0; i < m_report.itemCount(); ++i) {
+        const AnalysisItem& item = m_report.items[std::size_t(i)];
+        if (const int at = ItemFormulaErrorAt(item.Formula); at > 0) {
+            m_design->setActiveCell(i + 1, 2);
+            common::ShowInfo(common::WrapText(QStringLiteral("第%1行“%2”的公式在第%3个字符处有误，请修改后再保存。")
+                                                  .arg(i + 1)
+                                                  .arg(item.ItemName.trimmed())
+                                                  .arg(at),
+                                              34));
+            return false;
+        }
+    }
     AnalysisReport target = m_report;
     if (saveAs || m_report.name.trimmed().isEmpty()) {
         const auto entered = common::InputText(QStringLiteral("报表名称："), QStringLiteral("保存报表"), 20, true,
@@ -346,7 +361,6 @@ bool frmAnaRpt::SaveAnalysisReport(bool saveAs) {
         }
     }
     common::WaitScope wait;
-    ReadDesignGrid();
     target.items = m_report.items;
     target.baseItem = m_report.baseItem;
     target.dataSource = m_report.dataSource;

@@ -16,7 +16,12 @@ Money M(double v) {
     return *Money::fromDouble(v);
 }
 
-TEST(ItemFormula, ReadsAsFarAsItGoesAndHasNoValueOverAZero) {
+// A formula is read whole or not at all: one that stops reading as the
+// language has it (a character outside it, a missing closer or operand, a
+// second point, text left after the formula) has no value, where it was
+// once counted as far as it went ("1,000" as 1, "(1+2" as 3).  A division
+// by zero has no value either.
+TEST(ItemFormula, AFormulaThatDoesNotReadWholeHasNoValue) {
     std::vector<AnalysisItem> items(3);
     items[0].Amount = M(1);
     items[1].Amount = M(2);
@@ -30,16 +35,22 @@ TEST(ItemFormula, ReadsAsFarAsItGoesAndHasNoValueOverAZero) {
     const struct {
         const char* formula;
         std::optional<double> value;
+        int errorAt;  // ItemFormulaErrorAt: 0 when it reads whole
     } cases[] = {
-        {"[1]+[2]", 3},       {"[2:5]", 6},        // rows past the last add nothing
-        {"[5:2]", 0},         {"[3:2]", 4},        // an end below the start reads the start alone
-        {"2*-3", -6},         {"1.5.7", 1.5},      {"(1+2", 3},
-        {"[1] [2]", 1},       {"10/0", none},      {"10/3", 3.33},
-        {"[2]/([1]-[1])", none}, {"[1]+[3]/0*2", none}, {"0/[2]", 0},
-        {"[2.6]", 4},         {"abc", 0},          {"", 0},
-        {"5+", 5},            {"-[3]*2", -8},      {"1+2*3", 7},
-        {"[", 0},             {"<1001", 0},        {"1,000", 1},
-        {"0.125*1", 0.13},    {"<1001>-<2001>", 0}, {"<1001>:<1009>/4", 25},
+        {"[1]+[2]", 3, 0},       {"[2:5]", 6, 0},        // rows past the last add nothing
+        {"[5:2]", 0, 0},         {"[3:2]", 4, 0},        // an end below the start reads the start alone
+        {"2*-3", -6, 0},         {" ( [1] + [2] ) * 2 ", 6, 0},
+        {"10/0", none, 0},       {"10/3", 3.33, 0},
+        {"[2]/([1]-[1])", none, 0}, {"[1]+[3]/0*2", none, 0}, {"0/[2]", 0, 0},
+        {"[2.6]", 4, 0},         {"", 0, 0},             {"-[3]*2", -8, 0},
+        {"1+2*3", 7, 0},         {"0.125*1", 0.13, 0},   {"<1001>-<2001>", 0, 0},
+        {"<1001>:<1009>/4", 25, 0},
+        // Read as far as they go before, now without a value.
+        {"1,000", none, 2},      {"[1] [2]", none, 5},   {"(1+2", none, 5},
+        {"1.5.7", none, 4},      {"abc", none, 1},       {"5+", none, 3},
+        {"[", none, 2},          {"<1001", none, 1},     {"[1", none, 3},
+        {"[1:]", none, 4},       {"1+)", none, 3},       {"--3", none, 2},
+        {"<1001>:5", none, 8},   {"[1]收入", none, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.formula);
@@ -48,6 +59,7 @@ TEST(ItemFormula, ReadsAsFarAsItGoesAndHasNoValueOverAZero) {
         if (v && c.value) {
             EXPECT_EQ(*v, M(*c.value));
         }
+        EXPECT_EQ(ItemFormulaErrorAt(QString::fromUtf8(c.formula)), c.errorAt);
     }
     // A row without a value passes it on to a row that reads it.
     items[1].NoAmount = true;

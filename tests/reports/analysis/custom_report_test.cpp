@@ -505,6 +505,45 @@ TEST_F(CustomReportWindow, SaveAsOntoAnotherReportAsksAndReplacesItKeepingItsId)
     EXPECT_EQ(text("SELECT FTopicName FROM TableWork WHERE FTypeID = 6"), QStringLiteral("年报标题"));
 }
 
+// A formula that does not read whole is refused at the save, naming its
+// row and the place where it stops reading, and nothing is written; one
+// stored before (a report of an earlier build) shows "#公式非法" instead of
+// the figure it was once counted as, and a row reading it shows none.
+TEST_F(CustomReportWindow, AFormulaThatDoesNotReadWholeIsRefusedAtTheSaveAndShowsNoFigure) {
+    frmAnaRpt* w = launch("btnNew");
+    ASSERT_NE(w, nullptr);
+    EntryGrid& g = w->designGrid();
+    g.setText(1, 1, QStringLiteral("现金"));
+    g.setText(1, 2, QStringLiteral("<1001>"));
+    g.setText(2, 1, QStringLiteral("合计"));
+    g.setText(2, 2, QStringLiteral("[1]+1,000"));
+    typeName(QStringLiteral("现金表"));
+    ui.clearRecords();
+    EXPECT_FALSE(w->SaveAnalysisReport(false));
+    EXPECT_EQ(ui.prompts(), QStringList({common::WrapText(QStringLiteral("第2行“合计”的公式在第6个字符处有误，请修改后再保存。"), 34)}));
+    EXPECT_EQ(count("SELECT count(*) FROM GLAnaRpt"), 0);
+    EXPECT_EQ(g.activeRow(), 2);
+    EXPECT_EQ(g.activeCol(), 2);
+    // Corrected, it saves.
+    g.setText(2, 2, QStringLiteral("[1]+1000"));
+    ui.clearRecords();
+    EXPECT_TRUE(w->SaveAnalysisReport(false)) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM GLAnaRpt"), 1);
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("Close")));
+    delete w;  // as its frame window does once it has closed
+
+    store(QStringLiteral("旧表"), Rows({{"现金", "<1001>"}, {"两行", "[1] [1]"}, {"合计", "[1:2]"}}));
+    frmAnaRpt* old = launch("btnOpen", 1);
+    ASSERT_NE(old, nullptr);
+    ASSERT_EQ(old->viewMode(), 1);
+    const int cash = findRow(*old, QStringLiteral("现金")), two = findRow(*old, QStringLiteral("两行")),
+              total = findRow(*old, QStringLiteral("合计"));
+    ASSERT_GT(cash, 0);
+    EXPECT_EQ(old->screenGrid().displayText(cash, 4), QStringLiteral("600.00"));
+    EXPECT_EQ(old->screenGrid().displayText(two, 4), QStringLiteral("#公式非法"));
+    EXPECT_EQ(old->screenGrid().displayText(total, 4).trimmed(), QString());
+}
+
 constexpr char kSetVariable[] = "QB_ANALYSIS_WS2_SET";
 
 // The second workstation: this program run again on the same file, which
