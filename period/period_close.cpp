@@ -13,6 +13,7 @@
 #include "db/db_utils.h"
 #include "db/gloptions.h"
 #include "db/oplog.h"
+#include "period/rate_adjustment.h"
 #include "platform/current_error.h"
 
 #include <QPair>
@@ -76,9 +77,14 @@ bool IsLastPeriod(Db& db) {
 bool HasUnpostedVouchers(Db& db) {
     const int p = currentPeriod(db);
     // Voided entries never hold a close up; the mark stays whatever follows.
-    if (!Run(db, "UPDATE GLVch SET FPosted = 1 WHERE FPeriod = ? AND IFNULL(FPosted, 0) = 0 AND IFNULL(FDeleted, 0) <> 0",
-             {p}))
-        return true;
+    // A voided adjustment voucher marked so gives its rates back first.
+    {
+        WriteTransaction tx(db);
+        const QString voided = QStringLiteral("FPeriod = ? AND IFNULL(FPosted, 0) = 0 AND IFNULL(FDeleted, 0) <> 0");
+        if (!tx.active() || !GiveBackRatesOfSealedAdjustments(db, voided, {p}) ||
+            !Run(db, QStringLiteral("UPDATE GLVch SET FPosted = 1 WHERE ") + voided, {p}) || !tx.commit())
+            return true;
+    }
     auto n = Count(db, "SELECT COUNT(*) FROM GLVch WHERE FPeriod = ? AND IFNULL(FPosted, 0) = 0", {p});
     if (!n || *n > 0)
         return true;

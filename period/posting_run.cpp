@@ -2,6 +2,7 @@
 
 #include "period/posting_assets.h"
 #include "period/posting_plan.h"
+#include "period/rate_adjustment.h"
 
 #include "admin/key_lock.h"
 #include "common/app_session.h"
@@ -490,6 +491,10 @@ Result<bool> Run::writePass() {
         return false;
 
     common::ErrorPosition = 6;
+    // A voided adjustment voucher marked posted can be neither restored nor
+    // deleted any more: its rates go back now.
+    if (auto r = GiveBackRatesOfSealedAdjustments(m_db, selectionWhere(Part::Voided), selectionParams()); !r)
+        return r.error();
     // Every selected entry at once: those with amounts get the poster,
     // voided ones only the mark.  The key lock kept the selection as read.
     auto marked = m_db.exec(QStringLiteral("UPDATE GLVch SET FPosted = 1, FPoster = CASE WHEN IFNULL(FDeleted, 0) "

@@ -216,10 +216,26 @@ std::vector<basedata::ItemTransferDetail> SplitAdjustment(const AdjustmentData& 
     return out;
 }
 
-Result<void> StoreRates(Db& db, int period, const AdjustmentData& d) {
+// The period rates a run changes, as they were before it.
+struct OldPeriodRates {
+    Value endRate;      // GLRate FEndRate of the period; Null without the row
+    Value nextBegRate;  // GLRate FBegRate of the next period; Null without the row
+};
+
+Result<void> StoreRates(Db& db, int period, const AdjustmentData& d, QHash<QString, OldPeriodRates>& old) {
     for (auto it = d.currencies.cbegin(); it != d.currencies.cend(); ++it) {
         if (it->newRate == it->endRate)
             continue;
+        OldPeriodRates& kept = old[it.key()];
+        auto end = db.scalar("SELECT FEndRate FROM GLRate WHERE upper(FCyID) = ? AND FPeriod = ?", {it.key(), period});
+        if (!end)
+            return end.error();
+        auto next = db.scalar("SELECT FBegRate FROM GLRate WHERE upper(FCyID) = ? AND FPeriod = ?",
+                              {it.key(), period + 1});
+        if (!next)
+            return next.error();
+        kept.endRate = end->isMissing() ? Value::null() : *end;
+        kept.nextBegRate = next->isMissing() ? Value::null() : *next;
         if (auto r = db.exec("UPDATE GLCy SET FEndRate = ? WHERE upper(FCyID) = ?", {it->newRate, it.key()}); !r)
             return r.error();
         if (auto r = db.exec("UPDATE GLRate SET FEndRate = ? WHERE upper(FCyID) = ? AND FPeriod = ?",
@@ -234,16 +250,19 @@ Result<void> StoreRates(Db& db, int period, const AdjustmentData& d) {
     return {};
 }
 
-Result<void> StoreTable(Db& db, const std::vector<Adjusted>& table) {
+Result<void> StoreTable(Db& db, const std::vector<Adjusted>& table, const QHash<QString, OldPeriodRates>& old) {
     if (auto r = db.exec("DELETE FROM GLRateAdj"); !r)
         return r.error();
-    auto q = db.prepare("INSERT INTO GLRateAdj (FAcctID, FClsID, FObjID, FCyID, FExchRate, FBalFor, FBalBase, FBalAdj) "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    auto q = db.prepare("INSERT INTO GLRateAdj (FAcctID, FClsID, FObjID, FCyID, FExchRate, FBalFor, FBalBase, FBalAdj, "
+                        "FOldEndRate, FOldNextBegRate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     if (!q)
         return q.error();
     for (const Adjusted& a : table) {
+        const auto kept = old.constFind(a.currency.toUpper());
         q->reset();
-        q->bindAll({a.account, a.cls, a.item, a.currency, a.rate, a.foreign, a.before, a.after});
+        q->bindAll({a.account, a.cls, a.item, a.currency, a.rate, a.foreign, a.before, a.after,
+                    kept == old.cend() ? Value::null() : kept->endRate,
+                    kept == old.cend() ? Value::null() : kept->nextBegRate});
         if (auto r = q->exec(); !r)
             return r.error();
     }
@@ -469,8 +488,9 @@ RateAdjustmentResult AdjustExchangeRates(Db& db, const RateAdjustmentRequest& re
                 error = r.error();
             return r.ok();
         };
-        if (!step(StoreRates(db, p, d)) || !step(SetPrefColumn(db, "FExchAc", exchange)) ||
-            !step(StoreTable(db, table)))
+        QHash<QString, OldPeriodRates> oldRates;
+        if (!step(StoreRates(db, p, d, oldRates)) || !step(SetPrefColumn(db, "FExchAc", exchange)) ||
+            !step(StoreTable(db, table, oldRates)))
             return RunOutcome::Failed;
         if (request.makeVoucher) {
             auto number = voucher::NextFreeVoucherNumber(db, p, header.FGroup);
@@ -498,6 +518,14 @@ RateAdjustmentResult AdjustExchangeRates(Db& db, const RateAdjustmentRequest& re
             if (!step(StoreHistory(db, header, v, table, d)) ||
                 !step(UpdateNumberCounter(db, p, header.FGroup)))
                 return RunOutcome::Failed;
+            // The table's rows belong to the voucher: deleting it gives
+            // their old period rates back.
+            if (auto r = db.exec("UPDATE GLRateAdj SET FPeriod = ?, FGroup = ?, FNum = ?",
+                                 {header.FPeriod, header.FGroup, header.FNum});
+                !r) {
+                error = r.error();
+                return RunOutcome::Failed;
+            }
         }
         if (!step(tx.commit()))
             return RunOutcome::Failed;

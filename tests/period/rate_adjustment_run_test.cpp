@@ -8,7 +8,9 @@
 #include "common/text_helpers.h"
 #include "common/ui_service.h"
 #include "db/gloptions.h"
+#include "period/period_close.h"
 #include "period/period_end/rate_adjustment_run.h"
+#include "period/posting_run.h"
 #include "voucher/store/voucher_store.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +264,116 @@ TEST_F(RateAdjustment, AFailureOrARefusalLeavesNothing) {
         }
     }
     EXPECT_EQ(AdjustExchangeRates(*db, request(7.1)).outcome, RunOutcome::Done);
+}
+
+// Deleting the adjustment voucher gives back the period rates too: the end
+// rate of the period and the opening rate of the next as they were before
+// the run, an opening rate typed in the currency window included; the close
+// then carries the rates of before the run into the next period, never the
+// withdrawn one.
+struct WithdrawCase {
+    const char* name;
+    double typedOpening;  // 0: none typed
+    const char* afterDelete, *afterClose;
+};
+
+class RateAdjustmentWithdrawn : public RateAdjustment, public testing::WithParamInterface<WithdrawCase> {};
+
+TEST_P(RateAdjustmentWithdrawn, DeletingTheVoucherGivesThePeriodRatesBack) {
+    const WithdrawCase& c = GetParam();
+    dollars("1000", "7000");
+    post();
+    if (c.typedOpening > 0) {
+        ASSERT_TRUE(basedata::ModifyCurrency(*db, {"USD", "USD", c.typedOpening, "*"}).ok());
+    }
+    const QString before = rates();
+    const RateAdjustmentResult r = AdjustExchangeRates(*db, request(7.1));
+    ASSERT_EQ(r.outcome, RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    ASSERT_NE(rates(), before);
+    ASSERT_TRUE(voucher::DeleteVoucher(*db, 1, r.group, r.number, true, false, true, true))
+        << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(rates().toStdString(), before.toStdString());
+    EXPECT_EQ(rates().toStdString(), c.afterDelete);
+
+    ui.answer({MsgResult::Yes, MsgResult::Yes, MsgResult::Yes});
+    ASSERT_EQ(ClosePeriod(*db), RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(rows("SELECT FBegRate, FEndRate FROM GLCy WHERE FCyID = 'USD'").toStdString(), c.afterClose);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, RateAdjustmentWithdrawn,
+    testing::Values(WithdrawCase{"plain", 0, "cy|USD|7|7\nrate|1|7|7\nrate|2|7|7", "7|7"},
+                    WithdrawCase{"typed_opening", 6.9, "cy|USD|6.9|7\nrate|1|6.9|7\nrate|2|6.9|7", "6.9|7"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A voided adjustment voucher that posting or the close seals (marks posted)
+// can no longer be restored or deleted: its rates go back then, and the next
+// run starts from the rates of before the voided one.
+TEST_F(RateAdjustment, AVoidedAdjustmentSealedGivesItsRatesBack) {
+    for (const char* sealer : {"posting", "close"}) {
+        SCOPED_TRACE(sealer);
+        const bool byClose = QLatin1String(sealer) == QLatin1String("close");
+        if (byClose) {
+            // The second round runs in period 2 of the same set.
+            ASSERT_EQ(count("SELECT FCurrPeriod FROM GLPref"), 2);
+        }
+        const int p = byClose ? 2 : 1;
+        voucher::VoucherHeader h = header(u("记"), 0);
+        h.FPeriod = p;
+        h.FDate = QDate(2024, p, 15);
+        std::vector<voucher::VoucherEntry> in{foreign("100202", "USD", 7.0, m("1000"), true, m("7000")),
+                                              entry("1001", {}, m("7000"))};
+        ASSERT_EQ(save(voucher::VoucherMode::New, h, in), 0) << ui.prompts().join("|").toStdString();
+        post();
+        const QString before = rates();
+        const RateAdjustmentResult r = AdjustExchangeRates(*db, request(byClose ? 7.3 : 7.1));
+        ASSERT_EQ(r.outcome, RunOutcome::Done) << ui.prompts().join("|").toStdString();
+        // A later voucher of the group: the adjustment voucher is voided, not
+        // deleted, and keeps its rates while it may be restored.
+        voucher::VoucherHeader later = header(r.group, 0);
+        later.FPeriod = p;
+        later.FDate = QDate(2024, p, 20);
+        std::vector<voucher::VoucherEntry> e{entry("1001", m("5"), {}), entry("6603", {}, m("5"))};
+        ASSERT_EQ(save(voucher::VoucherMode::New, later, e), 0) << ui.prompts().join("|").toStdString();
+        ASSERT_TRUE(voucher::DeleteVoucher(*db, p, r.group, r.number, true, false, true, false))
+            << ui.prompts().join("|").toStdString();
+        ASSERT_TRUE(voucher::IsVoucherVoided(*db, p, r.group, r.number));
+        const QString adjusted = rates();
+        ASSERT_NE(adjusted, before);
+        ui.clearRecords();
+
+        if (byClose) {
+            // Only the later voucher is posted; the close seals the voided one.
+            PostingRequest only;
+            only.gapRule = GapRule::Allow;
+            only.filterSql = QStringLiteral("FNum <> ?");
+            only.filterParams = {r.number};
+            ASSERT_EQ(RunPosting(*db, only).outcome, PostingOutcome::Posted) << ui.prompts().join("|").toStdString();
+            EXPECT_EQ(rates(), adjusted);
+            ui.clearRecords();
+            ui.answer({MsgResult::Yes, MsgResult::Yes, MsgResult::Yes});
+            ASSERT_EQ(ClosePeriod(*db), RunOutcome::Done) << ui.prompts().join("|").toStdString();
+            EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FPeriod = 2 AND FModule = 'RA' AND FPosted = 0"), 0);
+            EXPECT_EQ(rows("SELECT FBegRate, FEndRate FROM GLCy WHERE FCyID = 'USD'").toStdString(), "7|7");
+            EXPECT_EQ(rows("SELECT FBegRate, FEndRate FROM GLRate WHERE FCyID = 'USD' AND FPeriod = 3").toStdString(),
+                      "7|7");
+        } else {
+            post();
+            EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FModule = 'RA' AND FPosted = 0"), 0);
+            EXPECT_EQ(rates().toStdString(), before.toStdString());
+            // The next run keeps the rates of before the voided one as its own.
+            ASSERT_EQ(AdjustExchangeRates(*db, request(7.2)).outcome, RunOutcome::Done)
+                << ui.prompts().join("|").toStdString();
+            EXPECT_EQ(rows("SELECT DISTINCT FBegRate, FEndRate FROM GLRateAdjHist").toStdString(), "7|7");
+            post();
+            ui.answer({MsgResult::Yes, MsgResult::Yes, MsgResult::Yes});
+            ASSERT_EQ(ClosePeriod(*db), RunOutcome::Done) << ui.prompts().join("|").toStdString();
+        }
+        EXPECT_EQ(count("SELECT count(*) FROM GLRateAdjHist WHERE FPeriod = ? AND FGroup = ? AND FNum = ?",
+                        {p, r.group, r.number}),
+                  0);
+        ui.clearRecords();
+    }
 }
 
 }  // namespace
