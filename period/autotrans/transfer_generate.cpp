@@ -343,6 +343,11 @@ int AutoTransferGenerator::Impl::build(std::int32_t recurId, const QString& grou
     double movedQty = 0;
     bool movedQtyFlag = false;
 
+    // A set that keeps no decimals stores every amount in whole units (the
+    // store rounds each line): the amounts are made whole here, so the
+    // voucher balances as it is stored.
+    const bool keepDecimals = g.settings.vchNeedDecimal;
+    auto whole = [&](Money m) { return keepDecimals ? m : common::RoundToWhole(m); };
     auto prefix = [&](int n) -> QString { return u("自动转账凭证“") + templateName + u("”第") + QString::number(n) + u("条分录的"); };
     auto fail = [&](const QString& line) {
         errorText += line + QStringLiteral("\r\n");
@@ -472,8 +477,8 @@ int AutoTransferGenerator::Impl::build(std::int32_t recurId, const QString& grou
                                 if (un && un->found)
                                     bFig = Adjusted(bFig, t.type, debit, un->debit, un->credit);
                             }
-                            const Money foreign = Ratio(nFig, t.ratio);
-                            const Money amount = Ratio(bFig, t.ratio);
+                            const Money amount = whole(Ratio(bFig, t.ratio));
+                            const Money foreign = sameCy(cy, base) ? amount : Ratio(nFig, t.ratio);
                             if (amount.isZero())
                                 continue;
                             Totals& tot = totals[cy.toUpper()];
@@ -504,6 +509,7 @@ int AutoTransferGenerator::Impl::build(std::int32_t recurId, const QString& grou
                 auto amount = Money::fromDouble(value, 2);
                 if (!amount)
                     return fail(prefix(n) + u("本位币金额取数金额公式“") + t.amount + u("”错误或被零除。"));
+                amount = whole(*amount);
                 Money foreign;
                 if (!sameCy(t.currency, base)) {
                     double fv = 0;
@@ -540,20 +546,25 @@ int AutoTransferGenerator::Impl::build(std::int32_t recurId, const QString& grou
             const bool inDebit = transInDc == QLatin1String("D");
             auto share = [&](Money total, double ratio) { return single ? total : Ratio(total, ratio); };
             auto isOpen = [](const voucher::VoucherEntry& e) { return e.FDebit.isZero() && e.FCredit.isZero(); };
+            // The entries that share one total, for the whole-unit step below.
+            std::vector<std::vector<size_t>> sharing;
             if (transInMode != QLatin1String("*")) {
                 Money all;
                 for (const Totals& tot : totals)
                     all += tot.base;
                 if (!all.isZero()) {
+                    sharing.emplace_back();
                     for (size_t i = 0; i < entries.size(); ++i) {
                         voucher::VoucherEntry& e = entries[i];
                         if (!isOpen(e))
                             continue;
                         (inDebit ? e.FDebit : e.FCredit) = share(all, entryRatios[i]);
                         e.FFcyAmt = share(totals.value(e.FCyID.toUpper()).foreign, entryRatios[i]);
+                        sharing.back().push_back(i);
                     }
                 }
             } else {
+                QHash<QString, size_t> byCurrency;  // the group of each foreign currency
                 for (size_t i = 0; i < entries.size(); ++i) {
                     voucher::VoucherEntry& e = entries[i];
                     if (!isOpen(e) || sameCy(e.FCyID, base))
@@ -564,6 +575,12 @@ int AutoTransferGenerator::Impl::build(std::int32_t recurId, const QString& grou
                     (inDebit ? e.FDebit : e.FCredit) = share(it->base, entryRatios[i]);
                     e.FFcyAmt = share(it->foreign, entryRatios[i]);
                     it->consumed = true;
+                    const QString key = e.FCyID.toUpper();
+                    if (!byCurrency.contains(key)) {
+                        byCurrency.insert(key, sharing.size());
+                        sharing.emplace_back();
+                    }
+                    sharing[byCurrency.value(key)].push_back(i);
                 }
                 Money rest;
                 for (const Totals& tot : totals)
@@ -571,6 +588,7 @@ int AutoTransferGenerator::Impl::build(std::int32_t recurId, const QString& grou
                         rest += tot.base;
                 rest = common::RoundMoney(rest);
                 if (!rest.isZero()) {
+                    sharing.emplace_back();
                     for (size_t i = 0; i < entries.size(); ++i) {
                         voucher::VoucherEntry& e = entries[i];
                         if (!isOpen(e) || !sameCy(e.FCyID, base))
@@ -578,6 +596,28 @@ int AutoTransferGenerator::Impl::build(std::int32_t recurId, const QString& grou
                         const Money amount = share(rest, entryRatios[i]);
                         (inDebit ? e.FDebit : e.FCredit) = amount;
                         e.FFcyAmt = amount;
+                        sharing.back().push_back(i);
+                    }
+                }
+            }
+            // Whole units: each share is rounded, and the last share of a
+            // total takes what the rounding left, so the shares add up to
+            // the whole-unit sum of the shares to the cent.
+            if (!keepDecimals) {
+                for (const std::vector<size_t>& group : sharing) {
+                    if (group.empty())
+                        continue;
+                    Money exact, taken;
+                    for (size_t i : group)
+                        exact += entries[i].FDebit + entries[i].FCredit;
+                    for (size_t k = 0; k < group.size(); ++k) {
+                        voucher::VoucherEntry& e = entries[group[k]];
+                        Money& amount = inDebit ? e.FDebit : e.FCredit;
+                        amount = k + 1 < group.size() ? common::RoundToWhole(amount)
+                                                      : common::RoundToWhole(exact) - taken;
+                        taken += amount;
+                        if (sameCy(e.FCyID, base))
+                            e.FFcyAmt = amount;
                     }
                 }
             }

@@ -306,6 +306,50 @@ TEST_F(AutoTransferRun, SplitsTheTotalByRatioAndBalancesOnTheSingleDebit) {
                                      u("660203|D0.00|C3.33|RMB|1|3.33|AZ|结转")})));
 }
 
+// A set that keeps no decimals stores every line in whole units: the
+// transfer-in shares are whole units too, the remainder on the last share,
+// so the voucher balances as stored and the whole balance moves.  A set
+// with decimals splits to the cent.
+TEST_F(AutoTransferRun, RatioSharesOfAWholeUnitSetAreWholeUnits) {
+    struct Case {
+        const char* name;
+        bool keepDecimals;
+        std::int64_t expense;
+        std::vector<double> ratios;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"thirds, whole units", false, 1000, {33.33, 33.33, 33.34},
+         {u("510101|D333.00|C0.00|RMB|1|333.00|AZ|结转"), u("660202|D333.00|C0.00|RMB|1|333.00|AZ|结转"),
+          u("660203|D334.00|C0.00|RMB|1|334.00|AZ|结转"), u("660201|D0.00|C1000.00|RMB|1|1000.00|AZ|结转")}},
+        {"halves of an odd sum, whole units", false, 1001, {50, 50},
+         {u("510101|D501.00|C0.00|RMB|1|501.00|AZ|结转"), u("660202|D500.00|C0.00|RMB|1|500.00|AZ|结转"),
+          u("660201|D0.00|C1001.00|RMB|1|1001.00|AZ|结转")}},
+        {"thirds, decimals", true, 1000, {33.33, 33.33, 33.34},
+         {u("510101|D333.30|C0.00|RMB|1|333.30|AZ|结转"), u("660202|D333.30|C0.00|RMB|1|333.30|AZ|结转"),
+          u("660203|D333.40|C0.00|RMB|1|333.40|AZ|结转"), u("660201|D0.00|C1000.00|RMB|1|1000.00|AZ|结转")}},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setPref("FVchNeedDecimal", c.keepDecimals);
+        expense("660201", Money::units(c.expense));
+        const char* const in[] = {"510101", "660202", "660203"};
+        std::vector<TransferTemplateEntry> entries;
+        for (std::size_t i = 0; i < c.ratios.size(); ++i)
+            entries.push_back(Entry(0, u(in[i]), "D", c.ratios[i]));
+        entries.push_back(Entry(1, "660201", "C"));
+        const auto id = storeTemplate(u(c.name), entries);
+        ui.clearRecords();
+        ui.answer(common::MsgResult::Yes);
+        ASSERT_EQ(run({id}), 1) << ui.prompts().join("|").toStdString();
+        ++number;
+        EXPECT_EQ(text(number), text(c.lines));
+        post();
+        EXPECT_EQ(count("SELECT count(*) FROM GLBal WHERE FPeriod = 1 AND FAcctID = '660201' AND FEndBal <> 0"), 0);
+    }
+}
+
 TEST_F(AutoTransferRun, UnpostedVouchersCountOnlyWithTheFlag) {
     expense("660201", Money::units(1000));
     expense("660201", Money::units(200), false);  // unposted
