@@ -9,6 +9,7 @@
 #include "voucher/entry_hooks.h"
 #include "voucher/frmVoucher.h"
 
+#include <QSet>
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -192,7 +193,14 @@ struct Selection {
     QString item;               // "*" or empty for no item, as the caller reads it
     bool itemStar = false;      // a missing item reads "*" (else empty)
     QString currency;           // "*": all currencies
+    // The voucher being saved: an edited one's stored rows are left out,
+    // its entries count instead.
+    const voucher::VoucherKey* saved = nullptr;
 };
+
+bool IsEdit(const voucher::VoucherKey* saved) {
+    return saved && saved->mode == voucher::VoucherMode::Edit;
+}
 
 QString SelectionSql(const Selection& s, Params& params) {
     QString sql;
@@ -214,7 +222,33 @@ QString SelectionSql(const Selection& s, Params& params) {
         sql += QStringLiteral(" AND FCyID = ? COLLATE NOCASE");
         params.push_back(s.currency);
     }
+    if (IsEdit(s.saved)) {
+        sql += QStringLiteral(" AND NOT (FPeriod = ? AND FGroup = ? AND FNum = ?)");
+        params.push_back(s.saved->FPeriod);
+        params.push_back(s.saved->FGroup);
+        params.push_back(s.saved->FNum);
+    }
     return sql + QStringLiteral(" AND +FPeriod = ? AND NOT coalesce(FPosted, 0) AND NOT coalesce(FDeleted, 0)");
+}
+
+// Whether the selection holds an entry of the voucher being saved (the
+// entry's blank currency is the base currency, its blank item "*").
+bool Covers(const Selection& s, const voucher::VoucherEntry& e, const QString& base) {
+    const QString account = e.FAcctID.trimmed();
+    if (account.isEmpty())
+        return false;
+    if (s.underAccount ? !db::IsUnderAccount(account, s.account) : account.compare(s.account, Qt::CaseInsensitive) != 0)
+        return false;
+    if (s.exactItem) {
+        const std::int64_t cls = e.FClsID.isMissing() ? 0 : e.FClsID.toInt();
+        QString item = e.FObjID.trimmed();
+        if (item.isEmpty() && s.itemStar)
+            item = QStringLiteral("*");
+        if (cls != s.cls || item.compare(s.item, Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    const QString currency = e.FCyID.trimmed().isEmpty() ? base : e.FCyID.trimmed();
+    return s.currency == QLatin1String("*") || currency.compare(s.currency, Qt::CaseInsensitive) == 0;
 }
 
 // Every read below answers its error: a limit table that cannot be read
@@ -303,7 +337,32 @@ Result<bool> DetailAccount(Db& db, const QString& code) {
 
 }  // namespace
 
-Result<bool> OverLimitation(Db& db, int period, const std::vector<voucher::VoucherEntry>& entries, QString& text) {
+namespace {
+
+// The voucher's own entries on a selection, by side, in the selection's units.
+Sides EntrySides(const Selection& s, const std::vector<voucher::VoucherEntry>& entries, bool foreign,
+                 const QString& base) {
+    Sides sum;
+    for (const voucher::VoucherEntry& e : entries) {
+        if (!Covers(s, e, base))
+            continue;
+        const Sides one = SidesOf(e.FDebit, e.FCredit, e.FFcyAmt, foreign);
+        sum.debit += one.debit;
+        sum.credit += one.credit;
+    }
+    return sum;
+}
+
+// A limit row once met: the keys of the rows tested already.
+QString RowKey(const QString& account, std::int64_t cls, const QString& item, const QString& currency) {
+    return account.toUpper() + u'\x1f' + QString::number(cls) + u'\x1f' + item.toUpper() + u'\x1f' +
+           currency.toUpper();
+}
+
+}  // namespace
+
+Result<bool> OverLimitation(Db& db, int period, const std::vector<voucher::VoucherEntry>& entries, QString& text,
+                            const voucher::VoucherKey* saved) {
     if (!db.tableExists(QStringLiteral("DSAcctWarning")))
         return false;
     const auto calendar = LoadSetCalendar(db);
@@ -311,64 +370,89 @@ Result<bool> OverLimitation(Db& db, int period, const std::vector<voucher::Vouch
         return calendar.error();
     const QString base = calendar->baseCurrency;
     bool any = false;
-    for (const voucher::VoucherEntry& e : entries) {
-        if (!Used(e))
-            continue;
-        const QString currency = e.FCyID.trimmed().isEmpty() ? base : e.FCyID.trimmed();
-        const std::int64_t cls = ClassOf(e);
-        const QString item = e.FObjID.trimmed().isEmpty() ? QStringLiteral("*") : e.FObjID.trimmed();
-        // The nearest level with a row.
-        QString code = e.FAcctID.trimmed();
-        bool own = true;
-        std::optional<Query> row;
-        while (!code.isEmpty()) {
-            auto found = SeekRow(db, QStringLiteral("DSAcctWarning"),
-                                 QStringLiteral("FAcctID = ? AND FClsID = ? AND FObjID = ? AND FCyID = ? AND FPeriod = ?"),
-                                 {code, own ? cls : 0, own ? item : QStringLiteral("*"), currency, period});
-            if (!found)
-                return found.error();
-            row = std::move(*found);
-            if (row)
-                break;
-            code = db::ParentAccountCode(code);
-            own = false;
-        }
-        if (!row)
-            continue;
+    QSet<QString> tested;
+    // One limit row: the stored figures, the period's other unposted rows and
+    // every entry of the voucher the row covers.
+    const auto test = [&](Query& row, const QString& code, bool own, std::int64_t cls, const QString& item,
+                          const QString& currency) -> Result<void> {
+        if (tested.contains(RowKey(code, cls, item, currency)))
+            return {};
+        tested.insert(RowKey(code, cls, item, currency));
         const auto facts = LoadAccountFacts(db, code);
         if (!facts)
             return facts.error();
         if (!*facts)
-            continue;
+            return {};
         const bool pnl = (*facts)->group >= 500;
         const bool foreign = IsForeign(currency, base);
-        const auto stored =
-            LoadBalanceRow(db, pnl, period, code, own ? cls : 0, own ? item : QStringLiteral("*"), currency);
+        const auto stored = LoadBalanceRow(db, pnl, period, code, cls, item, currency);
         if (!stored)
             return stored.error();
         Figures f = StartFigures(*stored, pnl, (*facts)->direction);
         Selection s;
         s.account = code;
         s.underAccount = !own;
-        s.exactItem = own;
+        // The account's whole-account row holds every item of it.
+        s.exactItem = own && !(cls == 0 && item == QLatin1String("*"));
+        s.itemStar = true;
         s.cls = cls;
-        s.item = e.FObjID.trimmed();
+        s.item = item;
         s.currency = currency;
+        s.saved = saved;
         const auto u = UnpostedSums(db, period, s, foreign);
         if (!u)
             return u.error();
-        const Sides mine = SidesOf(e.FDebit, e.FCredit, e.FFcyAmt, foreign);
+        const Sides mine = EntrySides(s, entries, foreign, base);
         AddMovement(f, u->debit + mine.debit, u->credit + mine.credit);
         const auto tests = TestsOf(pnl, false);
-        const auto limits = ReadLimits(*row, tests);
+        const auto limits = ReadLimits(row, tests);
         if (!limits)
             return limits.error();
         any |= AddCrossed(tests, *limits, f, (pnl ? QStringLiteral("损益科目") : QStringLiteral("科目")) + code, text);
+        return {};
+    };
+    const QString where = QStringLiteral("FAcctID = ? AND FClsID = ? AND FObjID = ? AND FCyID = ? AND FPeriod = ?");
+    for (const voucher::VoucherEntry& e : entries) {
+        if (!Used(e))
+            continue;
+        const QString currency = e.FCyID.trimmed().isEmpty() ? base : e.FCyID.trimmed();
+        const std::int64_t cls = ClassOf(e);
+        const QString item = e.FObjID.trimmed().isEmpty() ? QStringLiteral("*") : e.FObjID.trimmed();
+        // The entry's own account: its item's row and its whole-account row;
+        // without either, the nearest ancestor with a row.
+        const QString account = e.FAcctID.trimmed();
+        bool found = false;
+        std::vector<std::pair<std::int64_t, QString>> ownKeys;
+        if (cls != 0 && item != QLatin1String("*"))
+            ownKeys.emplace_back(cls, item);
+        ownKeys.emplace_back(0, QStringLiteral("*"));
+        for (const auto& [keyCls, keyItem] : ownKeys) {
+            auto row = SeekRow(db, QStringLiteral("DSAcctWarning"), where, {account, keyCls, keyItem, currency, period});
+            if (!row)
+                return row.error();
+            if (!*row)
+                continue;
+            found = true;
+            if (auto r = test(**row, account, true, keyCls, keyItem, currency); !r)
+                return r.error();
+        }
+        for (QString code = db::ParentAccountCode(account); !found && !code.isEmpty(); code = db::ParentAccountCode(code)) {
+            auto row = SeekRow(db, QStringLiteral("DSAcctWarning"), where,
+                               {code, 0, QStringLiteral("*"), currency, period});
+            if (!row)
+                return row.error();
+            if (!*row)
+                continue;
+            found = true;
+            if (auto r = test(**row, code, false, 0, QStringLiteral("*"), currency); !r)
+                return r.error();
+        }
     }
     return any;
 }
 
-Result<bool> ObjOverLimitation(Db& db, int period, const std::vector<voucher::VoucherEntry>& entries, QString& text) {
+Result<bool> ObjOverLimitation(Db& db, int period, const std::vector<voucher::VoucherEntry>& entries, QString& text,
+                               const voucher::VoucherKey* saved) {
     if (!db.tableExists(QStringLiteral("DSClsWarning")))
         return false;
     const auto calendar = LoadSetCalendar(db);
@@ -376,6 +460,7 @@ Result<bool> ObjOverLimitation(Db& db, int period, const std::vector<voucher::Vo
         return calendar.error();
     const QString base = calendar->baseCurrency;
     bool any = false;
+    QSet<QString> tested;
     for (const voucher::VoucherEntry& e : entries) {
         const std::int64_t cls = ClassOf(e);
         if (!Used(e) || cls <= 0)
@@ -383,6 +468,9 @@ Result<bool> ObjOverLimitation(Db& db, int period, const std::vector<voucher::Vo
         const QString account = e.FAcctID.trimmed();
         const QString currency = e.FCyID.trimmed().isEmpty() ? base : e.FCyID.trimmed();
         const QString item = e.FObjID.trimmed();
+        if (tested.contains(RowKey(account, cls, item, currency)))
+            continue;
+        tested.insert(RowKey(account, cls, item, currency));
         auto row = SeekRow(db, QStringLiteral("DSClsWarning"),
                            QStringLiteral("FClsID = ? AND FObjID = ? AND FAcctID = ? AND FCyID = ? AND FPeriod = ?"),
                            {cls, item, account, currency, period});
@@ -407,10 +495,11 @@ Result<bool> ObjOverLimitation(Db& db, int period, const std::vector<voucher::Vo
         s.cls = cls;
         s.item = item;
         s.currency = currency;
+        s.saved = saved;
         const auto u = UnpostedSums(db, period, s, foreign);
         if (!u)
             return u.error();
-        const Sides mine = SidesOf(e.FDebit, e.FCredit, e.FFcyAmt, foreign);
+        const Sides mine = EntrySides(s, entries, foreign, base);
         AddMovement(f, u->debit + mine.debit, u->credit + mine.credit);
         const auto limits = ReadLimits(**row, kItemTests);
         if (!limits)
@@ -452,13 +541,15 @@ bool BudgetTablesPresent(Db& db) {
 
 }  // namespace
 
-Result<bool> AcctForecast(Db& db, int period, const std::vector<voucher::VoucherEntry>& entries, QString& text) {
+Result<bool> AcctForecast(Db& db, int period, const std::vector<voucher::VoucherEntry>& entries, QString& text,
+                          const voucher::VoucherKey* saved) {
     if (!BudgetTablesPresent(db))
         return false;
     const auto calendar = LoadSetCalendar(db);
     if (!calendar)
         return calendar.error();
     bool any = false;
+    QSet<QString> tested;
     for (const voucher::VoucherEntry& e : entries) {
         if (!Used(e))
             continue;
@@ -472,8 +563,9 @@ Result<bool> AcctForecast(Db& db, int period, const std::vector<voucher::Voucher
                 break;
             code = db::ParentAccountCode(code);
         }
-        if (!budget)
+        if (!budget || tested.contains(code.toUpper()))
             continue;
+        tested.insert(code.toUpper());
         const auto facts = LoadAccountFacts(db, code);
         if (!facts)
             return facts.error();
@@ -484,6 +576,7 @@ Result<bool> AcctForecast(Db& db, int period, const std::vector<voucher::Voucher
         s.account = code;
         s.underAccount = true;
         s.currency = QStringLiteral("*");
+        s.saved = saved;
         const auto u = UnpostedSums(db, period, s, false);
         if (!u)
             return u.error();
@@ -491,7 +584,8 @@ Result<bool> AcctForecast(Db& db, int period, const std::vector<voucher::Voucher
         if (!stored)
             return stored.error();
         Figures f = StartFigures(*stored, pnl, (*facts)->direction);
-        f.balance += u->debit - u->credit + e.FDebit - e.FCredit;
+        const Sides mine = EntrySides(s, entries, false, calendar->baseCurrency);
+        f.balance += u->debit - u->credit + mine.debit - mine.credit;
         const auto& tests = pnl ? kPnlBudgetTests : kBalanceBudgetTests;
         const Money limits[2] = {budget->first, budget->second};
         any |= AddCrossed(tests, limits, f, (pnl ? QStringLiteral("损益科目") : QStringLiteral("科目")) + code, text);
@@ -501,9 +595,14 @@ Result<bool> AcctForecast(Db& db, int period, const std::vector<voucher::Voucher
 
 bool VAcctAlert(Db& db, int period, const std::vector<voucher::VoucherEntry>& entries,
                 const std::function<bool(QString&)>& ask) {
+    return VAcctAlert(db, period, entries, voucher::VoucherKey{voucher::VoucherMode::New, period, {}, 0}, ask);
+}
+
+bool VAcctAlert(Db& db, int period, const std::vector<voucher::VoucherEntry>& entries, const voucher::VoucherKey& saved,
+                const std::function<bool(QString&)>& ask) {
     QString text;
     for (const auto& check : {OverLimitation, ObjOverLimitation, AcctForecast}) {
-        if (!check(db, period, entries, text)) {
+        if (!check(db, period, entries, text, &saved)) {
             // The save goes on, but not unchecked without a word.
             common::ShowInfo(QStringLiteral("账套错误！"));
             return true;
@@ -662,7 +761,8 @@ Result<bool> CheckAcctOver(Db& db, QString& text) {
         Selection s;
         s.account = account;
         s.underAccount = !*detail;
-        s.exactItem = *detail;
+        // A whole-account row of a detail account holds every item of it.
+        s.exactItem = *detail && !(cls == 0 && item == QLatin1String("*"));
         s.itemStar = true;
         s.cls = *detail ? cls : 0;
         s.item = *detail ? item : QStringLiteral("*");
@@ -804,7 +904,8 @@ void InstallSaveWarningCheck() {
         Db* db = db::CurrentDb();
         if (!db)
             return true;
-        return VAcctAlert(*db, window.VchHeader.FPeriod, window.VchEntries,
+        // VoucherToOpen names the voucher the window saves (an edit's stored key).
+        return VAcctAlert(*db, window.VchHeader.FPeriod, window.VchEntries, voucher::VoucherToOpen,
                           [&window](QString& text) { return window.Continue(text); });
     };
     voucher::SetEntryWindowHooks(hooks);

@@ -283,15 +283,81 @@ TEST_F(DecisionLimitTest, SaveTimeLinesPerCrossedLimitAtTheNearestLevel) {
     ASSERT_TRUE(db->exec("UPDATE DSAcctWarning SET FEndDebit = ?", {Raw(400)}).ok());
     QString text;
     EXPECT_FALSE(Found(reports::OverLimitation(*db, 1, {entry("1001", 100, 0)}, text)));  // 1000 and 400: equal passes
+    // Two entries on one account are the voucher's sum on it: one line per limit.
     EXPECT_TRUE(Found(reports::OverLimitation(*db, 1, {entry("1001", 101, 0), entry("1001", 101, 0)}, text)));
-    EXPECT_EQ(text, u("科目1001余额超过上限\r\n科目1001借方发生额超过上限\r\n"
-                      "科目1001余额超过上限\r\n科目1001借方发生额超过上限\r\n"));
+    EXPECT_EQ(text, u("科目1001余额超过上限\r\n科目1001借方发生额超过上限\r\n"));
 
     // A sub-account without a row is tested against its parent's, summed.
     accountLimit("6602", "FPnlEndAmt", 250);
     text.clear();
     EXPECT_TRUE(Found(reports::OverLimitation(*db, 1, {entry("660201", 51, 0)}, text)));
     EXPECT_EQ(text, u("损益科目6602发生额超过上限\r\n"));
+}
+
+// At the save the voucher counts once: its entries together on each limit
+// row (two entries can cross a limit that neither crosses alone), and an
+// edited voucher's saved rows come out of the period's unposted sums, where
+// they stood a second time beside the entries of the window.  A whole-account
+// row of an account kept by customers sees the entries of every customer.
+TEST_F(DecisionLimitTest, SaveTimeSumsTheVoucherPerLimitRowWithoutItsSavedRows) {
+    // 660201 holds 200 posted; 记-3 adds 1,200 unposted.  1122 holds 150.
+    saveVoucher(1, 3, {entry("660201", 600, 0), entry("660201", 600, 0), entry("1001", 0, 1200)});
+    accountLimit("6602", "FPnlEndAmt", 1500);
+    accountLimit("1122", "FEndBal", 200);
+    ASSERT_TRUE(db->exec("INSERT INTO DSScheme VALUES (1, 1)").ok());
+    ASSERT_TRUE(db->exec("INSERT INTO DSAcctForecast VALUES (2024, 1, '6602', 1, 0, ?)", {Raw(1500)}).ok());
+    const voucher::VoucherKey edited{voucher::VoucherMode::Edit, 1, u("记"), 3};
+    const voucher::VoucherKey fresh{voucher::VoucherMode::New, 1, {}, 0};
+    const char* kPnl = "损益科目6602发生额超过上限\r\n";
+    const char* kBudget = "损益科目6602发生额超过预算上限\r\n";
+    const struct {
+        const char* name;
+        voucher::VoucherKey key;
+        std::vector<voucher::VoucherEntry> entries;
+        const char* accounts;  // OverLimitation's lines
+        const char* budgets;   // AcctForecast's lines
+    } cases[] = {
+        {"edited_voucher_saved_unchanged", edited,
+         {entry("660201", 600, 0), entry("660201", 600, 0), entry("1001", 0, 1200)}, "", ""},
+        {"edited_voucher_raised", edited,
+         {entry("660201", 600, 0), entry("660201", 800, 0), entry("1001", 0, 1400)}, kPnl, kBudget},
+        {"new_entries_crossing_together", fresh, {entry("660201", 60, 0), entry("660201", 60, 0)}, kPnl, kBudget},
+        {"new_entries_reaching_the_limit", fresh, {entry("660201", 50, 0), entry("660201", 50, 0)}, "", ""},
+        {"whole_account_row_sees_the_customers", fresh, {customerEntry("1122", "001", 100, 0)},
+         "科目1122余额超过上限\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString accounts, budgets;
+        EXPECT_TRUE(reports::OverLimitation(*db, 1, c.entries, accounts, &c.key).ok());
+        EXPECT_EQ(accounts, u(c.accounts));
+        EXPECT_TRUE(reports::AcctForecast(*db, 1, c.entries, budgets, &c.key).ok());
+        EXPECT_EQ(budgets, u(c.budgets));
+        // The alert of the save, told which voucher it saves, asks with them.
+        QString asked;
+        EXPECT_TRUE(reports::VAcctAlert(*db, 1, c.entries, c.key, [&asked](QString& text) {
+            asked = text;
+            return true;
+        }));
+        EXPECT_EQ(asked, u(c.accounts) + u(c.budgets));
+    }
+
+    // An item row: two entries of one customer together, of another apart.
+    ASSERT_TRUE(db->exec("INSERT INTO DSClsWarning (FClsID, FObjID, FAcctID, FCyID, FPeriod, FEndBal) VALUES (1, "
+                         "'001', '1122', 'RMB', 1, ?)",
+                         {Raw(180)})
+                    .ok());
+    QString items;
+    EXPECT_TRUE(Found(reports::ObjOverLimitation(
+        *db, 1, {customerEntry("1122", "001", 45, 0), customerEntry("1122", "002", 500, 0), customerEntry("1122", "001", 45, 0)},
+        items, &fresh)));
+    EXPECT_EQ(items, u("科目1122的核算项目-甲公司余额超过上限\r\n"));
+
+    // The check of the unposted vouchers counts every customer on the
+    // whole-account row too.
+    saveVoucher(1, 4, {customerEntry("1122", "002", 100, 0), entry("6001", 0, 100)}, 4);
+    EXPECT_TRUE(reports::CheckUnpostedLimits(*db).valueOr(u("failed")).contains(
+        u("科目1122在2024年1月4日记4号凭证余额超过上限\r\n")));
 }
 
 TEST_F(DecisionLimitTest, ItemAndBudgetLines) {
@@ -526,6 +592,26 @@ TEST_F(WarningEntryWindowTest, SaveAsksWithTheLinesAndTheAnswerDecides) {
     yes = true;
     w->runTool("Save");
     EXPECT_EQ(vouchers(), before + 1) << ui.prompts().join("|").toStdString();
+    voucher::SetAcctLimitMsgAnswerer(previous);
+}
+
+// Saving an edited voucher asks nothing when the voucher stays within the
+// limit: its saved rows are not counted beside the window's entries.
+TEST_F(WarningEntryWindowTest, AnEditedVoucherSavedWithinItsLimitAsksNothing) {
+    saveVoucher(1, 3, {entry("660201", 600, 0), entry("660201", 600, 0), entry("1001", 0, 1200)});
+    accountLimit("6602", "FPnlEndAmt", 1500);
+    voucher::AccountAlertOn = true;
+    int asked = 0;
+    auto previous = voucher::SetAcctLimitMsgAnswerer([&](voucher::frmAcctLimitMsg& dialog) {
+        ++asked;
+        dialog.cmdNo->click();
+    });
+    OpenVoucherWindow(w, *db, {voucher::VoucherMode::Edit, 1, u("记"), 3});
+    type(w->txtExp[0], u("差旅费"));
+    w->runTool("Save");
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(w->IsModified()) << ui.prompts().join("|").toStdString();
+    EXPECT_TRUE(db->scalar("SELECT FExp FROM GLVch WHERE FNum = 3 AND FEntryID = 0")->toText().endsWith(u("差旅费")));
     voucher::SetAcctLimitMsgAnswerer(previous);
 }
 
