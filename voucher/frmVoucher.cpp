@@ -25,6 +25,7 @@
 #include "voucher/entry_cells/account_name_box.h"
 #include "voucher/entry_hooks.h"
 #include "voucher/frmVoucher_support.h"
+#include "voucher/store/voucher_lookups.h"
 #include "voucher/store/voucher_numbering.h"
 #include "voucher/store/voucher_settings.h"
 #include "voucher/store/voucher_store.h"
@@ -686,6 +687,11 @@ bool frmVoucher::loadVoucherWindow() {
             q->bindAll(params);
             (void)q->forEach([&] { m_auditList.emplace_back(q->getText(0), int(q->getInt(1))); });
         }
+        // Nor those with an account the user may not use, as the journal
+        // leaves them out.
+        std::erase_if(m_auditList, [&](const std::pair<QString, int>& v) {
+            return !ForbiddenVoucherText(m_db, period, v.first, v.second).isEmpty();
+        });
         if (m_auditList.empty()) {
             common::ShowInfo(QStringLiteral("没有需要审核的凭证！"));
             return false;

@@ -14,6 +14,7 @@
 #include "platform/entry_form/date_box.h"
 #include "platform/entry_form/integer_box.h"
 #include "voucher/journal/dlgVchGoto.h"
+#include "voucher/store/voucher_lookups.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -130,6 +131,17 @@ void frmVoucher::NavigateVoucher(int direction) {
         // Before the first or past the last: nothing moves, nothing reloads.
         if (pos < 0 || pos >= count)
             return;
+        // Rights or the voucher may have changed since the walk was listed:
+        // the voucher is asked again, and one refused leaves the walk.
+        const QString refused = ForbiddenVoucherText(m_db, VoucherToOpen.FPeriod, m_auditList[pos].first,
+                                                     m_auditList[pos].second);
+        if (!refused.isEmpty()) {
+            common::ShowInfo(refused);
+            m_auditList.erase(m_auditList.begin() + pos);
+            if (pos < m_auditPos)
+                --m_auditPos;
+            return;
+        }
         m_auditPos = pos;
         VoucherToOpen.FGroup = m_auditList[pos].first;
         VoucherToOpen.FNum = m_auditList[pos].second;

@@ -148,21 +148,27 @@ Result<bool> HasModuleVoucher(Db& db, int period, const QString& module) {
 QString ForbiddenVoucherText(Db& db, int period, const QString& group, int number) {
     if (!admin::AcctRightsOn)
         return QString();
+    QString key = QString::fromUtf8("在第") + QString::number(period) + QString::fromUtf8("期 ");
+    if (!group.trimmed().isEmpty())
+        key += group + QString::fromUtf8("字");
+    key += QString::fromUtf8("第") + QString::number(number) + QString::fromUtf8("号凭证中");
+    // Accounts that cannot be read cannot be shown to be allowed: the
+    // voucher is refused, never let through.
+    const QString unread = key + QString::fromUtf8("的科目无法读取，不能确认您有权使用。");
     auto q = db.prepare(QStringLiteral("SELECT FAcctID FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? "
                                        "ORDER BY FEntryID"));
     if (!q)
-        return QString();
+        return unread;
     q->bindAll({period, group, number});
-    while (q->next().valueOr(false)) {
-        if (!admin::HasAccountRight(q->getText(0))) {
-            QString text = QString::fromUtf8("在第") + QString::number(period) + QString::fromUtf8("期 ");
-            if (!group.trimmed().isEmpty())
-                text += group + QString::fromUtf8("字");
-            return text + QString::fromUtf8("第") + QString::number(number) +
-                   QString::fromUtf8("号凭证中有您无权使用的科目。");
-        }
+    while (true) {
+        auto more = q->next();
+        if (!more)
+            return unread;
+        if (!*more)
+            return QString();
+        if (!admin::HasAccountRight(q->getText(0)))
+            return key + QString::fromUtf8("有您无权使用的科目。");
     }
-    return QString();
 }
 
 }  // namespace qb::voucher

@@ -39,8 +39,10 @@ QString EntryAccountFullName(Db& db, const VoucherEntry& entry, const QString& i
 // With account rights on, the refusal "在第<period>期 <word>字第<num>号凭证中
 // 有您无权使用的科目。" (no word part for a blank word) when an entry of the
 // voucher is on an account the logged-on user may not use; empty when the
-// voucher may be opened (also when it is gone).  Every road that opens a
-// voucher by its key (drill-downs, the voucher window's walk, go-to) asks it.
+// voucher may be opened (also when it is gone).  A voucher whose accounts
+// cannot be read (a database error) is refused too, with "…凭证中的科目无法
+// 读取，不能确认您有权使用。".  Every road that opens a voucher by its key
+// (drill-downs, the voucher window's walks, go-to) asks it.
 QString ForbiddenVoucherText(Db& db, int period, const QString& group, int number);
 
 // The account exists and is marked as a bank account (FIsBankAc or FBank of
