@@ -4,8 +4,10 @@
 
 #include "common/pickers.h"
 #include "common/ui_service.h"
+#include "contacts/openitems/init_trans_store.h"
 #include "db/current_db.h"
 #include "db/gloptions.h"
+#include "opening/init_open_items.h"
 #include "platform/entry_form/amount_box.h"
 #include "platform/entry_form/integer_box.h"
 #include "tests/voucher/store_fixture.h"
@@ -88,14 +90,31 @@ protected:
                              {number, account, trans, debit + credit, debit, credit, voided, due})
                         .ok());
     }
-    void storeOpenItem(const QString& trans, Money debit, Money credit, bool due = false) {
-        static int serial = 0;
-        auto r = db->exec("INSERT INTO GLTrans (FAcctID, FClsID, FObjID, FCustID, FDeptID, FEmplID, FCyID, "
-                             "FTransID, FDate, FSerialNum, FDebit, FCredit, FDebitFor, FCreditFor, FBaseCyBal, FDue) "
-                             "VALUES ('1122', 1, 'C0101', 'C0101', '*', '*', 'RMB', ?, '2023-12-31', ?, ?, ?, ?, ?, "
-                             "?, ?)",
-                             {trans, ++serial, debit, credit, debit, credit, debit - credit, due});
-        ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
+    // An opening open item of 1122 / C0101 as the opening open-item dialog
+    // saves it, then the account's opening balances summed again from its
+    // open items as the dialog's close does (which writes each business's
+    // running balances); `due` marks it written off as the write-off does.
+    void storeOpenItem(const QString& trans, Money debit, Money credit, bool due = false,
+                       const QDate& date = QDate(2023, 12, 31)) {
+        contacts::InitTransRecord rec;
+        rec.acct = QStringLiteral("1122");
+        rec.cls = 1;
+        rec.obj = rec.cust = QStringLiteral("C0101");
+        rec.cy = QStringLiteral("RMB");
+        rec.transId = trans;
+        rec.date = date;
+        rec.serial = contacts::NextInitTransSerial(*db, rec);
+        rec.exp = QStringLiteral("期初");
+        rec.debit = rec.debitBase = debit;
+        rec.credit = rec.creditBase = credit;
+        rec.bal = rec.balBase = debit - credit;  // as the dialog stores them
+        ASSERT_EQ(contacts::SaveInitTrans(*db, rec, nullptr), contacts::InitTransSaveOutcome::Saved);
+        ASSERT_TRUE(opening::SumInitTransToBalances(*db, rec.acct, rec.cy)) << ui.prompts().join("|").toStdString();
+        if (due) {
+            ASSERT_TRUE(db->exec("UPDATE GLTrans SET FDue = 1 WHERE FTransID = ? AND FSerialNum = ? AND FDate = ?",
+                                 {trans, rec.serial, date})
+                            .ok());
+        }
     }
 
     std::unique_ptr<frmVoucher> w;
@@ -265,6 +284,74 @@ TEST_F(EntryFieldsTest, EnterOnABusinessNumberSettlesItsOpenItem) {
     type(w->txtTransID[1], "T2");
     enter();
     EXPECT_EQ(w->txtDebit[1]->value(), Money::units(300));
+}
+
+// The open balance a business number fills in is what its open items come
+// to.  The opening sums write each row's running balance (B1 runs 200,
+// 1,200, 800, 850, 880): the rows' own amounts add up, not those.  Two
+// rows of the same amount both count.  A saved voucher being edited does
+// not count its own lines, which it is settling again.
+TEST_F(EntryFieldsTest, EnterOnABusinessNumberFillsWhatItsOpenItemsComeTo) {
+    struct Item {
+        const char* trans;
+        int day, debit, credit;
+    };
+    for (const Item& i : {Item{"B1", 1, 200, 0}, Item{"B1", 5, 1000, 0}, Item{"B1", 10, 0, 400}, Item{"B1", 15, 50, 0},
+                          Item{"B1", 20, 30, 0}, Item{"B2", 1, 0, 100}, Item{"B2", 2, 0, 100}})
+        storeOpenItem(QString::fromLatin1(i.trans), Money::units(i.debit), Money::units(i.credit), false,
+                      QDate(2023, 12, i.day));
+    ASSERT_EQ(count("SELECT COUNT(*) FROM GLTrans WHERE FTransID = 'B1' AND FBaseCyBal = ?", {Money::units(850)}), 1);
+    voucher::OpenItemKey key;
+    key.acctId = "1122";
+    key.classId = 1;
+    key.objId = "C0101";
+    key.cyId = "RMB";
+    const auto balanceOf = [&](const char* trans) {
+        key.transId = QString::fromLatin1(trans);
+        auto sums = voucher::OpenItemBalance(*db, key);
+        EXPECT_TRUE(sums.ok()) << trans;
+        return sums ? sums->base : Money();
+    };
+    EXPECT_EQ(balanceOf("B1"), Money::units(880));
+    EXPECT_EQ(balanceOf("B2"), -Money::units(200));
+    // The opening data of the customer is the sum of its open items.
+    EXPECT_EQ(db->scalar("SELECT FBal FROM GLInitBal WHERE FAcctID = '1122' AND FClsID = 1 AND FObjID = 'C0101' "
+                         "AND FCyID = 'RMB'")
+                  ->toMoney(),
+              balanceOf("B1") + balanceOf("B2"));
+    auto list = voucher::ListOpenItems(*db, key);
+    ASSERT_TRUE(list.ok());
+    ASSERT_EQ(list->size(), 2u);
+    EXPECT_EQ((*list)[0].balance.base, Money::units(880));
+    EXPECT_EQ((*list)[1].balance.base, -Money::units(200));
+
+    // 记1 collects 400 of B1.
+    {
+        setPref("fModifyVchNum", true);
+        auto h = header(QStringLiteral("记"), 1);
+        auto c = entry("1122", {}, Money::units(400));
+        c.FClsID = 1;
+        c.FObjID = c.FCustID = QStringLiteral("C0101");
+        c.FTransID = QStringLiteral("B1");
+        std::vector<voucher::VoucherEntry> e = {c, entry("100201", Money::units(400), {})};
+        ASSERT_EQ(save(VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
+        setPref("fModifyVchNum", false);
+    }
+    EXPECT_EQ(balanceOf("B1"), Money::units(480));
+    openNew();
+    type(w->txtExp[0], QStringLiteral("收款"));
+    type(w->txtAcctID[0], "1122");
+    type(w->txtObjID[0], "C0101");
+    type(w->txtTransID[0], "B1");
+    enter();
+    EXPECT_EQ(w->txtCredit[0]->value(), Money::units(480));
+    CloseVoucherWindow(w);
+
+    OpenVoucherWindow(w, *db, {VoucherMode::Edit, 1, QStringLiteral("记"), 1});
+    ClickInto(w->txtTransID[0]);
+    enter();
+    EXPECT_EQ(w->txtCredit[0]->value(), Money::units(880));
+    EXPECT_EQ(w->CurEntry.FCredit, Money::units(880));
 }
 
 // F2 in the summary, account, item and business-number cells and in the

@@ -655,10 +655,17 @@ void frmVoucher::enterOnBusinessNumber(int r) {
     OpenItemSums sums;
     if (!text.isEmpty()) {
         const AccountFacts a = readAccount(m_db, CurEntry.FAcctID);
-        const OpenItemKey key =
+        OpenItemKey key =
             openItemKeyOf(CurEntry, a.multiClass, a.classId, a.multiClass ? txtCustID->text() : QString(),
                           a.multiClass ? txtDeptID->text() : QString(), a.multiClass ? txtEmplID->text() : QString(),
                           text);
+        // An edited voucher's own stored lines are the ones being settled
+        // again: they do not count.
+        if (VoucherToOpen.mode == VoucherMode::Edit) {
+            key.skipPeriod = VoucherToOpen.FPeriod;
+            key.skipGroup = VoucherToOpen.FGroup;
+            key.skipNum = VoucherToOpen.FNum;
+        }
         // A failing read counts as no open item.
         if (auto read = OpenItemBalance(m_db, key))
             sums = *read;

@@ -30,6 +30,11 @@ struct OpenItemKey {
     QString emplId;
     QString cyId;
     QString transId;
+    // The stored voucher the window is editing: its lines do not count, as
+    // the window holds them and its save replaces them.  skipNum 0: none.
+    int skipPeriod = 0;
+    QString skipGroup;
+    int skipNum = 0;
 };
 
 struct OpenItemSums {
@@ -38,8 +43,12 @@ struct OpenItemSums {
 };
 
 // The balance of the business number: the sum over the voucher lines and
-// the opening open items (a GLTrans row whose values equal a voucher
-// group's sums counts once).
+// the open items of GLTrans, each counted once.  A GLTrans row counts its
+// own amount in its currency (its debit minus credit; a row holding a
+// balance alone, its balance), and in the base currency its own amount
+// when it is in the base currency, else the step of the running base
+// balance FBaseCyBal that the year-end carry and the opening sums write
+// from the row before it (of the same business, by date and serial).
 Result<OpenItemSums> OpenItemBalance(Db& db, const OpenItemKey& key);
 
 // One open item of the list: its business number and item codes ("*" when
