@@ -238,13 +238,9 @@ Result<void> AgingReport::build(Db& db, Db& temp, std::int32_t key, const AgingF
                             .arg(keys("v"), ItemDebitSql(QStringLiteral("v")), ItemCreditSql(QStringLiteral("v")),
                                  cond("v"));
     const QString trans =
-        QStringLiteral("SELECT %1, t.FDate, COALESCE(t.FSerialNum, 0), '', 0, 0, "
-                       "CASE WHEN COALESCE(t.FBal, 0) > 0 AND COALESCE(t.FDebit, 0) - COALESCE(t.FCredit, 0) = 0 "
-                       "THEN t.FBal ELSE COALESCE(t.FDebit, 0) END, "
-                       "CASE WHEN COALESCE(t.FBal, 0) < 0 AND COALESCE(t.FDebit, 0) - COALESCE(t.FCredit, 0) = 0 "
-                       "THEN -t.FBal ELSE COALESCE(t.FCredit, 0) END, COALESCE(t.FBal, 0), t.FBaseCyBal, 1 "
-                       "FROM GLTrans t%2")
-            .arg(keys("t"), cond("t"));
+        QStringLiteral("SELECT %1, t.FDate, COALESCE(t.FSerialNum, 0), '', 0, 0, %3, %4, COALESCE(t.FBal, 0), "
+                       "t.FBaseCyBal, 1 FROM GLTrans t%2")
+            .arg(keys("t"), cond("t"), OpeningDebitSql(QStringLiteral("t")), OpeningCreditSql(QStringLiteral("t")));
     auto bind = [&](Query& q, bool withBase) {
         q.bind(QStringLiteral(":plen"), int(filter.acct.size()));
         q.bind(QStringLiteral(":acct"), filter.acct);
@@ -285,8 +281,10 @@ Result<void> AgingReport::build(Db& db, Db& temp, std::int32_t key, const AgingF
         const QDate date = q->getDate(8);
         const Money debit = q->getMoney(13), credit = q->getMoney(14);
         const bool opening = q->getInt(17) == 1;
-        // The amount in the line's own currency, and in base currency.
-        const Money own = opening ? (!debit.isZero() ? debit : -credit) : debit - credit;
+        // The amount in the line's own currency, and in base currency.  An
+        // opening row after its business's first adds its debit less its
+        // credit, nothing when it has neither.
+        const Money own = debit - credit;
         Money baseAmount;
         if (!opening) {
             baseAmount = q->getMoney(15);

@@ -42,6 +42,38 @@ QString ItemCreditSql(const QString& a) {
         .arg(a);
 }
 
+namespace {
+
+// No earlier opening row of the same business (the key of GLTrans, so the
+// primary key finds it): the row is its business's first.
+QString firstOpeningRowSql(const QString& a) {
+    return QStringLiteral("NOT EXISTS (SELECT 1 FROM GLTrans p WHERE p.FAcctID = %1.FAcctID AND p.FClsID = %1.FClsID "
+                          "AND p.FObjID = %1.FObjID AND p.FCustID = %1.FCustID AND p.FDeptID = %1.FDeptID AND "
+                          "p.FEmplID = %1.FEmplID AND p.FCyID = %1.FCyID AND p.FTransID = %1.FTransID AND "
+                          "(p.FDate < %1.FDate OR (p.FDate = %1.FDate AND p.FSerialNum < %1.FSerialNum)))")
+        .arg(a);
+}
+
+}  // namespace
+
+QString OpeningDebitSql(const QString& a) {
+    return QStringLiteral("(CASE WHEN COALESCE(%1.FBal, 0) > 0 AND COALESCE(%1.FDebit, 0) - COALESCE(%1.FCredit, 0) "
+                          "= 0 AND %2 THEN %1.FBal ELSE COALESCE(%1.FDebit, 0) END)")
+        .arg(a, firstOpeningRowSql(a));
+}
+
+QString OpeningCreditSql(const QString& a) {
+    return QStringLiteral("(CASE WHEN COALESCE(%1.FBal, 0) < 0 AND COALESCE(%1.FDebit, 0) - COALESCE(%1.FCredit, 0) "
+                          "= 0 AND %2 THEN -%1.FBal ELSE COALESCE(%1.FCredit, 0) END)")
+        .arg(a, firstOpeningRowSql(a));
+}
+
+QString OpeningBalanceSql(const QString& a) {
+    return QStringLiteral("(CASE WHEN %2 THEN COALESCE(%1.FBal, 0) ELSE COALESCE(%1.FDebit, 0) - "
+                          "COALESCE(%1.FCredit, 0) END)")
+        .arg(a, firstOpeningRowSql(a));
+}
+
 QString BaseCurrencyOf(Db& db) {
     auto v = db.scalar(QStringLiteral("SELECT FBaseCy FROM GLPref"));
     return v ? v->toText().trimmed() : QString();

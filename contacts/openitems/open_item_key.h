@@ -50,6 +50,20 @@ QString ZeroSql(const QString& column);
 QString ItemDebitSql(const QString& alias);
 QString ItemCreditSql(const QString& alias);
 
+// Opening rows (GLTrans) of one business: the first, by date and serial,
+// carries the business's balance in FBal, alone when its debit equals its
+// credit (an opening entered as a balance); each later row counts its
+// debit less its credit, while its FBal is the balance run on to it (the
+// year-end, the opening sums and the imports write it so).  A later row
+// with neither debit nor credit, such as a carried exchange difference,
+// adds nothing.  The debit and credit an opening row of alias `alias` is
+// read with, FBal on its side for the first row of equal sides.
+QString OpeningDebitSql(const QString& alias);
+QString OpeningCreditSql(const QString& alias);
+// The balance an opening row brings when it begins a run: FBal for the
+// business's first row, else its debit less its credit.
+QString OpeningBalanceSql(const QString& alias);
+
 // The base currency of the set (GLPref.FBaseCy, trimmed).
 QString BaseCurrencyOf(Db& db);
 

@@ -106,16 +106,14 @@ Result<void> OpenItemList::buildEnabled() {
                        "COALESCE(v.FNum, 0), COALESCE(v.FEntryID, 0), v.FExp, %3, %4, 0 FROM GLVch v%5%6 "
                        "AND COALESCE(v.FDeleted, 0) = 0 "
                        "UNION ALL SELECT %7, COALESCE(t.FQty, 0), %8, t.FDate, t.FSerialNum, '', 0, 0, t.FExp, "
-                       "CASE WHEN COALESCE(t.FBal, 0) > 0 AND COALESCE(t.FDebit, 0) - COALESCE(t.FCredit, 0) = 0 "
-                       "THEN t.FBal ELSE COALESCE(t.FDebit, 0) END, "
-                       "CASE WHEN COALESCE(t.FBal, 0) < 0 AND COALESCE(t.FDebit, 0) - COALESCE(t.FCredit, 0) = 0 "
-                       "THEN -t.FBal ELSE COALESCE(t.FCredit, 0) END, 1 FROM GLTrans t%9 "
+                       "%10, %11, 1 FROM GLTrans t%9 "
                        "ORDER BY 1 COLLATE NOCASE, 2, 3 COLLATE NOCASE, 4 COLLATE NOCASE, 5 COLLATE NOCASE, "
                        "6 COLLATE NOCASE, 7 COLLATE NOCASE, 9 COLLATE NOCASE, 10, 11, 12, 13, 14")
             .arg(keys("v"), StarSql(QStringLiteral("v.FTransID")), ItemDebitSql(QStringLiteral("v")),
                  ItemCreditSql(QStringLiteral("v")), where("v"),
                  f.writeOff ? QStringLiteral(" AND COALESCE(v.FPosted, 0) <> 0") : QString(), keys("t"),
-                 StarSql(QStringLiteral("t.FTransID")), where("t"));
+                 StarSql(QStringLiteral("t.FTransID")), where("t"))
+            .arg(OpeningDebitSql(QStringLiteral("t")), OpeningCreditSql(QStringLiteral("t")));
     auto q = m_db.prepare(sql);
     if (!q)
         return q.error();
@@ -192,14 +190,11 @@ Result<void> OpenItemList::buildEnabled() {
             }
             summary->reset();
         }
-        // The row's own balance: an opening row's signed amount, a voucher
-        // line's debit minus credit.
-        const Money own = opening ? (!r.debit.isZero() ? r.debit : -r.credit) : r.debit - r.credit;
+        // The balance runs on by every row's debit less credit, a line
+        // that moves nothing in the item's currency (an exchange difference
+        // of a foreign item) included: it leaves the balance as it was.
         const Money move = r.debit - r.credit;
-        if (first || move.isZero())
-            r.bal = own;
-        else
-            r.bal = prev.bal + move;
+        r.bal = first ? move : prev.bal + move;
         const Money running = r.bal;
         if (f.sumByTransNo) {
             if (!first && !SameCode(*r.transId, *prev.transId)) {

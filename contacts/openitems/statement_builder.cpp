@@ -160,8 +160,12 @@ public:
         if (exp.trimmed().isEmpty() && !l.opening)
             exp = earlierSummary(period, l.group, l.num, l.entry);
         // A business's first line brings its opening balance: an opening
-        // row without amounts carries it in FBal alone.  Sorted by date the
-        // run goes on across businesses, so a business may start inside it.
+        // row without amounts carries it in FBal alone, when it is the
+        // business's first opening row (a later one's FBal is the balance
+        // run on to it, read as its debit less credit: written-off lines
+        // before it left out, it is the first line shown).  Sorted by date
+        // the run goes on across businesses, so a business may start
+        // inside it.
         const bool firstOfBusiness = !m_businesses.contains(l.trans.toCaseFolded());
         if (firstOfBusiness)
             m_businesses.insert(l.trans.toCaseFolded());
@@ -354,8 +358,8 @@ Result<StatementBuild> BuildContactStatement(Db& db, Db& temp, std::int32_t key,
     const QString transCols =
         keyColumns(QStringLiteral("t")) +
         QStringLiteral(", COALESCE(t.FQty, 0), %1, t.FDate, COALESCE(t.FSerialNum, 0), '', 0, 0, t.FExp, "
-                       "COALESCE(t.FDebit, 0), COALESCE(t.FCredit, 0), COALESCE(t.FBal, 0), 1")
-            .arg(StarSql(QStringLiteral("t.FTransID")));
+                       "COALESCE(t.FDebit, 0), COALESCE(t.FCredit, 0), %2, 1")
+            .arg(StarSql(QStringLiteral("t.FTransID")), OpeningBalanceSql(QStringLiteral("t")));
     const QString order = f.byBusiness ? QStringLiteral("9 COLLATE NOCASE, 10") : QStringLiteral("10, 9 COLLATE NOCASE");
     auto count = db.prepare(QStringLiteral("SELECT (SELECT COUNT(*) FROM GLVch v%1) + (SELECT COUNT(*) FROM GLTrans t%2)")
                                 .arg(vchWhere, transWhere));

@@ -76,7 +76,7 @@ TEST_F(ListBuilder, RunningBalanceRunsOverTheListAndRestartsPerBusinessWithSubto
     EXPECT_EQ(temp->scalar("SELECT COUNT(*) FROM GLShowTrans WHERE FUID = 9")->toInt(), 0);
 }
 
-TEST_F(ListBuilder, EqualSidesTakeTheirOwnBalanceAndOpeningBalancesShowOnTheirSide) {
+TEST_F(ListBuilder, OpeningBalancesShowOnTheirSideAndTheBalanceRunsOn) {
     opening("1122", "001", "A", QDate(2023, 12, 31), 1, 0, 0, -300, u("余额"));
     voucher(1, 1, 1, {L("1122", 100, 0, "B", "001").summary("x")});
     voucher(1, 2, 2, {L("1122", 0, 40, "B", "001").summary("y")});
