@@ -271,8 +271,11 @@ constexpr const char* kSetColumns =
 
 // The opening open items of an account switched to open items: one row per
 // item and currency of its opening balances, from GLInitBal before the set
-// is enabled, else from the year's first period in GLBal.  The number of
-// rows written and the period whose balances were taken.
+// is enabled, else from GLBal at the first period the set holds vouchers
+// of: the year's first, or in the year the set started, its start period
+// (a set started in the middle of its year has no vouchers of the periods
+// before, so the year's opening would leave their movements out).  The
+// number of rows written and the period whose balances were taken.
 struct OpeningTrans {
     int rows = 0;
     int period = 1;
@@ -283,16 +286,14 @@ Result<OpeningTrans> writeOpeningOpenItems(Db& db, const AccountRecord& a) {
     const bool enabled = db::GetPrefOfDatabase(db, 37).toBool();
     const int currentYear = int(db::GetPrefOfDatabase(db, 5).toInt());
     const QString baseCy = db::GetPrefOfDatabase(db, 19).toText().trimmed();
+    const int startYear = int(db::GetPrefOfDatabase(db, 3).toInt());
+    const int startPeriod = std::max(1, int(db::GetPrefOfDatabase(db, 4).toInt()));
     QDate date;
-    if (enabled) {
-        out.period = 1;
-        date = db::PeriodDate(db, currentYear, 1, 1);
-    } else {
-        const int startYear = int(db::GetPrefOfDatabase(db, 3).toInt());
-        const int startPeriod = std::max(1, int(db::GetPrefOfDatabase(db, 4).toInt()));
-        out.period = startYear == currentYear ? startPeriod : 1;
+    out.period = startYear == currentYear ? startPeriod : 1;
+    if (enabled)
+        date = db::PeriodDate(db, currentYear, out.period, 1);
+    else
         date = db::PeriodDate(db, startYear > 0 ? startYear : currentYear, startPeriod, 1);
-    }
     if (!date.isValid())
         return Error::data(u8("无法确定期初往来业务的日期。"));
 
@@ -340,14 +341,14 @@ Result<OpeningTrans> writeOpeningOpenItems(Db& db, const AccountRecord& a) {
                                            "(SELECT x.FBegBal FROM GLBal x WHERE x.FPeriod = b.FPeriod AND "
                                            "x.FAcctID = b.FAcctID AND x.FClsID = b.FClsID AND x.FObjID = b.FObjID AND "
                                            "x.FCyID = b.FCyID AND x.FBase <> 0) "
-                                           "FROM GLBal b WHERE b.FPeriod = 1 AND b.FAcctID = ? AND b.FCyID <> '*' AND "
+                                           "FROM GLBal b WHERE b.FPeriod = ? AND b.FAcctID = ? AND b.FCyID <> '*' AND "
                                            "b.FBase = 0 AND ") +
                             QString(filter).replace(QStringLiteral("FClsID"), QStringLiteral("b.FClsID"))
                                 .replace(QStringLiteral("FObjID"), QStringLiteral("b.FObjID")) +
                             QStringLiteral(" ORDER BY b.FClsID, b.FObjID, b.FCyID"));
         if (!q)
             return q.error();
-        Params p{a.code};
+        Params p{out.period, a.code};
         p.insert(p.end(), filterParams.begin(), filterParams.end());
         q->bindAll(p);
         auto walked = q->forEach([&] {

@@ -2,16 +2,19 @@
 // changing (the change of code, the attributes an account in use keeps),
 // deleting, and the switch to open items.
 
+#include "admin/account_set.h"
 #include "admin/key_lock.h"
 #include "basedata/account_maintenance.h"
 #include "basedata/contact_balances_hook.h"
 #include "basedata/item_maintenance.h"
 #include "contacts/openitems/contact_balances.h"
 #include "db/account_codes.h"
+#include "db/current_db.h"
 #include "opening/init_enable.h"
 #include "opening/init_item_balance.h"
 #include "opening/init_rebuild.h"
 #include "opening/init_rows.h"
+#include "tests/admin/test_set.h"
 #include "tests/basedata/maintenance_fixture.h"
 #include "tests/support/quiet_enabling.h"
 
@@ -304,6 +307,85 @@ TEST_F(OpenItemSwitch, AFailingFlagRebuildUndoesTheSwitch) {
     EXPECT_FALSE(switched.ok());
     EXPECT_EQ(count("SELECT coalesce(FTrans, 0) FROM GLAcct WHERE FAcctID = '1122'"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM GLTrans"), 0);
+}
+
+// A set started in period 4 of 2024, enabled with an opening of 500.00 for
+// C01 on 1122 after a year-to-date debit of 300.00 and credit of 100.00:
+// its year began at 300.00.  The set holds no voucher of periods 1 to 3,
+// so the open items of 1122 start from the opening of period 4.
+class MidYearOpenItemSwitch : public test::AdminFixture {
+protected:
+    void SetUp() override {
+        AdminFixture::SetUp();
+        admin::NewAccountSetPlan plan = test::TestSetPlan(-1);
+        plan.startPeriod = 4;
+        file = path("midyear.AIS");
+        ASSERT_TRUE(test::CreateSetAsManager(file, plan)) << ui.prompts().join("|").toStdString();
+        ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
+        db = db::CurrentDb();
+        AccountRecord r = **ReadAccount(*db, "1122");
+        r.classId = 1;
+        ASSERT_TRUE(ModifyAccount(*db, "1122", r).ok());
+        ItemRecord c;
+        c.classId = 1;
+        c.code = "C01";
+        c.name = u8s("华东公司");
+        ASSERT_TRUE(AddItem(*db, c).ok());
+        ASSERT_TRUE(opening::RebuildInitBalances(*db)) << ui.prompts().join("|").toStdString();
+        opening::ItemBalLine line;
+        line.acct = "1122";
+        line.cls = 1;
+        line.obj = "C01";
+        line.cy = "RMB";
+        line.balFor = Money::units(500);
+        line.debitFor = Money::units(300);
+        line.creditFor = Money::units(100);
+        ASSERT_TRUE(opening::SaveItemBalances(*db, "1122", "RMB", {line}).saved) << ui.prompts().join("|").toStdString();
+        opening::InitRow capital;
+        capital.v[opening::kBal] = Money::units(-500);
+        capital.v[opening::kDebit] = Money::units(100);
+        capital.v[opening::kCredit] = Money::units(300);
+        for (const char* cy : {"RMB", "*"})
+            ASSERT_TRUE(opening::StoreInitRow(*db, "GLInitBal", {"4001", 0, "*", QString::fromLatin1(cy)}, capital).ok());
+        ui.clearRecords();
+    }
+    void TearDown() override {
+        admin::DetachAccountSet();
+        AdminFixture::TearDown();
+    }
+    Money money(const QString& sql) { return db->scalar(sql)->toMoney(); }
+    Db* db = nullptr;
+    QString file;
+};
+
+// Before and after enabling, the opening open item is the balance the set
+// started with (period 4's opening, dated its first day), never the
+// balance its year began with.
+void SwitchWritesTheStartPeriodsOpening(Db& db) {
+    AccountRecord r = **ReadAccount(db, "1122");
+    r.trans = true;
+    const Result<void> switched = ModifyAccount(db, "1122", r);
+    ASSERT_TRUE(switched.ok()) << switched.error().text.toStdString();
+    EXPECT_EQ(db.scalar("SELECT group_concat(FCustID || '/' || FDate || '/' || FBal, '|') FROM GLTrans")->toText().toStdString(),
+              "C01/2024-04-01/5000000");
+}
+
+TEST_F(MidYearOpenItemSwitch, BeforeEnablingTheOpeningIsThatOfTheStartPeriod) {
+    SwitchWritesTheStartPeriodsOpening(*db);
+}
+
+TEST_F(MidYearOpenItemSwitch, AfterEnablingTheOpeningIsThatOfTheStartPeriod) {
+    QuietEnabling reporter;
+    ASSERT_TRUE(opening::EnableAccountSet(*db, reporter)) << reporter.message.toStdString()
+                                                           << ui.prompts().join("|").toStdString();
+    // Enabling wrote the year's start into period 1, the opening into 4.
+    ASSERT_EQ(money("SELECT FBegBal FROM GLBal WHERE FPeriod = 1 AND FAcctID = '1122' AND FClsID = 1 AND "
+                    "FObjID = 'C01' AND FCyID = 'RMB' AND FBase = 0"),
+              Money::units(300));
+    ASSERT_EQ(money("SELECT FBegBal FROM GLBal WHERE FPeriod = 4 AND FAcctID = '1122' AND FClsID = 1 AND "
+                    "FObjID = 'C01' AND FCyID = 'RMB' AND FBase = 0"),
+              Money::units(500));
+    SwitchWritesTheStartPeriodsOpening(*db);
 }
 
 }  // namespace
