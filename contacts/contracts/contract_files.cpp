@@ -1,5 +1,6 @@
 #include "contacts/contracts/contract_files.h"
 
+#include "contacts/contracts/contract_document.h"
 #include "contacts/contracts/contract_records.h"
 
 #include "admin/rights.h"
@@ -57,6 +58,15 @@ std::optional<qint64> WholeNumber(const dbf::DbfTable& t, int record, const QStr
 
 QString TypeRefusal(int record) {
     return RecordName(record) + u("的FTypeID不是合同类别号。");
+}
+
+// The largest amount the contract document's boxes take (9999999999999.99
+// either way); a contract's receipts, and its payments, summed stay within
+// it too, so its balance and the journal's running balance can be made.
+const Money kAmountLimit = Money::fromRaw(99999999999999900);
+
+bool pastLimit(Money m) {
+    return m > kAmountLimit || m < -kAmountLimit;
 }
 
 }  // namespace
@@ -178,6 +188,8 @@ Result<std::vector<ContractShowRow>> ReadContractFile(const QString& path) {
     // without regard to case, as the tables' keys do).
     std::map<QString, int> contracts;
     std::map<std::pair<QString, int>, int> entries;
+    // Per contract number: its entries' receipts and payments so far.
+    std::map<QString, std::pair<Money, Money>> executed;
     const int n = t.recordCount();
     for (int i = 0; i < n; ++i) {
         if (t.isDeleted(i))
@@ -208,9 +220,15 @@ Result<std::vector<ContractShowRow>> ReadContractFile(const QString& path) {
         for (const char* f : {"FDate", "FBeginDate", "FEndDate", "FAgentDate"})
             if (present(f) && !t.date(i, QString::fromLatin1(f)))
                 return fileError(at + u("的") + QString::fromLatin1(f) + u("不是日期。"));
-        for (const char* f : kAmountFields)
-            if (present(f) && !t.money(i, QString::fromLatin1(f)))
+        for (const char* f : kAmountFields) {
+            if (!present(f))
+                continue;
+            const auto amount = t.money(i, QString::fromLatin1(f));
+            if (!amount)
                 return fileError(at + u("的") + QString::fromLatin1(f) + u("不是金额。"));
+            if (pastLimit(*amount))
+                return fileError(at + u("的") + QString::fromLatin1(f) + u("超过金额上限。"));
+        }
         auto text = [&](const char* f) { return t.text(i, QString::fromLatin1(f)).value_or(QString()); };
         auto date = [&](const char* f) { return t.date(i, QString::fromLatin1(f)).value_or(QDate()); };
         auto money = [&](const char* f) { return t.money(i, QString::fromLatin1(f)).value_or(Money()); };
@@ -255,8 +273,18 @@ Result<std::vector<ContractShowRow>> ReadContractFile(const QString& path) {
                 return fileError(at + u("的FDebit和FCredit同时有金额。"));
             r.FIsYj = flag("FIsYj");
             r.FIsInit = flag("FIsInit");
-            r.FAcctID = text("FAcctID");
+            r.FAcctID = text("FAcctID").trimmed();
             r.FExp = text("FExp");
+            // The document saves no entry without a counter account and
+            // without an amount.
+            if (r.FAcctID.isEmpty() && r.FGetMoney.isZero() && r.FOutMoney.isZero())
+                return fileError(at + u("没有对方科目，也没有收款金额或付款金额。"));
+            auto& [received, paid] = executed[key];
+            received += r.FGetMoney;
+            paid += r.FOutMoney;
+            if (pastLimit(received) || pastLimit(paid))
+                return fileError(at + u("使合同") + r.FID + (pastLimit(received) ? u("的收款合计") : u("的付款合计")) +
+                                 u("超过金额上限。"));
         }
         out.push_back(std::move(r));
     }
@@ -293,6 +321,15 @@ Result<ContractImportOutcome> ImportContractRecords(Db& db, const std::vector<Co
     auto typeHeld = db.prepare(QStringLiteral("SELECT 1 FROM ContractType WHERE FTypeID = ?"));
     if (!typeHeld)
         return typeHeld.error();
+    // A counter account is one the document takes: a detail account of the
+    // set the user may use.  Asked once per code.
+    std::map<QString, bool> usable;
+    auto accountUsable = [&](const QString& code) {
+        auto [at, added] = usable.try_emplace(code.toUpper(), false);
+        if (added)
+            at->second = IsValidCounterAccount(db, code);
+        return at->second;
+    };
     for (const auto& [key, rows] : byNumber) {
         const QString number = rows.front()->FID;
         auto found = db.scalar(QStringLiteral("SELECT 1 FROM Contract WHERE FID = ?"), {number});
@@ -330,6 +367,8 @@ Result<ContractImportOutcome> ImportContractRecords(Db& db, const std::vector<Co
                                       r->FAddress, preparer});
                 done = addContract->exec();
             } else {
+                if (!r->FAcctID.isEmpty() && !accountUsable(r->FAcctID))
+                    return fileError(RecordName(r->FInterID) + u("的FAcctID不是可用的明细科目。"));
                 addEntry->reset();
                 addEntry->bindAll({date(r->FDate), r->FID, r->FEntry, r->FGetMoney, r->FOutMoney, r->FIsYj,
                                    r->FIsInit, r->FAcctID, r->FExp});

@@ -29,8 +29,11 @@ Result<int> WriteContractFile(const QString& path, const std::vector<ContractSho
 // of the layout missing, a number blank or longer than 20 characters, an
 // FEntry that is no whole number, a date or amount that does not read, a
 // type that is no type id (a fraction included), an entry with both an amount received and one
-// paid, a contract or an entry twice, an entry whose contract record is not
-// in the file).
+// paid, an entry with neither an amount nor a counter account, an amount
+// past 9999999999999.99 either way (what the document's boxes hold), or a
+// contract's receipts or payments summing past it, a contract or an entry
+// twice, an entry whose contract record is not in the file).  Counter
+// accounts are read trimmed.
 Result<std::vector<ContractShowRow>> ReadContractFile(const QString& path);
 
 struct ContractImportOutcome {
@@ -42,9 +45,11 @@ struct ContractImportOutcome {
 // items or closing date, with `preparer`; entries without voucher link.
 // A contract's stored balance is made from its imported entries as a save
 // makes it (GetContractBalance); the file's FBal is not taken.  A number the
-// set holds entries of but no contract, or a contract whose type (other
-// than 0) the set does not hold, refuses the whole file (kDbfFileError
-// naming the record; nothing is added).
+// set holds entries of but no contract, a contract whose type (other than
+// 0) the set does not hold, or an entry on a counter account the document
+// refuses (not a detail account of the set, or one the user may not use)
+// refuses the whole file (kDbfFileError naming the record; nothing is
+// added).
 Result<ContractImportOutcome> ImportContractRecords(Db& db, const std::vector<ContractShowRow>& records,
                                                     const QString& preparer);
 

@@ -2,6 +2,7 @@
 // sets made by CreateAccountSet and opened after a logon: the export of
 // what the journal lists, a round trip into another set, and the files the
 // import refuses whole.
+#include "admin/admin_globals.h"
 #include "basedata/dlgEditEmpGroup.h"
 #include "common/app_session.h"
 #include "common/file_dialogs.h"
@@ -234,9 +235,19 @@ TEST_F(ContractFiles, AContractTravelsIntoAnotherSet) {
     ASSERT_EQ(count("SELECT COUNT(*) FROM Contract"), 0);
     addAccount(QStringLiteral("1122"), u("应收账款"));
     ASSERT_EQ(addType(), type);  // the same type, first in either set
+    // The entries' counter account is not in this set yet: the file is
+    // refused whole, as the document refuses the account.
     files.answers = {file};
     ui.clearRecords();
     frmContract& k = openJournal();
+    ASSERT_TRUE(k.Bar_Click(QStringLiteral("ImportVct")));
+    EXPECT_EQ(ui.prompts(), (QStringList{u("打开文件错误，请确认文件是符合引入要求的记录文件！") + QStringLiteral("\r\n") +
+                                             u("文件错误！第2条记录的FAcctID不是可用的明细科目。"),
+                                         u("指定的数据文件中没有符合引入条件的记录。")}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Contract"), 0);
+    addAccount(QStringLiteral("100201"), u("工行"));
+    files.answers = {file};
+    ui.clearRecords();
     ASSERT_TRUE(k.Bar_Click(QStringLiteral("ImportVct")));
     EXPECT_EQ(ui.prompts(), QStringList{u("往当前合同引入了 5 条合同记录。")});
     EXPECT_EQ(files.requests.back().title, u("引入合同"));
@@ -283,7 +294,7 @@ TEST_F(ContractFiles, AContractTravelsIntoAnotherSet) {
     files.answers = {file};
     ASSERT_TRUE(k.Bar_Click(QStringLiteral("ImportVct")));
     EXPECT_EQ(ui.prompts(), QStringList{u("指定的数据文件中没有符合引入条件的记录。")});
-    EXPECT_EQ(logs("CT04003", 4), 1);
+    EXPECT_EQ(logs("CT04003", 4), 2);  // the refused file and this one
 }
 
 TEST_F(ContractFiles, AFileThatDoesNotFitIsRefusedWhole) {
@@ -385,6 +396,103 @@ TEST_F(ContractFiles, RecordsThatMakeNoContractRefuseTheFile) {
               (QStringList{refused + u("第2条记录的FID在账套中已有兑现记录而没有合同。"), nothing}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM Contract"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ContractEntry"), 3);
+}
+
+// An entry the contract document would not take refuses the file, named by
+// its record and field: a counter account the set does not hold, a parent
+// account or one the user may not use (the document's "无效科目代码！"), an
+// entry with no counter account and no amount, an amount past what the
+// document's boxes hold, alone or summed over a contract's entries.
+// Nothing of such a file is stored; what the document does store (an
+// entry with a counter account and no amount, one without a counter
+// account) comes in.
+TEST_F(ContractFiles, EntriesTheDocumentWouldRefuseRefuseTheFile) {
+    frmContract& j = openJournal();
+    const QString refused = u("打开文件错误，请确认文件是符合引入要求的记录文件！") + QStringLiteral("\r\n") + u("文件错误！");
+    const QString nothing = u("指定的数据文件中没有符合引入条件的记录。");
+    auto import = [&](const QString& file) {
+        ui.clearRecords();
+        files.answers = {file};
+        EXPECT_TRUE(j.Bar_Click(QStringLiteral("ImportVct")));
+        return ui.prompts().join('|').toStdString();
+    };
+    // number, FEntry, counter account, received, paid, and a contract's
+    // total (texts as written into the file).
+    struct E {
+        const char* number;
+        int entry;
+        const char* acct = "";
+        const char* debit = "";
+        const char* credit = "";
+        const char* total = "100";
+    };
+    auto write = [&](const QString& file, const std::vector<E>& records) {
+        auto t = dbf::DbfTable::create(file, ContractFileFields());
+        ASSERT_TRUE(t);
+        for (const E& r : records) {
+            auto i = (*t)->appendRecord();
+            ASSERT_TRUE(i);
+            auto text = [&](const char* field, const char* value) {
+                ASSERT_TRUE((*t)->setText(*i, QString::fromLatin1(field), QString::fromLatin1(value)));
+            };
+            text("FID", r.number);
+            ASSERT_TRUE((*t)->setInteger(*i, QStringLiteral("FEntry"), r.entry));
+            if (r.entry < 0) {
+                text("FName", "Contract");
+                text("FTotal", r.total);
+            } else {
+                text("FAcctID", r.acct);
+                text("FDebit", r.debit);
+                text("FCredit", r.credit);
+            }
+        }
+        ASSERT_TRUE((*t)->close());
+    };
+    const E good{"M01", -1};
+    const E k01{"K01", -1};
+    struct Case {
+        const char* name;
+        std::vector<E> records;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"account_unknown", {good, k01, {"K01", 0, "999999", "5"}}, "第3条记录的FAcctID不是可用的明细科目。"},
+        {"account_a_parent", {good, k01, {"K01", 0, "1002", "5"}}, "第3条记录的FAcctID不是可用的明细科目。"},
+        {"account_with_a_blank", {good, k01, {"K01", 0, "ZZ 9", "", "5"}}, "第3条记录的FAcctID不是可用的明细科目。"},
+        {"no_account_no_amount", {good, k01, {"K01", 0, "", "0"}}, "第3条记录没有对方科目，也没有收款金额或付款金额。"},
+        {"amount_past_the_limit", {good, k01, {"K01", 0, "", "10000000000000"}}, "第3条记录的FDebit超过金额上限。"},
+        {"total_past_the_limit", {good, {"K01", -1, "", "", "", "-10000000000000"}}, "第2条记录的FTotal超过金额上限。"},
+        {"entries_past_the_limit_together",
+         {good, k01, {"K01", 0, "", "", "9000000000000"}, {"K01", 1, "", "", "1000000000000"}},
+         "第4条记录使合同K01的付款合计超过金额上限。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.name) + QStringLiteral(".DBF"));
+        write(file, c.records);
+        EXPECT_EQ(import(file), QStringList({refused + u(c.reason), nothing}).join('|').toStdString());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Contract"), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ContractEntry"), 0);
+    }
+
+    // An account the user may not use, with account rights on.
+    const bool wasOn = admin::AcctRightsOn;
+    admin::AcctRightsOn = true;
+    ASSERT_TRUE(db->exec("DELETE FROM GLAcctRight WHERE FAcctID = '100201'").ok());
+    write(path("forbidden.DBF"), {good, k01, {"K01", 0, "100201", "5"}});
+    EXPECT_EQ(import(path("forbidden.DBF")),
+              QStringList({refused + u("第3条记录的FAcctID不是可用的明细科目。"), nothing}).join('|').toStdString());
+    admin::AcctRightsOn = wasOn;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Contract"), 0);
+
+    // What the document stores comes in whole: a detail account, no
+    // account with an amount, an account with no amount, an amount at the
+    // limit of the document's boxes.
+    write(path("proper.DBF"), {good, k01, {"K01", 0, "100201", "5"}, {"K01", 1, "", "7"}, {"K01", 2, "100201"},
+                               {"K02", -1}, {"K02", 0, "", "9999999999999.99"}});
+    EXPECT_EQ(import(path("proper.DBF")), u("往当前合同引入了 7 条合同记录。").toStdString());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ContractEntry WHERE FID = 'K01' AND FAcctID = '100201'"), 2);
+    EXPECT_EQ(GetContractBalance(*db, QStringLiteral("K01")), yuan(88));
 }
 
 // The stored balance of an imported contract is made from its entries,
