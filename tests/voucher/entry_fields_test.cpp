@@ -94,20 +94,26 @@ protected:
     // saves it, then the account's opening balances summed again from its
     // open items as the dialog's close does (which writes each business's
     // running balances); `due` marks it written off as the write-off does.
+    // In a foreign currency the base amounts are given apart (`base`, on
+    // the side of the amount).
     void storeOpenItem(const QString& trans, Money debit, Money credit, bool due = false,
-                       const QDate& date = QDate(2023, 12, 31)) {
+                       const QDate& date = QDate(2023, 12, 31), const QString& currency = QStringLiteral("RMB"),
+                       std::optional<Money> base = std::nullopt) {
         contacts::InitTransRecord rec;
         rec.acct = QStringLiteral("1122");
         rec.cls = 1;
         rec.obj = rec.cust = QStringLiteral("C0101");
-        rec.cy = QStringLiteral("RMB");
+        rec.cy = currency;
         rec.transId = trans;
         rec.date = date;
         rec.serial = contacts::NextInitTransSerial(*db, rec);
         rec.exp = QStringLiteral("期初");
-        rec.debit = rec.debitBase = debit;
-        rec.credit = rec.creditBase = credit;
-        rec.bal = rec.balBase = debit - credit;  // as the dialog stores them
+        rec.debit = debit;
+        rec.credit = credit;
+        rec.debitBase = debit.isZero() ? Money() : base.value_or(debit);
+        rec.creditBase = credit.isZero() ? Money() : base.value_or(credit);
+        rec.bal = debit - credit;  // as the dialog stores them
+        rec.balBase = rec.debitBase - rec.creditBase;
         ASSERT_EQ(contacts::SaveInitTrans(*db, rec, nullptr), contacts::InitTransSaveOutcome::Saved);
         ASSERT_TRUE(opening::SumInitTransToBalances(*db, rec.acct, rec.cy)) << ui.prompts().join("|").toStdString();
         if (due) {
@@ -324,6 +330,22 @@ TEST_F(EntryFieldsTest, EnterOnABusinessNumberFillsWhatItsOpenItemsComeTo) {
     ASSERT_EQ(list->size(), 2u);
     EXPECT_EQ((*list)[0].balance.base, Money::units(880));
     EXPECT_EQ((*list)[1].balance.base, -Money::units(200));
+    // In a foreign currency the base amount is the sum of the steps of the
+    // running base balance, the foreign amount the sum of the rows' own.
+    ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLCy (FCyID, FCyName, FOper, FBegRate, FEndRate) "
+                         "VALUES ('USD', 'USD', '*', 6.8, 6.8)").ok());
+    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FForCy = '*' WHERE FAcctID = '1122'").ok());
+    storeOpenItem("U1", Money::units(100), {}, false, QDate(2023, 12, 1), "USD", Money::units(680));
+    storeOpenItem("U1", Money::units(50), {}, false, QDate(2023, 12, 2), "USD", Money::units(345));
+    storeOpenItem("U1", {}, Money::units(30), false, QDate(2023, 12, 3), "USD", Money::units(204));
+    ASSERT_EQ(count("SELECT COUNT(*) FROM GLTrans WHERE FTransID = 'U1' AND FBaseCyBal = ?", {Money::units(1025)}), 1);
+    key.cyId = "USD";
+    key.transId = "U1";
+    auto usd = voucher::OpenItemBalance(*db, key);
+    ASSERT_TRUE(usd.ok());
+    EXPECT_EQ(usd->base, Money::units(821));
+    EXPECT_EQ(usd->foreign, Money::units(120));
+    key.cyId = "RMB";
 
     // 记1 collects 400 of B1.
     {
