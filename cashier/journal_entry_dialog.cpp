@@ -294,7 +294,7 @@ void JournalEntryDialog::groupClicked() {
 void JournalEntryDialog::fetchLinkedEntry() {
     if (m_loading || !m_autoImport)
         return;
-    if (txtNum->value() < 0 || txtPeriod->isBlank())
+    if (txtNum->value() < 1 || txtPeriod->isBlank())
         return;
     auto prefs = ReadCashierPrefs(m_db);
     int period = int(txtPeriod->value());
@@ -303,13 +303,21 @@ void JournalEntryDialog::fetchLinkedEntry() {
     QString currency = currencyCode();
     if (lstCy->currentText().trimmed().isEmpty())
         currency = common::CurrentSession.baseCurrency;
-    const QString group = lstGroup->currentIndex() <= 0 ? QString() : lstGroup->currentText();
+    // A set with voucher groups names a voucher by a group of the list
+    // ("(无)" names none); a set without them by its number alone.
+    const bool groups = prefs ? prefs->voucherGroups : true;
+    if (groups && lstGroup->currentIndex() <= 0)
+        return;
+    const QString group = groups ? lstGroup->currentText() : QString();
     auto linked = ReadLinkedVoucherEntry(m_db, currency, period, group, int(txtNum->value()),
                                          StoredEntryNumber(int(txtNum->value()), int(txtEntryID->value())));
     if (!linked) {
         ClearCurrentError();
         return;
     }
+    // No such entry: what the user typed stays.
+    if (!linked->found)
+        return;
     txtDebit->setValue(linked->debit);
     txtCredit->setValue(linked->credit);
     txtExp->setText(linked->description);

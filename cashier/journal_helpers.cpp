@@ -346,11 +346,18 @@ Result<LinkedVoucherEntry> ReadLinkedVoucherEntry(Db& db, const QString& currenc
     auto base = PrefValue(db, "FBaseCy");
     if (!base)
         return base.error();
+    const bool blank = group.trimmed().isEmpty();
     auto q = db.prepare(QStringLiteral("SELECT FDebit, FCredit, FFcyAmt, FPreparer, FExp, FSettleCode, FSettleNo "
-                                       "FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? AND FEntryID = ?"));
+                                       "FROM GLVch WHERE FPeriod = ? AND %1 AND FNum = ? AND FEntryID = ? AND "
+                                       "IFNULL(FDeleted, 0) = 0")
+                            .arg(blank ? QStringLiteral("TRIM(IFNULL(FGroup, '')) = ''") : QStringLiteral("FGroup = ?")));
     if (!q)
         return q.error();
-    q->bindAll({period, group, number, entry});
+    Params params{period};
+    if (!blank)
+        params.emplace_back(group);
+    params.insert(params.end(), {number, entry});
+    q->bindAll(params);
     auto row = q->next();
     if (!row)
         return row.error();
@@ -367,6 +374,19 @@ Result<LinkedVoucherEntry> ReadLinkedVoucherEntry(Db& db, const QString& currenc
     }
     ReadColumns(*q, 3, out.preparer, out.description, out.settleCode, out.settleNo);
     return out;
+}
+
+QString StoredVoucherGroup(Db& db, int period, const QString& group, int number) {
+    if (!group.trimmed().isEmpty())
+        return group;
+    auto v = db.scalar(QStringLiteral("SELECT FGroup FROM GLVch WHERE FPeriod = ? AND TRIM(IFNULL(FGroup, '')) = '' AND "
+                                      "FNum = ? LIMIT 1"),
+                       {period, number});
+    if (!v) {
+        ClearCurrentError();
+        return group;
+    }
+    return v->isMissing() ? group : v->toText();
 }
 
 }  // namespace qb::cashier

@@ -142,9 +142,11 @@ Result<Money> YearToDateBroughtForward(Db& db, JournalKind kind, const QString& 
 // it multiplies ("*") or is unknown.
 Result<double> RateFactor(Db& db, const QString& currency, double rate);
 
-// The voucher entry a journal row names.  A missing entry gives zeros and
-// empty texts.  In a foreign currency the foreign amount stands on the side
-// where the entry has its base amount.
+// The voucher entry a journal row names.  A missing entry, or one of a
+// voided voucher, gives zeros and empty texts and `found` false.  A blank
+// group names the voucher without group of a set without voucher groups,
+// whichever blanks its group is stored with.  In a foreign currency the
+// foreign amount stands on the side where the entry has its base amount.
 struct LinkedVoucherEntry {
     Money debit;
     Money credit;
@@ -156,5 +158,11 @@ struct LinkedVoucherEntry {
 };
 Result<LinkedVoucherEntry> ReadLinkedVoucherEntry(Db& db, const QString& currency, int period, const QString& group,
                                                   int number, int entry);
+
+// The group a voucher is stored with: for a blank group the stored blanks of
+// the voucher of that period and number (the vouchers of a set without
+// voucher groups keep four, the journal rows one or none), else the group
+// as given.
+QString StoredVoucherGroup(Db& db, int period, const QString& group, int number);
 
 }  // namespace qb::cashier

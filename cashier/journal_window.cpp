@@ -646,6 +646,7 @@ void JournalWindow::showRowVoucher() {
     int number = 0;
     splitVoucherCell(cell, word, number);
     const int period = periodCell.toInt();
+    word = StoredVoucherGroup(db(), period, word, number);
     if (!voucher::VoucherExists(db(), period, word, number)) {
         ClearCurrentError();
         common::ShowInfo(u(kNoSuchVoucherText));
@@ -682,6 +683,7 @@ QString JournalWindow::navigate(const QString& step) {
         QString word;
         int number = 0;
         splitVoucherCell(cell, word, number);
+        word = StoredVoucherGroup(db(), period, word, number);
         if (!voucher::VoucherExists(db(), period, word, number))
             continue;
         if (const QString refused = voucher::ForbiddenVoucherText(db(), period, word, number); !refused.isEmpty()) {

@@ -17,6 +17,7 @@
 #include "platform/entry_form/amount_box.h"
 #include "platform/entry_form/date_box.h"
 #include "platform/entry_form/integer_box.h"
+#include "voucher/store/voucher_store.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -445,6 +446,59 @@ TEST_F(JournalEntryDialogs, AnotherWorkstationSavesWhileTheQuestionIsOpen) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM TRCashJnl"), 1);
     EXPECT_EQ(*db->scalar("SELECT FDebit FROM TRCashJnl"), Value(Money::units(1)));
     EXPECT_EQ(d->txtOrderID->value(), 2);
+}
+
+// The take-over from the voucher a row names (编辑时自动从账务引入数据): the
+// boxes take the entry's amounts and summary when the voucher is there, in a
+// set without voucher groups too (its vouchers keep a group of blanks), and
+// keep what the user typed when no voucher entry is named: "(无)" chosen in
+// a set with groups, a number no voucher has, or a voided voucher.
+TEST_F(JournalEntryDialogs, TheTakeOverFromAVoucherFillsOnlyWhatItFinds) {
+    setPref("fModifyVchNum", true);
+    const auto voucherOf = [&](const QString& group, int number, double amount, const char* exp) {
+        auto h = header(group, number);
+        auto a = VoucherStoreFixture::entry("100101", Money::units(std::int64_t(amount)), {});
+        a.FExp = u(exp);
+        std::vector<voucher::VoucherEntry> e{a, VoucherStoreFixture::entry("5501", {}, Money::units(std::int64_t(amount)))};
+        ASSERT_EQ(save(voucher::VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
+    };
+    voucherOf(voucher::kNoGroup, 1, 100, "无字凭证");
+    voucherOf(u("记"), 1, 200, "作废的凭证");
+    voucherOf(u("记"), 2, 300, "记字凭证");
+    // Not the group's last number: voided, its rows kept.
+    ASSERT_TRUE(voucher::DeleteVoucher(*db, 1, u("记"), 1, false, false, true, false));
+    ASSERT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FGroup = '记' AND FNum = 1 AND FDeleted <> 0"), 2);
+    struct Case {
+        const char* name;
+        bool voucherGroups;
+        const char* group;  // the group box's entry
+        int number;
+        std::int64_t debit;  // what the boxes hold afterwards
+        const char* exp;
+    };
+    const Case cases[] = {
+        {"no_groups_found", false, "无", 1, 100, "无字凭证"},
+        {"no_groups_no_such_number", false, "无", 5, 7, "typed"},
+        {"groups_none_chosen", true, "(无)", 1, 7, "typed"},
+        {"groups_found", true, "记", 2, 300, "记字凭证"},
+        {"groups_no_such_number", true, "记", 9, 7, "typed"},
+        {"groups_voided_voucher", true, "记", 1, 7, "typed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setPref("FGroupVch", c.voucherGroups);
+        auto d = addDialog();
+        d->setAutoImportTRData(true);
+        const int at = d->lstGroup->findText(u(c.group));
+        ASSERT_GE(at, 0);
+        d->lstGroup->setCurrentIndex(at);
+        d->txtEntryID->setValue(1);
+        d->txtDebit->setValue(Money::units(7));
+        d->txtExp->setText(u("typed"));
+        d->txtNum->setValue(c.number);
+        EXPECT_EQ(d->txtDebit->value(), Money::units(c.debit));
+        EXPECT_EQ(d->txtExp->text(), u(c.exp));
+    }
 }
 
 TEST_F(JournalEntryDialogs, BankAddsOneAfterAnother) {

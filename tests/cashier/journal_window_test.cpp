@@ -313,6 +313,49 @@ TEST_F(JournalWindows, TheVoucherOfARow) {
     EXPECT_EQ(ui.prompts(), QStringList{u(kNoVoucherWordText)});
 }
 
+// In a set without voucher groups a row shows its voucher's number alone and
+// the vouchers keep a group of blanks: the voucher command and the voucher
+// window's walk open that voucher.
+TEST_F(JournalWindows, TheVoucherOfARowInASetWithoutGroups) {
+    setPref("fModifyVchNum", true);
+    setPref("FGroupVch", false);
+    auto h = header(voucher::kNoGroup, 1);
+    std::vector<voucher::VoucherEntry> es = {VoucherStoreFixture::entry("100101", Money::units(5), {}),
+                                             VoucherStoreFixture::entry("5501", {}, Money::units(5))};
+    ASSERT_EQ(save(voucher::VoucherMode::New, h, es), 0) << ui.prompts().join("|").toStdString();
+    JournalEntry linked = entry(JournalKind::Cash, "100101", {2024, 1, 15}, 5, 0);
+    linked.firstGroup = true;
+    linked.group = u("无");
+    linked.number = 1;
+    linked.entry = 0;
+    linked.description = "linked";
+    ASSERT_EQ(SaveJournalEntry(*db, linked).kind, EntryOutcome::Kind::Saved);
+    ui.clearRecords();
+    int opened = 0;
+    books::InstallSubLedgerVoucherOpener([&](QPushButton*) {
+        ++opened;
+        EXPECT_EQ(voucher::VoucherToOpen.FPeriod, 1);
+        EXPECT_EQ(voucher::VoucherToOpen.FGroup, voucher::kNoGroup);
+        EXPECT_EQ(voucher::VoucherToOpen.FNum, 1);
+    });
+    auto w = open<frmCashJournal>("100101", 1, 1);
+    const int r = rowOf(*w, 4, "linked");
+    ASSERT_GT(r, 0);
+    w->screenGrid().setCurrentRow(r);
+    EXPECT_EQ(w->screenGrid().cellText(r, 5), QStringLiteral("1"));
+    w->showRowVoucher();
+    EXPECT_TRUE(ui.boxes().empty()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(opened, 1);
+    voucher::VoucherToOpen = {};
+    auto* nav = w->findChild<QPushButton*>(QStringLiteral("btnVchNav"));
+    ASSERT_TRUE(nav);
+    nav->setProperty("Tag", QStringLiteral("First"));
+    nav->click();
+    EXPECT_EQ(nav->property("Tag").toString(), QStringLiteral("OK"));
+    EXPECT_EQ(voucher::VoucherToOpen.FGroup, voucher::kNoGroup);
+    EXPECT_EQ(voucher::VoucherToOpen.FNum, 1);
+}
+
 // With account rights on, the voucher window's walk from the journal
 // refuses a voucher the user may not open, as the voucher command does.
 TEST_F(JournalWindows, TheVoucherWalkRefusesAVoucherWithAForbiddenAccount) {
