@@ -66,6 +66,7 @@ struct KeyRow {
     bool closed = false;
     Money debit, credit;
     QString settleCode, settleNo;
+    bool reconciled = false;  // bank: FChecked or FAutoChecked
 };
 
 class KeyLookup {
@@ -74,8 +75,10 @@ public:
         auto q = db.prepare(QStringLiteral("SELECT rowid, IFNULL(FBeenClosed, 0), FDebit, FCredit, %1 FROM %2 WHERE "
                                            "FAcctID = ? AND FCyID = ? AND FDate = ? AND FOrderID = ?")
                                 .arg(kind == JournalKind::Bank ? QStringLiteral("IFNULL(FSettleCode, ''), "
-                                                                                "IFNULL(FSettleNo, '')")
-                                                               : QStringLiteral("'', ''"),
+                                                                                "IFNULL(FSettleNo, ''), "
+                                                                                "IFNULL(FChecked, 0) <> 0 OR "
+                                                                                "IFNULL(FAutoChecked, 0) <> 0")
+                                                               : QStringLiteral("'', '', 0"),
                                      JournalTable(kind)));
         if (q)
             m_q.emplace(std::move(*q));
@@ -93,7 +96,7 @@ public:
         KeyRow k;
         if (*row) {
             k = {true, m_q->getInt(0), m_q->getInt(1) != 0, m_q->getMoney(2), m_q->getMoney(3), m_q->getText(4),
-                 m_q->getText(5)};
+                 m_q->getText(5), m_q->getInt(6) != 0};
         }
         m_q->reset();
         return k;
@@ -422,6 +425,7 @@ Result<JournalFilePlan> PlanJournalFileImport(Db& db, JournalKind kind, std::vec
     // file says (a row stored with another period would drop out of its
     // month's balances and close).
     std::unordered_map<qint64, int> periods;
+    int reconciledRows = 0;
     plan.rows.reserve(records.size());
     for (JournalFileRecord& record : records) {
         JournalFilePlanRow p;
@@ -463,6 +467,16 @@ Result<JournalFilePlan> PlanJournalFileImport(Db& db, JournalKind kind, std::vec
             p.action = JournalFileAction::Same;
         } else if (row->closed || onClosedDate(r.date)) {
             p.action = JournalFileAction::Skip;  // a closed row is never overwritten
+        } else if (row->reconciled) {
+            // Nor a reconciled one: its match stands on its amount.
+            p.action = JournalFileAction::Skip;
+            if (reconciledRows < 10)
+                plan.reconciledNotice += (plan.reconciledNotice.isEmpty() ? QString() : QStringLiteral("\n")) +
+                                         u("日期为 ") + r.date.toString(QStringLiteral("yyyy-MM-dd")) + u(" 序号为 ") +
+                                         QString::number(r.order) + u(" 的银行日记账记录已经勾对，不能覆盖。");
+            else if (reconciledRows == 10)
+                plan.reconciledNotice += QStringLiteral("\n") + u("……");
+            ++reconciledRows;
         } else {
             p.action = JournalFileAction::Ask;
             const QString day = r.date.toString(QStringLiteral("yyyy-MM-dd"));
@@ -562,7 +576,7 @@ Result<int> WriteJournalFileImport(Db& db, JournalKind kind, const std::vector<J
         auto row = lookup.find(r);
         if (!row)
             return row.error();
-        if (!row->found || row->closed || (closed->isValid() && r.date <= *closed))
+        if (!row->found || row->closed || row->reconciled || (closed->isValid() && r.date <= *closed))
             continue;
         Params p{r.period, r.group, r.number, r.entry};
         appendEntryColumns(p, r, bank);

@@ -21,7 +21,9 @@
 // never for an account the set does not hold); a matching row with the same
 // amounts (and, for the bank, the same settlement) is passed over; one that
 // differs is overwritten after a question, never when it is closed
-// (FBeenClosed, or dated on or before the last close).  A row's period is
+// (FBeenClosed, or dated on or before the last close) nor when it is a
+// reconciled bank row (named in a notice: the reconciliation matched it as
+// it stands, and the window refuses to change it).  A row's period is
 // its date's, never the file's FPeriod.  What is added or overwritten is
 // what the entry dialog would take, or the file is refused naming the
 // record (so its rows keep to the one or two periods after the last closed
@@ -95,6 +97,7 @@ struct JournalFilePlan {
     std::vector<JournalFilePlanRow> rows;
     QString closedDateNotice;       // shown once when a row was refused for the close date
     QString unknownAccountNotice;   // cash: shown once when a row's account is not in the set
+    QString reconciledNotice;       // bank: the reconciled rows the file would change, named
 };
 // Each record's period becomes its date's (db::ReadPeriodOfDate), whatever
 // the file's FPeriod says.  A record of an account the chart does not hold

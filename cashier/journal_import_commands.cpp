@@ -123,18 +123,33 @@ void ImportJournalFromVouchers(JournalWindow& window) {
     });
     if (onClosedDays > 0)
         common::ShowInfo(ClosedDateNotice(int(onClosedDays), plan->closedDate));
+    // A reconciled row keeps its amount: the entries that would change one
+    // are counted and left out.
+    const auto reconciled = std::count_if(plan->entries.begin(), plan->entries.end(), [](const VoucherImportEntry& e) {
+        return e.action == VoucherImportEntry::Action::ReconciledRow;
+    });
+    if (reconciled > 0)
+        common::ShowInfo(ReconciledRowsNotice(int(reconciled)));
     std::vector<VoucherImportEntry> accepted;
     for (const VoucherImportEntry& e : plan->entries) {
         using A = VoucherImportEntry::Action;
         switch (e.action) {
         case A::Add:
-        case A::Overwrite: accepted.push_back(e); break;
+        case A::Overwrite:
+        case A::TakeMoved: accepted.push_back(e); break;
         case A::ClosedDate: break;
         case A::AskOverwrite:
             if (common::AskYesNo(e.question(), 0))
                 accepted.push_back(e);
             break;
-        case A::ClosedRow: break;
+        case A::AskMoved:
+            // Asked whatever the overwrite option says: the row is the
+            // program's guess.  Enter takes it over, which adds nothing.
+            if (auto answered = plan->movedAnswer(e, common::AskYesNo(plan->movedQuestion(e), 1)))
+                accepted.push_back(*answered);
+            break;
+        case A::ClosedRow:
+        case A::ReconciledRow: break;
         }
     }
     common::Ui().resetEscape();
@@ -254,6 +269,8 @@ void ImportJournalFromFile(JournalWindow& window) {
         common::ShowInfo(plan->closedDateNotice);
     if (!plan->unknownAccountNotice.isEmpty())
         common::ShowInfo(plan->unknownAccountNotice);
+    if (!plan->reconciledNotice.isEmpty())
+        common::ShowInfo(plan->reconciledNotice);
     // Every question first; nothing is written before the answers are in.
     std::vector<JournalFileRecord> adds, overwrites;
     bool keepAsking = true, lastAnswer = true, askedOnce = false;

@@ -26,17 +26,75 @@ QString blankToSpace(const QString& s) {
 // (period, word, number, entry), whatever its date, so a voucher whose date
 // changed after an import still finds its row.  Should a journal hold two
 // (an earlier build added one a date change), the one on the entry's date
-// comes first.  Binds period, word, number, entry and the entry's date.
-QString linkedRow() {
-    return QStringLiteral(" WHERE FPeriod = ? AND FGroup = ? AND FNum = ? AND FEntryID = ? "
-                          "ORDER BY FDate = ? DESC, FDate, FOrderID LIMIT 1");
+// comes first.  In a set without voucher groups a blank word matches any
+// blanks (the entry dialogs store one or none, the vouchers four).  Binds
+// period, word, number, entry and the entry's date.
+QString linkedRow(bool voucherGroups) {
+    return QStringLiteral(" WHERE FPeriod = ? AND %1 AND FNum = ? AND FEntryID = ? "
+                          "ORDER BY FDate = ? DESC, FDate, FOrderID LIMIT 1")
+        .arg(voucherGroups ? QStringLiteral("FGroup = ?")
+                           : QStringLiteral("TRIM(IFNULL(FGroup, '')) = TRIM(?) COLLATE NOCASE"));
+}
+
+// A journal row j whose link names no voucher entry at all (deleted for
+// good, or renumbered by a move into another period); binds whether the
+// set keeps voucher groups (1 or 0).
+const char kVoucherGone[] =
+    "(TRIM(IFNULL(j.FGroup, '')) <> '' OR (? = 0 AND IFNULL(j.FNum, 0) > 0)) AND NOT EXISTS (SELECT 1 FROM GLVch v "
+    "WHERE v.FPeriod = j.FPeriod AND v.FNum = j.FNum AND v.FEntryID = j.FEntryID AND (v.FGroup = j.FGroup OR "
+    "(TRIM(v.FGroup) = '' AND TRIM(IFNULL(j.FGroup, '')) = '')))";
+
+// What a row takes of a voucher entry: its base amounts, or, when the entry
+// has a foreign amount, that amount on the side of its base amount.
+std::pair<Money, Money> rowAmounts(Money baseDebit, Money baseCredit, Money foreign) {
+    if (foreign.isZero())
+        return {baseDebit, baseCredit};
+    return baseDebit.isZero() ? std::make_pair(Money(), foreign) : std::make_pair(foreign, Money());
+}
+
+QString entryName(int period, const QString& group, int number, int entry) {
+    return u("第") + QString::number(period) + u("期") + group + u("字") + QString::number(number) + u("号") +
+           u("第") + QString::number(entry + 1) + u("条分录");
+}
+
+// The key of a row offered as a moved voucher's: account, word and entry.
+QString movedKey(const QString& account, const QString& group, int entry) {
+    return account.trimmed().toUpper() + QLatin1Char('\n') + group.trimmed().toUpper() + QLatin1Char('\n') +
+           QString::number(entry);
 }
 
 }  // namespace
 
 QString VoucherImportEntry::question() const {
-    return u("第") + QString::number(period) + u("期") + group + u("字") + QString::number(number) + u("号") + u("第") +
-           QString::number(entry + 1) + u("条分录已经存在对应日记账记录，是否覆盖，请确认？");
+    return entryName(period, group, number, entry) + u("已经存在对应日记账记录，是否覆盖，请确认？");
+}
+
+QString VoucherImportPlan::movedQuestion(const VoucherImportEntry& e) const {
+    const MovedJournalRow r = movedRows.value(e.movedRow);
+    QString q = entryName(r.period, r.group, r.number, r.entry) + u("的日记账记录（") +
+                r.date.toString(QStringLiteral("yyyy-MM-dd")) + u("）已找不到对应的凭证，") +
+                entryName(e.period, e.group, e.number, e.entry) + u("是否就是该凭证移来的？");
+    if (r.locked)
+        return q + u(r.reconciled ? "该记录已勾对" : "该记录已轧账") +
+               u("，不能覆盖：选“是”不引入本分录，选“否”作为新记录引入。");
+    return q + u("选“是”用本分录覆盖该记录，选“否”作为新记录引入。");
+}
+
+std::optional<VoucherImportEntry> VoucherImportPlan::movedAnswer(const VoucherImportEntry& e, bool yes) const {
+    VoucherImportEntry out = e;
+    if (!yes) {
+        out.action = VoucherImportEntry::Action::Add;
+        out.movedRow = 0;
+        return out;
+    }
+    if (movedRows.value(e.movedRow).locked)
+        return std::nullopt;
+    out.action = VoucherImportEntry::Action::TakeMoved;
+    return out;
+}
+
+QString ReconciledRowsNotice(int entries) {
+    return QString::number(entries) + u(kReconciledRowsText);
 }
 
 basedata::BoundSql JournalImportCondition(const VoucherImportFilter& filter,
@@ -81,7 +139,9 @@ Result<VoucherImportPlan> PlanVoucherImport(Db& db, JournalKind kind, const QStr
     if (!prefs)
         return prefs.error();
     const bool bank = kind == JournalKind::Bank;
-    QString sql = QStringLiteral("SELECT FDate, FPeriod, FGroup, FNum, FEntryID FROM GLVch WHERE ");
+    const QString table = JournalTable(kind);
+    QString sql = QStringLiteral("SELECT FDate, FPeriod, FGroup, FNum, FEntryID, FAcctID, FDebit, FCredit, FFcyAmt "
+                                 "FROM GLVch WHERE ");
     Params params;
     if (bank) {
         sql += QStringLiteral("FAcctID IN (SELECT FAcctID FROM GLAcct WHERE IFNULL(FIsBankAc, 0) <> 0)");
@@ -105,8 +165,48 @@ Result<VoucherImportPlan> PlanVoucherImport(Db& db, JournalKind kind, const QStr
     const int highest = lastPeriodOnly ? *last + 1 : *last + 2;
     const QDate yearEnd = db::PeriodDate(db, prefs->currentYear, n, 0);
     const bool overwrite = books::OptionValue(db, "TR_OverWriteTrRecOnImp", false).toBool();
+    const auto onClosedDate = [&](const QDate& d) { return plan.closedDate.isValid() && d <= plan.closedDate; };
 
-    auto existing = db.prepare(QStringLiteral("SELECT IFNULL(FBeenClosed, 0), FDate FROM %1%2").arg(JournalTable(kind), linkedRow()));
+    // The rows whose voucher is gone, by account, word and entry number, in
+    // date order: each is offered once, to an entry without a row that has
+    // its account, word and entry number, one of the same amounts first.
+    struct GoneRow {
+        std::int64_t rowid;
+        Money debit, credit;
+        bool offered = false;
+    };
+    QHash<QString, std::vector<GoneRow>> gone;
+    {
+        auto q = db.prepare(QStringLiteral("SELECT j.rowid, j.FAcctID, j.FPeriod, j.FGroup, j.FNum, j.FEntryID, j.FDate, "
+                                           "IFNULL(j.FBeenClosed, 0), %1, j.FDebit, j.FCredit FROM %2 j WHERE "
+                                           "j.FCyID = ? AND %3 ORDER BY j.FDate, j.FOrderID")
+                                .arg(bank ? QStringLiteral("IFNULL(j.FChecked, 0) <> 0 OR IFNULL(j.FAutoChecked, 0) <> 0")
+                                          : QStringLiteral("0"),
+                                     table, QLatin1String(kVoucherGone)));
+        if (!q)
+            return q.error();
+        q->bindAll({currency, prefs->voucherGroups ? 1 : 0});
+        if (auto r = q->forEach([&] {
+                MovedJournalRow row;
+                row.period = int(q->getInt(2));
+                row.group = q->getText(3);
+                row.number = int(q->getInt(4));
+                row.entry = int(q->getInt(5));
+                row.date = q->getDate(6);
+                row.reconciled = q->getInt(8) != 0;
+                row.locked = q->getInt(7) != 0 || onClosedDate(row.date) || row.reconciled;
+                const std::int64_t rowid = q->getInt(0);
+                plan.movedRows.insert(rowid, row);
+                gone[movedKey(q->getText(1), row.group, row.entry)].push_back({rowid, q->getMoney(9), q->getMoney(10)});
+            });
+            !r)
+            return r.error();
+    }
+
+    auto existing = db.prepare(QStringLiteral("SELECT IFNULL(FBeenClosed, 0), FDate, FAcctID, FDebit, FCredit, %1 FROM %2%3")
+                                   .arg(bank ? QStringLiteral("IFNULL(FChecked, 0) <> 0 OR IFNULL(FAutoChecked, 0) <> 0")
+                                             : QStringLiteral("0"),
+                                        table, linkedRow(prefs->voucherGroups)));
     if (!existing)
         return existing.error();
     auto q = db.prepare(sql);
@@ -131,6 +231,7 @@ Result<VoucherImportPlan> PlanVoucherImport(Db& db, JournalKind kind, const QStr
             if (shared == groups.constEnd())
                 shared = groups.insert(group, group);
             e.group = *shared;
+            const QString account = q->getText(5);
             existing->reset();
             existing->bindAll({e.period, e.group, e.number, e.entry, e.date});
             auto found = existing->next();
@@ -138,13 +239,44 @@ Result<VoucherImportPlan> PlanVoucherImport(Db& db, JournalKind kind, const QStr
                 failed = found.error();
                 return;
             }
-            const auto onClosedDate = [&](const QDate& d) { return plan.closedDate.isValid() && d <= plan.closedDate; };
             if (!*found) {
                 e.action = onClosedDate(e.date) ? VoucherImportEntry::Action::ClosedDate : VoucherImportEntry::Action::Add;
+                if (e.action == VoucherImportEntry::Action::Add) {
+                    // A row whose voucher is gone may be this entry's before
+                    // its voucher moved.
+                    auto rows = gone.find(movedKey(account, e.group, e.entry));
+                    if (rows != gone.end()) {
+                        const auto [debit, credit] = rowAmounts(q->getMoney(6), q->getMoney(7), q->getMoney(8));
+                        GoneRow* pick = nullptr;
+                        for (GoneRow& g : *rows) {
+                            if (g.offered)
+                                continue;
+                            if (g.debit == debit && g.credit == credit) {
+                                pick = &g;
+                                break;
+                            }
+                            if (!pick)
+                                pick = &g;
+                        }
+                        if (pick) {
+                            pick->offered = true;
+                            e.action = VoucherImportEntry::Action::AskMoved;
+                            e.movedRow = pick->rowid;
+                        }
+                    }
+                }
             } else if (existing->getInt(0) != 0 || onClosedDate(existing->getDate(1)) || onClosedDate(e.date)) {
                 // A closed row stays, and an open one is not moved onto a
                 // closed day.
                 e.action = VoucherImportEntry::Action::ClosedRow;
+            } else if (existing->getInt(5) != 0) {
+                // A reconciled row stays; the run tells of those the entry
+                // would change.
+                const auto [debit, credit] = rowAmounts(q->getMoney(6), q->getMoney(7), q->getMoney(8));
+                const bool same = existing->getDate(1) == e.date &&
+                                  existing->getText(2).compare(account, Qt::CaseInsensitive) == 0 &&
+                                  existing->getMoney(3) == debit && existing->getMoney(4) == credit;
+                e.action = same ? VoucherImportEntry::Action::ClosedRow : VoucherImportEntry::Action::ReconciledRow;
             } else if (overwrite) {
                 e.action = VoucherImportEntry::Action::Overwrite;
             } else {
@@ -157,6 +289,12 @@ Result<VoucherImportPlan> PlanVoucherImport(Db& db, JournalKind kind, const QStr
         return r.error();
     if (!failed)
         return failed.error();
+    // Only the rows offered stay in the plan.
+    QHash<std::int64_t, MovedJournalRow> offered;
+    for (const VoucherImportEntry& e : plan.entries)
+        if (e.action == VoucherImportEntry::Action::AskMoved)
+            offered.insert(e.movedRow, plan.movedRows.value(e.movedRow));
+    plan.movedRows = std::move(offered);
     return plan;
 }
 
@@ -172,6 +310,11 @@ Result<int> WriteVoucherImport(Db& db, JournalKind kind, const std::vector<Vouch
     auto closed = CashierClosedDate(db);
     if (!closed)
         return closed.error();
+    auto prefs = ReadCashierPrefs(db);
+    if (!prefs)
+        return prefs.error();
+    const QString reconciled = bank ? QStringLiteral("IFNULL(FChecked, 0) <> 0 OR IFNULL(FAutoChecked, 0) <> 0")
+                                    : QStringLiteral("0");
     // The largest order number of each date, read once and counted on.
     QHash<QDate, int> lastOrder;
     {
@@ -181,10 +324,19 @@ Result<int> WriteVoucherImport(Db& db, JournalKind kind, const std::vector<Vouch
         if (auto r = q->forEach([&] { lastOrder.insert(q->getDate(0), int(q->getInt(1))); }); !r)
             return r.error();
     }
-    auto existing =
-        db.prepare(QStringLiteral("SELECT rowid, IFNULL(FBeenClosed, 0), FDate, FOrderID FROM %1%2").arg(table, linkedRow()));
+    auto existing = db.prepare(QStringLiteral("SELECT rowid, IFNULL(FBeenClosed, 0), FDate, FOrderID, %1 FROM %2%3")
+                                   .arg(reconciled, table, linkedRow(prefs->voucherGroups)));
     if (!existing)
         return existing.error();
+    // The row a moved voucher's entry takes over, as it stands now: still
+    // without voucher, open and unreconciled.
+    auto movedRow = db.prepare(QStringLiteral("SELECT IFNULL(j.FBeenClosed, 0), j.FDate, j.FOrderID, %1 FROM %2 j "
+                                              "WHERE j.rowid = ? AND %3")
+                                   .arg(bank ? QStringLiteral("IFNULL(j.FChecked, 0) <> 0 OR IFNULL(j.FAutoChecked, 0) <> 0")
+                                             : QStringLiteral("0"),
+                                        table, QLatin1String(kVoucherGone)));
+    if (!movedRow)
+        return movedRow.error();
     auto add = db.prepare(bank ? QStringLiteral("INSERT INTO TRBankJnl (FDate, FSettleDate, FBeenClosed, FOrderID, FPeriod, "
                                                 "FGroup, FNum, FEntryID, FAcctID, FCyID, FExp, FDebit, FCredit, FSettleCode, "
                                                 "FSettleNo) VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
@@ -198,6 +350,12 @@ Result<int> WriteVoucherImport(Db& db, JournalKind kind, const std::vector<Vouch
                                .arg(table));
     if (!over)
         return over.error();
+    auto takeOver = db.prepare(QStringLiteral("UPDATE %1 SET FPeriod = ?, FGroup = ?, FNum = ?, FEntryID = ?, FAcctID = ?, "
+                                              "FCyID = ?, FExp = ?, FDebit = ?, FCredit = ?, FDate = ?, FOrderID = ? "
+                                              "WHERE rowid = ?")
+                                   .arg(table));
+    if (!takeOver)
+        return takeOver.error();
     // The entry as it stands now.
     auto source = db.prepare(QStringLiteral("SELECT FAcctID, FCyID, IFNULL(FExp, ''), FDebit, FCredit, FFcyAmt, "
                                             "IFNULL(FSettleCode, ''), IFNULL(FSettleNo, ''), %1 FROM GLVch WHERE "
@@ -208,43 +366,80 @@ Result<int> WriteVoucherImport(Db& db, JournalKind kind, const std::vector<Vouch
                                           : QStringLiteral("NULL")));
     if (!source)
         return source.error();
+    const auto onClosedDate = [&](const QDate& d) { return closed->isValid() && d <= *closed; };
+    // The order number of the date for a row that comes to it.
+    const auto nextOrder = [&](const QDate& d) {
+        const int order = lastOrder.value(d, 0) + 1;
+        lastOrder.insert(d, order);
+        return order;
+    };
     int written = 0, done = 0;
     for (const VoucherImportEntry& e : accepted) {
         if (step && !step(done++, int(accepted.size())))
             return -1;
+        using A = VoucherImportEntry::Action;
+        const bool isNew = e.action == A::Add;
+        const bool isOverwrite = e.action == A::Overwrite || e.action == A::AskOverwrite;
+        const bool isMoved = e.action == A::TakeMoved || e.action == A::AskMoved;
+        if (!isNew && !isOverwrite && !isMoved)
+            continue;
         existing->reset();
         existing->bindAll({e.period, e.group, e.number, e.entry, e.date});
         auto found = existing->next();
         if (!found)
             return found.error();
-        const bool isNew = e.action == VoucherImportEntry::Action::Add;
-        const bool isOverwrite =
-            e.action == VoucherImportEntry::Action::Overwrite || e.action == VoucherImportEntry::Action::AskOverwrite;
-        if (!isNew && !isOverwrite)
-            continue;
         source->reset();
         source->bindAll({e.period, e.group, e.number, e.entry});
         auto had = source->next();
         if (!had)
             return had.error();
-        if (!*had)
+        if (!*had) {
+            existing->reset();
             continue;  // the entry went meanwhile
+        }
         const QString account = source->getText(0), currency = source->getText(1), description = source->getText(2);
         const Money baseDebit = source->getMoney(3), baseCredit = source->getMoney(4), foreign = source->getMoney(5);
         const QString settleCode = source->getText(6), settleNo = source->getText(7);
         const QDate settleDate = source->getDate(8);
         source->reset();
-        // A new row takes the own-currency amount on the side of the base amount.
-        const Money newDebit = baseDebit.isZero() ? Money() : foreign;
-        const Money newCredit = baseDebit.isZero() ? foreign : Money();
-        if (isNew) {
+        if (isNew || isMoved) {
             // Another workstation may have taken the entry over meanwhile,
             // or closed its day.
-            if (*found || (closed->isValid() && e.date <= *closed))
-                continue;
+            const bool taken = *found;
             existing->reset();
-            const int order = lastOrder.value(e.date, 0) + 1;
-            lastOrder.insert(e.date, order);
+            if (taken || onClosedDate(e.date))
+                continue;
+        }
+        if (isMoved) {
+            movedRow->reset();
+            movedRow->bindAll({e.movedRow, prefs->voucherGroups ? 1 : 0});
+            auto row = movedRow->next();
+            if (!row)
+                return row.error();
+            if (!*row)
+                continue;  // a voucher came back to its link, or the row went
+            const bool locked = movedRow->getInt(0) != 0 || onClosedDate(movedRow->getDate(1)) || movedRow->getInt(3) != 0;
+            const QDate rowDate = movedRow->getDate(1);
+            const int rowOrder = int(movedRow->getInt(2));
+            movedRow->reset();
+            if (locked)
+                continue;
+            const auto [debit, credit] = rowAmounts(baseDebit, baseCredit, foreign);
+            const int order = rowDate == e.date ? rowOrder : nextOrder(e.date);
+            takeOver->reset();
+            takeOver->bindAll({e.period, e.group, e.number, e.entry, account, currency, description, debit, credit, e.date,
+                               order, e.movedRow});
+            if (auto r = takeOver->exec(); !r)
+                return r.error();
+            ++written;
+            continue;
+        }
+        if (isNew) {
+            // A new row takes the own-currency amount on the side of the
+            // base amount.
+            const Money newDebit = baseDebit.isZero() ? Money() : foreign;
+            const Money newCredit = baseDebit.isZero() ? foreign : Money();
+            const int order = nextOrder(e.date);
             Params p{e.date};
             if (bank)
                 p.emplace_back(settleDate.isValid() ? Value(settleDate) : Value::null());
@@ -265,24 +460,17 @@ Result<int> WriteVoucherImport(Db& db, JournalKind kind, const std::vector<Vouch
             continue;
         const std::int64_t rowid = existing->getInt(0);
         const QDate rowDate = existing->getDate(2);
-        const auto onClosedDate = [&](const QDate& d) { return closed->isValid() && d <= *closed; };
-        const bool closedRow = existing->getInt(1) != 0 || onClosedDate(rowDate) || onClosedDate(e.date);
+        // A closed row stays, and so does a reconciled one.
+        const bool keptRow = existing->getInt(1) != 0 || onClosedDate(rowDate) || onClosedDate(e.date) ||
+                             existing->getInt(4) != 0;
         const int rowOrder = int(existing->getInt(3));
         existing->reset();
-        if (closedRow)
+        if (keptRow)
             continue;
-        Money debit = baseDebit, credit = baseCredit;
-        if (!foreign.isZero()) {
-            debit = newDebit;
-            credit = newCredit;
-        }
+        const auto [debit, credit] = rowAmounts(baseDebit, baseCredit, foreign);
         // A voucher whose date changed moves its row to that date, after
         // the day's rows.
-        int order = rowOrder;
-        if (rowDate != e.date) {
-            order = lastOrder.value(e.date, 0) + 1;
-            lastOrder.insert(e.date, order);
-        }
+        const int order = rowDate == e.date ? rowOrder : nextOrder(e.date);
         over->reset();
         over->bindAll({account, currency, description, debit, credit, e.date, order, rowid});
         if (auto r = over->exec(); !r)

@@ -12,6 +12,8 @@
 #include "cashier/journal_files.h"
 #include "cashier/journal_filter_dialog.h"
 #include "cashier/journal_import_commands.h"
+#include "cashier/reconciliation.h"
+#include "cashier/statement_lines.h"
 #include "cashier/voucher_import.h"
 #include "admin/account_set.h"
 #include "app/options/advanced_options.h"
@@ -211,6 +213,142 @@ TEST_F(JournalImport, ClosedRowsStayAndClosedDaysTakeNoRow) {
     EXPECT_EQ(db->scalar("SELECT FDebit FROM TRCashJnl WHERE FDate = '2024-01-10'")->toMoney(), m(100));
     EXPECT_EQ(count("SELECT COUNT(*) FROM TRCashJnl WHERE FDate <= '2024-01-15'"), 1);
     EXPECT_EQ(rows(), 2);
+}
+
+// A voucher whose date moves into the other period of the import's window is
+// renumbered by the voucher window, so its journal row no longer carries its
+// link.  The import finds the row whose voucher is gone (same account,
+// currency, group and entry) and offers it as the moved one before anything
+// is added: 是 takes the row over for the voucher's new key, date and amount;
+// 否 adds the entry as a row of its own.  A closed row of such a voucher is
+// offered too, and 是 leaves the entry out.  The journal then holds the
+// amount once, and so does its balance.
+TEST_F(JournalImport, AVoucherMovedIntoTheOtherPeriodIsOfferedItsOldRow) {
+    voucher(1, {2024, 1, 10}, "100101", 100);
+    voucher(2, {2024, 1, 12}, "100101", 30);
+    voucher(3, {2024, 1, 14}, "100101", 7);
+    auto w = open<frmCashJournal>("100101");
+    ImportJournalFromVouchers(*w);
+    ASSERT_EQ(rows(), 3);
+    // The voucher window's renumbering: the first free number of period 2.
+    const auto moveToFebruary = [&](int number, const QDate& date, int newNumber) {
+        voucher::VoucherHeader h = header(QStringLiteral("记"), number);
+        std::vector<voucher::VoucherEntry> e;
+        ASSERT_TRUE(voucher::LoadVoucher(*db, h, e));
+        h.FDate = date;
+        h.FPeriod = 2;
+        h.FNum = newNumber;
+        ASSERT_EQ(save(voucher::VoucherMode::Edit, h, e, {voucher::VoucherMode::Edit, 1, QStringLiteral("记"), number}), 0)
+            << ui.prompts().join("|").toStdString();
+        ASSERT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FPeriod = 2 AND FNum = ?", {newNumber}), 2);
+    };
+    const QString moved = u("第1期记字1号第1条分录的日记账记录（2024-01-10）已找不到对应的凭证，第2期记字1号第1条分录"
+                            "是否就是该凭证移来的？选“是”用本分录覆盖该记录，选“否”作为新记录引入。");
+    moveToFebruary(1, {2024, 2, 5}, 1);
+    // Asked even with the silent overwrite on: the match is the program's guess.
+    ASSERT_TRUE(db::SetOption(QStringLiteral("TR_OverWriteTrRecOnImp"), true));
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Yes);
+    ImportJournalFromVouchers(*w);
+    EXPECT_EQ(ui.prompts(), (QStringList{moved, u("引入了3条日记账资料（只引入扎账期数后的一期或二期期间数据）。")}));
+    EXPECT_EQ(ui.boxes()[0].style & common::MsgStyle::DefaultButton2, 0);  // Enter takes the row over
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRCashJnl WHERE FPeriod = 2 AND FNum = 1 AND FEntryID = 0 AND "
+                    "FDate = '2024-02-05'"),
+              1);
+    EXPECT_EQ(db->scalar("SELECT FDebit FROM TRCashJnl WHERE FPeriod = 2 AND FNum = 1")->toMoney(), m(100));
+    EXPECT_EQ(JournalBalanceAt(*db, JournalKind::Cash, "100101", "RMB", {2024, 2, 29}, 99).valueOr(Money()), m(137));
+    // Found by its link now: no question of a moved row again.
+    ui.clearRecords();
+    ImportJournalFromVouchers(*w);
+    EXPECT_EQ(ui.prompts(), QStringList{u("引入了3条日记账资料（只引入扎账期数后的一期或二期期间数据）。")});
+
+    // 否: another entry after all, added as a row of its own.
+    moveToFebruary(2, {2024, 2, 6}, 2);
+    ASSERT_TRUE(db::SetOption(QStringLiteral("TR_OverWriteTrRecOnImp"), false));
+    ui.clearRecords();
+    // Date order: 记3 of January and 记1 asked to be overwritten, then 记2.
+    ui.answer({common::MsgResult::Yes, common::MsgResult::Yes, common::MsgResult::No});
+    ImportJournalFromVouchers(*w);
+    ASSERT_EQ(ui.prompts().size(), 4) << ui.prompts().join("|").toStdString();
+    EXPECT_TRUE(ui.prompts()[2].startsWith(u("第1期记字2号第1条分录的日记账记录（2024-01-12）已找不到对应的凭证")))
+        << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(rows(), 4);
+
+    // A closed row of a moved voucher is left as it is; 是 leaves the entry out.
+    ASSERT_TRUE(CloseJournals(*db, {2024, 1, 31}).ok());
+    moveToFebruary(3, {2024, 2, 7}, 3);
+    ui.clearRecords();
+    ui.answer({common::MsgResult::No, common::MsgResult::No, common::MsgResult::Yes});
+    ImportJournalFromVouchers(*w);
+    const QStringList prompts = ui.prompts();
+    ASSERT_EQ(prompts.size(), 4) << prompts.join("|").toStdString();
+    EXPECT_EQ(prompts[2], u("第1期记字3号第1条分录的日记账记录（2024-01-14）已找不到对应的凭证，第2期记字3号第1条分录"
+                            "是否就是该凭证移来的？该记录已轧账，不能覆盖：选“是”不引入本分录，选“否”作为新记录引入。"));
+    EXPECT_EQ(prompts[3], u("引入了0条日记账资料（只引入扎账期数后的一期或二期期间数据）。"));
+    EXPECT_EQ(rows(), 4);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRCashJnl WHERE FNum = 3"), 1);
+}
+
+// In a set without voucher groups the entry dialog stores a typed voucher
+// number with a blank group of its own (" " or ""), the vouchers keep four
+// blanks: the import finds such a row as the entry's row, never a second.
+TEST_F(JournalImport, ARowTypedInASetWithoutGroupsIsTheEntrysRow) {
+    setPref("FGroupVch", false);
+    auto h = header(voucher::kNoGroup, 1);
+    std::vector<voucher::VoucherEntry> e{vEntry("100101", m(100), Money()), vEntry("5501", Money(), m(100))};
+    ASSERT_EQ(save(voucher::VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
+    JournalEntry typed = entry(JournalKind::Cash, "100101", {2024, 1, 15}, 100, 0);
+    typed.groupChosen = true;
+    typed.firstGroup = true;  // "无", the only entry of the box
+    typed.group = u("无");
+    typed.number = 1;
+    typed.entry = 0;
+    ASSERT_EQ(SaveJournalEntry(*db, typed).kind, EntryOutcome::Kind::Saved);
+    ASSERT_EQ(db->scalar("SELECT FGroup FROM TRCashJnl")->toText(), QStringLiteral(" "));
+    auto w = open<frmCashJournal>("100101");
+    ui.answer(common::MsgResult::Yes);
+    ImportJournalFromVouchers(*w);
+    EXPECT_EQ(ui.prompts(), (QStringList{u("第1期    字1号第1条分录已经存在对应日记账记录，是否覆盖，请确认？"),
+                                         u("引入了1条日记账资料（只引入扎账期数后的一期或二期期间数据）。")}));
+    EXPECT_EQ(rows(), 1);
+}
+
+// A reconciled bank row keeps its amount: the reconciliation matched it as
+// it stands, and the bank journal window refuses to change it too.  The
+// import says how many entries it left for that.
+TEST_F(JournalImport, AReconciledBankRowIsNotOverwritten) {
+    voucher(1, {2024, 1, 10}, "100201", 100);
+    auto w = open<frmBankJournal>("100201");
+    ImportJournalFromVouchers(*w);
+    ASSERT_EQ(rows("TRBankJnl"), 1);
+    StatementLineEntry line;
+    line.key = {QStringLiteral("100201"), QStringLiteral("RMB"), QDate(2024, 1, 10), 1};
+    line.credit = m(100);
+    line.handler = u("李四");
+    line.description = u("对账单");
+    ASSERT_EQ(SaveStatementLine(*db, line).kind, LineOutcome::Kind::Saved);
+    BankReconciliation r(*db);
+    ASSERT_TRUE(r.load("100201", false, {}).ok());
+    r.toggle(ReconList::Journal, 0);
+    r.toggle(ReconList::Statement, 0);
+    auto confirmed = r.confirmManual({2024, 1, 31});
+    ASSERT_TRUE(confirmed.ok() && confirmed->ok);
+    // The voucher's amount changed in the voucher window afterwards.
+    voucher::VoucherHeader h = header(QStringLiteral("记"), 1);
+    std::vector<voucher::VoucherEntry> e;
+    ASSERT_TRUE(voucher::LoadVoucher(*db, h, e));
+    ASSERT_EQ(e.size(), 2u);
+    e[0].FDebit = m(120);
+    e[1].FCredit = m(120);
+    ASSERT_EQ(save(voucher::VoucherMode::Edit, h, e, {voucher::VoucherMode::Edit, 1, QStringLiteral("记"), 1}), 0)
+        << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(db::SetOption(QStringLiteral("TR_OverWriteTrRecOnImp"), true));
+    ui.clearRecords();
+    ImportJournalFromVouchers(*w);
+    EXPECT_EQ(ui.prompts(), (QStringList{u("1条分录对应的银行日记账记录已经勾对，没有覆盖。"),
+                                         u("引入了0条日记账资料（只引入扎账期数后的一期或二期期间数据）。")}));
+    EXPECT_EQ(db->scalar("SELECT FDebit FROM TRBankJnl")->toMoney(), m(100));
 }
 
 // The other workstation of the next test: closes January in the set named
@@ -417,6 +555,49 @@ TEST_F(JournalImport, FilesOutAndIn) {
     ASSERT_GE(ui.prompts().size(), 1);
     EXPECT_EQ(ui.prompts()[0], u("不是DBF文件！") + "\r\n" + u("无法引入，请确认文件是符合引入要求的记录文件！"));
     EXPECT_EQ(rows(), 3);
+}
+
+// The bank journal file overwrites no reconciled row either: the window
+// refuses to change one, and its match stands on its amount.  The import
+// names the row and takes the rest of the file.
+TEST_F(JournalImport, AJournalFileLeavesAReconciledBankRow) {
+    AnsweredFiles files;
+    common::InstallFileDialogService(&files);
+    bank({2024, 1, 5}, 100, 0);
+    bank({2024, 1, 6}, 0, 30);
+    StatementLineEntry line;
+    line.key = {QStringLiteral("100201"), QStringLiteral("RMB"), QDate(2024, 1, 5), 1};
+    line.credit = m(100);
+    line.handler = u("李四");
+    line.description = u("对账单");
+    ASSERT_EQ(SaveStatementLine(*db, line).kind, LineOutcome::Kind::Saved);
+    BankReconciliation r(*db);
+    ASSERT_TRUE(r.load("100201", false, {}).ok());
+    r.toggle(ReconList::Journal, 0);
+    r.toggle(ReconList::Statement, 0);
+    auto confirmed = r.confirmManual({2024, 1, 31});
+    ASSERT_TRUE(confirmed.ok() && confirmed->ok);
+
+    auto w = open<frmBankJournal>("100201");
+    const QString out = path("bank.dbf");
+    files.answers = {out};
+    ExportJournalToFile(*w);
+    {
+        auto t = dbf::DbfTable::open(out, true);
+        ASSERT_TRUE(t.ok());
+        ASSERT_TRUE((*t)->setMoney(0, "FDebit", m(120)).ok());
+        ASSERT_TRUE((*t)->setMoney(1, "FCredit", m(35)).ok());
+        ASSERT_TRUE((*t)->close().ok());
+    }
+    ui.clearRecords();
+    ui.answer({common::MsgResult::Yes, common::MsgResult::Yes});
+    files.answers = {out};
+    ImportJournalFromFile(*w);
+    EXPECT_EQ(ui.prompts(), (QStringList{u("日期为 2024-01-05 序号为 1 的银行日记账记录已经勾对，不能覆盖。"),
+                                         u("日期为 2024-01-06 序号为 1的银行对账单已存在,但结算号或金额不同，是否覆盖?"),
+                                         u(kKeepAskingText), u("往当前日记账引入了 1 条记录。")}));
+    EXPECT_EQ(db->scalar("SELECT FDebit FROM TRBankJnl WHERE FDate = '2024-01-05'")->toMoney(), m(100));
+    EXPECT_EQ(db->scalar("SELECT FCredit FROM TRBankJnl WHERE FDate = '2024-01-06'")->toMoney(), m(35));
 }
 
 TEST_F(JournalImport, AnInterruptedFileImportLeavesTheJournalUnchanged) {
