@@ -5,6 +5,7 @@
 #include "cashier/journal_helpers.h"
 #include "common/date_helpers.h"
 #include "db/calendar.h"
+#include "platform/current_error.h"
 #include "platform/sql/db.h"
 
 #include <QHash>
@@ -158,6 +159,15 @@ Result<CloseState> ReadCloseState(Db& db) {
     s.periodsPerYear = db::PeriodsInYear(db, year);
     s.periodEnd = db::PeriodDate(db, s.currentYear, s.currentPeriod, 0);
     s.yearEnd = db::PeriodDate(db, s.currentYear, s.periodsPerYear, 0);
+    if (const QDate first = FirstCloseDate(s); first.isValid()) {
+        // A last close in an earlier year starts over in the year's first
+        // period; a day the calendar cannot place proposes no end (the
+        // close then says why).
+        if (auto open = db::ReadPeriodOfDate(db, first))
+            s.openPeriodEnd = db::PeriodDate(db, s.currentYear, std::max(1, *open), 0);
+        else
+            ClearCurrentError();
+    }
     return s;
 }
 
@@ -166,8 +176,11 @@ QDate FirstCloseDate(const CloseState& s) {
 }
 
 QDate StartCloseDate(const CloseState& s, const QDate& today) {
+    QDate d = today;
+    if (s.openPeriodEnd.isValid() && d > s.openPeriodEnd)
+        d = s.openPeriodEnd;
     const QDate first = FirstCloseDate(s);
-    return first.isValid() && today < first ? first : today;
+    return first.isValid() && d < first ? first : d;
 }
 
 namespace {
@@ -270,8 +283,10 @@ Result<CloseCheck> CheckCashierClose(Db& db, CloseState& s, const QDate& date, b
             c.message = u("最后一次出纳轧账日期与当前会计年度不符！") + QStringLiteral("\r\n") + u("请从当前年度第一期开始轧账。");
             return c;
         }
-        if (c0 == 1 && s.lastClosed != db::PeriodDate(db, s.currentYear, 1, 0))
-            return skipped(1);
+        // Leaving a period takes its end close first, and reaches the next
+        // period only.
+        if (s.lastClosed != db::PeriodDate(db, s.currentYear, c0, 0))
+            return skipped(c0);
         if (p != c0 + 1)
             return skipped(c0 + 1);
     }

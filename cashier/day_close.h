@@ -66,11 +66,13 @@ struct CloseState {
     int periodsPerYear = 12;
     QDate periodEnd;      // last day of the current period
     QDate yearEnd;        // last day of the year's last period
+    QDate openPeriodEnd;  // last day of the open cashier period (the one of the day after the last close)
 };
 Result<CloseState> ReadCloseState(Db& db);
 
-// The date box: its first allowed day and its start value (today, or the
-// day after the last close when today is not later).
+// The date box: its first allowed day and its start value: today, but
+// never after the last day of the open cashier period (a day of a later
+// period could only be refused) nor before the first allowed day.
 QDate FirstCloseDate(const CloseState& s);
 QDate StartCloseDate(const CloseState& s, const QDate& today);
 
@@ -90,7 +92,11 @@ bool IsPeriodLastDay(Db& db, const QDate& date);
 bool MonthEndAfterClick(Db& db, const CloseState& s, const QDate& date, bool monthEnd, bool yearEnd);
 bool YearEndAfterClick(const CloseState& s, const QDate& date, bool yearEnd, QString* notice);
 
-// The checks after the password, in order.  `Refused` shows `message` (an
+// The checks after the password, in order.  A close that leaves the
+// period of the last close must follow that period's end close and go no
+// further than the next period ("第c期期末还未轧账，请轧账！…不能隔期轧账。"):
+// a period closed past without its end close would have no balance rows
+// and the periods after it no opening.  `Refused` shows `message` (an
 // information box, or a warning box titled "信息提示" when `warning`);
 // `Reset` showed nothing yet: the last close date lay in an earlier fiscal
 // year and was put back to the year's first day (written), with its message.

@@ -184,6 +184,73 @@ TEST_F(DayClose, TheWizardRefusesAndChangesNothing) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM TRBankJnlBal WHERE FPeriod = 2"), 0);
 }
 
+// A close never leaves a period behind without its end close: after the
+// January end and a plain close in February, a close in March (plain or at
+// its end) is refused naming February, and so is one after a reverse close
+// to a mid-February day.  Closing February's end first brings its closing
+// balance into March.
+TEST_F(DayClose, NoCloseSkipsAPeriodsEnd) {
+    journals();
+    ASSERT_TRUE(wizard({2024, 1, 31})->finish()) << ui.prompts().join("|").toStdString();
+    cash({2024, 3, 4}, 0, 5);
+    {
+        // A plain close: the user takes the tick off 期末轧账 (the ledger is
+        // still in January).
+        auto d = wizard({2024, 2, 10});
+        if (d->chkMonthEnd->isChecked())
+            d->chkMonthEnd->click();
+        ASSERT_FALSE(d->chkMonthEnd->isChecked());
+        ASSERT_TRUE(d->finish()) << ui.prompts().join("|").toStdString();
+    }
+    const QString skipped = u("第2期期末还未轧账，请轧账！") + QStringLiteral("\r\n") + u("提示：不能隔期轧账。");
+    const auto refusedAt = [&](const QDate& date) {
+        SCOPED_TRACE(date.toString(Qt::ISODate).toStdString());
+        const QString before = dump();
+        ui.clearRecords();
+        EXPECT_FALSE(wizard(date)->finish());
+        EXPECT_EQ(ui.prompts(), QStringList{skipped});
+        EXPECT_EQ(dump(), before);
+    };
+    refusedAt({2024, 3, 31});
+    refusedAt({2024, 3, 10});
+
+    ui.clearRecords();
+    ASSERT_TRUE(wizard({2024, 2, 29})->finish()) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(wizard({2024, 3, 31})->finish()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(bal("TRBankJnlBal", 2, "100101").end, m(580));
+    EXPECT_EQ(bal("TRBankJnlBal", 3, "100101").beg, m(580));
+    EXPECT_EQ(bal("TRBankJnlBal", 4, "100101").beg, m(575));
+    EXPECT_EQ(bal("TRBankJnlBal", 4, "100101").beg,
+              JournalBalanceAt(*db, JournalKind::Cash, "100101", "RMB", {2024, 4, 1}, 0).valueOr(Money()));
+
+    // Reversed to a day inside February: March waits for February's end again.
+    ASSERT_TRUE(ReverseCashierClose(*db, {2024, 2, 10}, {}).valueOr(false));
+    refusedAt({2024, 3, 31});
+}
+
+// The wizard proposes the last day of the open cashier period, never a day
+// of a later period (a period-end close there would be refused), nor today
+// when today lies past it.
+TEST_F(DayClose, TheWizardProposesTheEndOfTheOpenPeriod) {
+    journals();
+    ASSERT_GT(QDate::currentDate(), QDate(2024, 3, 1));
+    const auto proposed = [&] {
+        dlgTRClose d(*db);
+        return std::make_pair(d.txtDateNow->date(), d.chkMonthEnd->isChecked());
+    };
+    EXPECT_EQ(proposed(), std::make_pair(QDate(2024, 1, 31), true));
+    ASSERT_TRUE(CloseJournals(*db, {2024, 1, 15}).ok());
+    EXPECT_EQ(proposed(), std::make_pair(QDate(2024, 1, 31), true));
+    ASSERT_TRUE(ClosePeriodEnd(*db, {2024, 1, 31}, {}).valueOr(false));
+    EXPECT_EQ(proposed(), std::make_pair(QDate(2024, 2, 29), true));
+    // The proposal is a close the wizard takes.
+    ui.clearRecords();
+    auto d = std::make_unique<dlgTRClose>(*db);
+    d->btnOK->click();
+    ASSERT_TRUE(d->finish()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(closedDate(), QDate(2024, 2, 29));
+}
+
 // The last close date is named in the user's date format.
 TEST_F(DayClose, TheLastCloseDateIsShownInTheUsersDateFormat) {
     journals();
