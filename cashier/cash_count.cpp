@@ -70,11 +70,13 @@ Result<CashCount> ComputeCashCount(Db& db, const QString& account, const QString
     // of the period used, by the journals' own rule: the opening of the last
     // period the cashier holds balances for, and the rows since.  The
     // cashier's close may lag the ledger's, and the period used then has no
-    // balance row of its own yet.
+    // balance row of its own yet.  Its movements are every row from that
+    // start up to the day, by date as the journal takes them: the cashier
+    // may enter the days after the ledger's current period.
     auto journal = countFigures(db, JournalBalanceAt(db, JournalKind::Cash, account, currency, s, -1),
                                 QStringLiteral("SELECT SUM(%1) FROM TRCashJnl WHERE FAcctID = ? AND FCyID = ? AND "
-                                               "FPeriod = ? AND FDate >= ? AND FDate < ?"),
-                                {account, currency, p, s, date},
+                                               "FDate >= ? AND FDate < ?"),
+                                {account, currency, s, date},
                                 QStringLiteral("SELECT SUM(%1) FROM TRCashJnl WHERE FAcctID = ? AND FCyID = ? AND FDate = ?"),
                                 {account, currency, date});
     if (!journal)

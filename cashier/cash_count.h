@@ -9,7 +9,9 @@
 // it, the first day of the date's own period.  The journal's opening is its
 // balance at that start (JournalBalanceAt), as every cashier view reads it,
 // so a cashier close that lags the ledger's keeps the balance brought
-// forward.
+// forward; its movements are all its rows from that start up to the date,
+// also those after the ledger's current period, so the count's balance is
+// the journal's.  The ledger's are its posted vouchers of period P.
 
 #include "platform/money.h"
 #include "platform/result.h"

@@ -277,8 +277,10 @@ Result<void> Builder::fillRow(DailyReportRow& row, bool cash) {
     if (!b)
         return b.error();
     const int B = b->isMissing() ? 0 : int(b->toInt());
-    // 3. The opening.
-    if (B > 0) {
+    // 3. The opening: the journal's balance before the first report day, as
+    // the journals read it, whether or not the account has a balance row of
+    // its own (one added after the opening balances has none).
+    {
         if (single) {
             auto bal = balanceBefore(cash, a, m_s.currency);
             if (!bal)
@@ -295,7 +297,9 @@ Result<void> Builder::fillRow(DailyReportRow& row, bool cash) {
             auto fc = factor(m_s.currency, rClose);
             row.openingBase = convert(*bal, *fo);
             row.closingBase = convert(*bal, *fc);
-        } else if (m_anyRate) {
+        } else {
+            // Every currency; without any rate row its rates count as 1, as
+            // the movements below do.
             for (int i = 0; i < m_n; ++i) {
                 const QString code = m_report.currencies[size_t(i)].code;
                 auto bal = balanceBefore(cash, a, code);
@@ -314,12 +318,6 @@ Result<void> Builder::fillRow(DailyReportRow& row, bool cash) {
                 row.closingBase += convert(*bal, *factor(code, rClose));
                 work[size_t(i)].opening = work[size_t(i)].closing = *bal;
             }
-        } else {
-            auto bal = balanceBefore(cash, a, m_prefs.baseCurrency);
-            if (!bal)
-                return bal.error();
-            row.openingBase = row.closingBase = *bal;
-            work[0].opening = work[0].closing = *bal;
         }
     }
     // 4. The movements.

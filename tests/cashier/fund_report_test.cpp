@@ -6,6 +6,7 @@
 #include "period/period_close.h"
 #include "period/posting_run.h"
 #include "cashier/journal_helpers.h"
+#include "cashier/opening_balances.h"
 #include "common/ui_service.h"
 #include "tests/cashier/cashier_fixture.h"
 #include "voucher/store/voucher_store.h"
@@ -71,7 +72,7 @@ TEST_F(FundReportTest, DailyBaseCurrency) {
     // A row of the day with both sides 0 counts as one payment.
     ASSERT_TRUE(db->exec("UPDATE TRCashJnl SET FCredit = 0 WHERE FCredit = ?", {Value(m(5))}).ok());
     cash(QDate(2024, 1, 16), 7, 0);  // after the day
-    bank(QDate(2024, 1, 5), 80, 0, 0, "100202");  // no balance row for its code: no opening
+    bank(QDate(2024, 1, 5), 80, 0, 0, "100202");  // no balance row for its code: its journal's balance
 
     const cashier::FundReport r = build(0, "RMB");
     // Parents and detail accounts in code order; 100103 (USD only) left out.
@@ -95,9 +96,10 @@ TEST_F(FundReportTest, DailyBaseCurrency) {
     EXPECT_EQ(parent->closingBase, m(40));
     const auto* bank = find(r, "100202");
     ASSERT_TRUE(bank);
-    EXPECT_EQ(bank->openingDirection, u("平"));
-    EXPECT_EQ(bank->openingBase, Money());
-    EXPECT_EQ(bank->closingDirection, u("平"));
+    EXPECT_EQ(bank->openingDirection, u("借"));
+    EXPECT_EQ(bank->openingBase, m(80));
+    EXPECT_EQ(bank->closingDirection, u("借"));
+    EXPECT_EQ(bank->closingBase, m(80));
     EXPECT_EQ(cashier::FundRowCells(r, 0, *row),
               QStringList({"100101", u("    人民币现金"), u("贷"), "20.00", "100.00", "40.00", u("借"), "40.00", "1",
                            "2"}));
@@ -138,12 +140,46 @@ TEST_F(FundReportTest, DailyCurrencyKinds) {
     EXPECT_EQ(row->perCurrency[2].receipts, m(14));  // USD2
     EXPECT_EQ(cashier::FundRowCells(r, 4, *row).size(), cashier::FundColumnCount(4, 3));
 
-    // Without any rate row of the period: face values, base opening only.
+    // Without any rate row of the period every rate counts as 1: the
+    // foreign openings at face value, as the movements.
     ASSERT_TRUE(db->exec("DELETE FROM GLRate").ok());
     r = build(2, "*");
     row = find(r, "1001");
-    EXPECT_EQ(row->openingBase, Money());
+    EXPECT_EQ(row->openingBase, m(10));
     EXPECT_EQ(row->receiptsBase, m(24));
+    EXPECT_EQ(row->closingBase, m(34));
+    r = build(4, "*");
+    row = find(r, "1001");
+    ASSERT_TRUE(row);
+    ASSERT_EQ(row->perCurrency.size(), 4u);
+    EXPECT_EQ(row->perCurrency[1].opening, m(10));  // USD
+    EXPECT_EQ(row->perCurrency[1].closing, m(20));
+    EXPECT_EQ(row->openingBase, m(10));
+}
+
+// A bank account the opening dialog never saw (added later, or a cashier
+// that never closed) has no balance row: the report opens it at its
+// journal's balance before the day, as the journal window shows it, and the
+// parent account's row sums it.
+TEST_F(FundReportTest, AnAccountWithoutABalanceRowOpensAtItsJournalBalance) {
+    ASSERT_EQ(count("SELECT COUNT(*) FROM TRBankJnlBal"), 0);
+    bank(QDate(2024, 1, 1), 1000, 0, 0, "100202");
+    bank(QDate(2024, 1, 5), 200, 0, 0, "100202");
+    const cashier::FundReport r = build(0, "RMB", QDate(2024, 1, 5));
+    for (const char* account : {"100202", "1002"}) {
+        SCOPED_TRACE(account);
+        const auto* row = find(r, account);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->openingDirection, u("借"));
+        EXPECT_EQ(row->openingBase, m(1000));
+        EXPECT_EQ(row->receiptsBase, m(200));
+        EXPECT_EQ(row->closingBase, m(1200));
+    }
+    const auto* row = find(r, "100202");
+    EXPECT_EQ(row->openingBase, *cashier::JournalBalanceAt(*db, cashier::JournalKind::Bank, "100202", "RMB",
+                                                           QDate(2024, 1, 5), 0));
+    EXPECT_EQ(row->closingBase, *cashier::JournalBalanceAt(*db, cashier::JournalKind::Bank, "100202", "RMB",
+                                                           QDate(2024, 1, 5), 99));
 }
 
 TEST_F(FundReportTest, EscapeKeepsTheRowsMade) {
@@ -233,6 +269,33 @@ TEST_F(CashCountTest, JournalAgainstPostedLedger) {
     ASSERT_TRUE(c.ok());
     EXPECT_EQ(c->period, 0);
     EXPECT_EQ(c->periodStart, QDate(2023, 12, 1));
+}
+
+// The ledger still in January, the count of a February day takes every
+// journal row up to the day, as the journal and the fund daily report do: a
+// correct count shows no difference the journal does not have.
+TEST_F(CashCountTest, ACountAfterTheLedgersPeriodTakesEveryRowUpToTheDay) {
+    ASSERT_TRUE(cashier::SaveOpeningBalance(*db, false, {"100101", "RMB"}, 1, m(1000), Money()).ok());
+    cash(QDate(2024, 1, 10), 200, 0);
+    cash(QDate(2024, 2, 3), 0, 100);
+    cash(QDate(2024, 2, 20), 50, 0);
+    const QDate day(2024, 2, 20);
+    auto c = cashier::ComputeCashCount(*db, "100101", "RMB", day);
+    ASSERT_TRUE(c.ok());
+    EXPECT_EQ(c->period, 1);
+    const cashier::CashCountRow journal{m(1100), m(50), Money(), m(1150), m(1000), m(250), m(100), m(1150)};
+    EXPECT_EQ(c->journal, journal);
+    EXPECT_EQ(c->journal[3], *cashier::JournalBalanceAt(*db, cashier::JournalKind::Cash, "100101", "RMB", day, 99));
+    cashier::FundReportSettings s;
+    s.startAccount = "100101";
+    s.endAccount = "100101";
+    s.currency = "RMB";
+    s.date = day;
+    auto report = cashier::BuildFundReport(*db, s);
+    ASSERT_TRUE(report.ok());
+    ASSERT_FALSE(report->rows.empty());
+    EXPECT_EQ(report->rows[0].opening, c->journal[0]);
+    EXPECT_EQ(report->rows[0].closing, c->journal[3]);
 }
 
 // The ledger's period 1 closed (its question about the cashier's close

@@ -1,0 +1,207 @@
+// The cashier's balance runs on a set that starts in a later period of its
+// year: made by CreateAccountSet with start period 4 of 2024 (the cashier
+// starting on 2024-04-01), the accounts added as the chart editor adds them,
+// the openings stored through the opening-balance dialog's save and the rows
+// through the entry dialogs' save.  The close, the fund daily report and the
+// cash count read their balances from the start period's openings.
+
+#include "admin/account_set.h"
+#include "basedata/account_maintenance.h"
+#include "cashier/cash_count.h"
+#include "cashier/day_close.h"
+#include "cashier/dlgTRClose.h"
+#include "cashier/fund_report.h"
+#include "cashier/journal_entry.h"
+#include "cashier/journal_helpers.h"
+#include "cashier/opening_balances.h"
+#include "db/current_db.h"
+#include "platform/entry_form/date_box.h"
+#include "tests/admin/admin_fixture.h"
+#include "tests/admin/test_set.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace qb::cashier {
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+Money m(double v) {
+    return *Money::fromDouble(v);
+}
+
+class MidYearCashier : public test::AdminFixture {
+protected:
+    void SetUp() override {
+        AdminFixture::SetUp();
+        file = path("midyear.AIS");
+        admin::NewAccountSetPlan plan = test::TestSetPlan(-1);
+        plan.startPeriod = 4;
+        ASSERT_TRUE(test::CreateSetAsManager(file, plan)) << ui.prompts().join("|").toStdString();
+        ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
+        db = db::CurrentDb();
+        ASSERT_TRUE(db);
+        ASSERT_EQ(db->scalar("SELECT FBankStatement FROM GLPref")->toDate(), QDate(2024, 4, 1));
+        ASSERT_EQ(db->scalar("SELECT FCurrPeriod FROM GLPref")->toInt(), 4);
+        addAccount("1001", "100101", u("人民币现金"), false);
+        addAccount("1002", "100201", u("工行"), true);
+        // The opening-balance dialogs: the start period's rows, then the
+        // balances typed (the year's earlier movements are in them).
+        auto period = OpeningPeriod(*db);
+        ASSERT_TRUE(period.ok());
+        ASSERT_EQ(*period, 4);
+        ASSERT_TRUE(InitOpeningBalanceRows(*db, false, 4).ok());
+        ASSERT_TRUE(InitOpeningBalanceRows(*db, true, 4).ok());
+        ASSERT_TRUE(SaveOpeningBalance(*db, false, {"100101", "RMB"}, 4, m(1000), Money()).ok());
+        ASSERT_TRUE(SaveOpeningBalance(*db, true, {"100201", "RMB"}, 4, m(5000), m(5000)).ok());
+        ui.clearRecords();
+    }
+    void TearDown() override {
+        admin::DetachAccountSet();
+        AdminFixture::TearDown();
+    }
+
+    void addAccount(const char* parent, const char* code, const QString& name, bool bank) {
+        basedata::AccountRecord r = basedata::ProposeChildAccount(*db, QString::fromLatin1(parent));
+        r.code = QString::fromLatin1(code);
+        r.name = name;
+        r.bank = bank;
+        auto refused = basedata::CheckAccount(*db, r, QString());
+        ASSERT_TRUE(refused.ok() && !*refused) << (refused.ok() && *refused ? (*refused)->text.toStdString() : "");
+        ASSERT_TRUE(basedata::AddAccount(*db, r).ok()) << code;
+    }
+    void row(JournalKind kind, const char* account, const QDate& date, double debit, double credit) {
+        JournalEntry e;
+        e.kind = kind;
+        e.account = QString::fromLatin1(account);
+        e.currency = QStringLiteral("RMB");
+        e.date = date;
+        e.order = NextJournalOrderId(*db, kind, date).valueOr(1);
+        e.debit = m(debit);
+        e.credit = m(credit);
+        e.handler = u("张三");
+        e.description = u("摘要");
+        const EntryOutcome checked = CheckJournalEntry(*db, e);
+        ASSERT_EQ(checked.kind, EntryOutcome::Kind::Passed) << checked.message.toStdString();
+        ASSERT_EQ(SaveJournalEntry(*db, e).kind, EntryOutcome::Kind::Saved);
+    }
+    Money begBal(int period, const char* account) {
+        auto v = db->scalar("SELECT FBegBal FROM TRBankJnlBal WHERE FPeriod = ? AND FAcctID = ? AND FCyID = 'RMB'",
+                            {period, QString::fromLatin1(account)});
+        EXPECT_TRUE(v.ok() && !v->isMissing()) << period << account;
+        return v ? v->toMoney() : Money();
+    }
+    // The wizard's close at the date as its user finishes it: a day that is
+    // no period's last is closed plainly (the tick taken off 期末轧账).
+    bool closeAt(const QDate& date) {
+        dlgTRClose d(*db);
+        d.btnOK->click();
+        d.txtDateNow->setDate(date);
+        Q_EMIT d.txtDateNow->editingFinished();
+        if (date.addDays(1).day() != 1 && d.chkMonthEnd->isChecked())
+            d.chkMonthEnd->click();
+        return d.finish();
+    }
+    const DailyReportRow* reportRow(const FundReport& r, const char* account) {
+        for (const DailyReportRow& x : r.rows)
+            if (x.account == QLatin1String(account))
+                return &x;
+        return nullptr;
+    }
+
+    Db* db = nullptr;
+    QString file;
+};
+
+// The close starts from April's openings, proposes April's end, and never
+// leaves May without its end close; each period's opening is the journal's
+// balance on its first day.
+TEST_F(MidYearCashier, TheCloseCarriesTheStartPeriodsOpeningsForward) {
+    row(JournalKind::Cash, "100101", {2024, 4, 3}, 200, 0);
+    row(JournalKind::Cash, "100101", {2024, 4, 20}, 0, 50);
+    row(JournalKind::Bank, "100201", {2024, 4, 8}, 0, 700);
+    {
+        dlgTRClose d(*db);
+        EXPECT_EQ(d.txtDateNow->date(), QDate(2024, 4, 30));
+        EXPECT_TRUE(d.chkMonthEnd->isChecked());
+    }
+    ASSERT_TRUE(closeAt({2024, 4, 30})) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(begBal(5, "100101"), m(1150));
+    EXPECT_EQ(begBal(5, "100201"), m(4300));
+    EXPECT_EQ(db->scalar("SELECT FYtdDebit FROM TRBankJnlBal WHERE FPeriod = 4 AND FAcctID = '100101'")->toMoney(),
+              m(1200));
+    row(JournalKind::Cash, "100101", {2024, 5, 6}, 30, 0);
+    ASSERT_TRUE(closeAt({2024, 5, 10})) << ui.prompts().join("|").toStdString();
+    ui.clearRecords();
+    EXPECT_FALSE(closeAt({2024, 6, 30}));
+    EXPECT_EQ(ui.prompts(),
+              QStringList{u("第5期期末还未轧账，请轧账！") + QStringLiteral("\r\n") + u("提示：不能隔期轧账。")});
+    EXPECT_TRUE(db->scalar("SELECT 1 FROM TRBankJnlBal WHERE FPeriod = 6")->isMissing());
+    ASSERT_TRUE(closeAt({2024, 5, 31})) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(closeAt({2024, 6, 30})) << ui.prompts().join("|").toStdString();
+    for (int p : {5, 6, 7})
+        EXPECT_EQ(begBal(p, "100101"),
+                  JournalBalanceAt(*db, JournalKind::Cash, "100101", "RMB", QDate(2024, p, 1), 0).valueOr(Money()))
+            << p;
+    EXPECT_EQ(begBal(7, "100101"), m(1180));
+}
+
+// The fund daily report and the cash count read the journal's balance of a
+// mid-year start: the openings of period 4 and every row up to the day,
+// also for an account that has no balance row and for a day after the
+// ledger's current period.
+TEST_F(MidYearCashier, TheFundReportAndTheCashCountAgreeWithTheJournal) {
+    row(JournalKind::Cash, "100101", {2024, 4, 3}, 200, 0);
+    row(JournalKind::Cash, "100101", {2024, 5, 2}, 0, 100);
+    row(JournalKind::Cash, "100101", {2024, 5, 20}, 40, 0);
+    // 100202 is added after the opening dialogs: it has no balance row.
+    addAccount("1002", "100202", u("建行"), true);
+    row(JournalKind::Bank, "100202", {2024, 5, 1}, 1000, 0);
+    row(JournalKind::Bank, "100202", {2024, 5, 5}, 200, 0);
+    ASSERT_TRUE(db->scalar("SELECT 1 FROM TRBankJnlBal WHERE FAcctID = '100202'")->isMissing());
+
+    FundReportSettings s;
+    s.startAccount = "1001";
+    s.endAccount = "100299";
+    s.currency = "RMB";
+    s.date = QDate(2024, 5, 5);
+    auto report = BuildFundReport(*db, s);
+    ASSERT_TRUE(report.ok());
+    struct Case {
+        const char* account;
+        Money opening, closing;
+    };
+    const Case cases[] = {{"100101", m(1100), m(1100)},
+                          {"100202", m(1000), m(1200)},
+                          {"1002", m(6000), m(6200)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account);
+        const DailyReportRow* r = reportRow(*report, c.account);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->openingBase, c.opening);
+        EXPECT_EQ(r->closingBase, c.closing);
+        EXPECT_EQ(r->openingDirection, u("借"));
+        const JournalKind kind = QByteArray(c.account).startsWith("1001") ? JournalKind::Cash : JournalKind::Bank;
+        EXPECT_EQ(r->openingBase,
+                  JournalBalanceAt(*db, kind, QString::fromLatin1(c.account), "RMB", s.date, 0).valueOr(Money()));
+        EXPECT_EQ(r->closingBase,
+                  JournalBalanceAt(*db, kind, QString::fromLatin1(c.account), "RMB", s.date, 99).valueOr(Money()));
+    }
+
+    // The ledger is still in April: the count of 20 May takes May's rows.
+    auto count = ComputeCashCount(*db, "100101", "RMB", {2024, 5, 20});
+    ASSERT_TRUE(count.ok());
+    EXPECT_EQ(count->period, 4);
+    EXPECT_EQ(count->journal[0], m(1100));
+    EXPECT_EQ(count->journal[3], m(1140));
+    EXPECT_EQ(count->journal[4], m(1000));
+    EXPECT_EQ(count->journal[3],
+              JournalBalanceAt(*db, JournalKind::Cash, "100101", "RMB", {2024, 5, 20}, 99).valueOr(Money()));
+}
+
+}  // namespace
+}  // namespace qb::cashier
