@@ -522,6 +522,12 @@ void frmBankChkNote::importLines(bool older) {
     if (std::any_of(plans->begin(), plans->end(),
                     [](const ImportPlan& p) { return p.action == ImportAction::UnknownAccount; }))
         common::ShowInfo(u(kUnknownAccountText));
+    std::vector<StatementRecord> reconciled;
+    for (const ImportPlan& p : *plans)
+        if (p.action == ImportAction::Reconciled)
+            reconciled.push_back(p.record);
+    if (!reconciled.empty())
+        common::ShowInfo(ReconciledLinesText(reconciled));
     for (const ImportPlan& p : *plans) {
         if (p.action == ImportAction::Add) {
             adds.push_back(p.record);

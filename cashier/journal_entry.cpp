@@ -139,20 +139,16 @@ Result<JournalEntryRules> ReadJournalEntryRules(Db& db, JournalKind kind) {
     return r;
 }
 
-namespace {
-
 // Only the period after the last closed one and the next may take rows (the
 // next only when the year has it).
-bool outsideOpenPeriods(const JournalEntryRules& rules, int datePeriod) {
+bool OutsideOpenPeriods(const JournalEntryRules& rules, int datePeriod) {
     const int d = rules.lastClosed;
     return datePeriod > d + 2 || (datePeriod == d + 2 && d + 1 == rules.periodsPerYear);
 }
 
-}  // namespace
-
 EntryOutcome CheckJournalEntryAgainst(const JournalEntryRules& rules, const JournalEntry& e, int datePeriod) {
     const bool cash = !isBank(e);
-    if (outsideOpenPeriods(rules, datePeriod)) {
+    if (OutsideOpenPeriods(rules, datePeriod)) {
         const int first = rules.lastClosed + 1;
         return refused(datePeriod > first + 1 ? OpenPeriodsText(cash, first) : LastPeriodOfYearText(cash, first),
                        EntryField::Date);
@@ -182,7 +178,7 @@ EntryOutcome CheckJournalEntry(Db& db, const JournalEntry& e) {
     if (!datePeriod)
         return failed(datePeriod.error().text);
     EntryOutcome o = CheckJournalEntryAgainst(*rules, e, *datePeriod);
-    if (outsideOpenPeriods(*rules, *datePeriod)) {
+    if (OutsideOpenPeriods(*rules, *datePeriod)) {
         // Outside the open periods: the date box goes back.
         if (e.modify) {
             o.resetDate = e.oldDate;

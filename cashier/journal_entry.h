@@ -121,6 +121,9 @@ struct JournalEntryRules {
     bool checkLink = false;  // TR_CheckTRJnlVchGroupNum
 };
 Result<JournalEntryRules> ReadJournalEntryRules(Db& db, JournalKind kind);
+// The date's period lies beyond the one or two periods after the last closed
+// one (only the next when it is the year's last) that take rows.
+bool OutsideOpenPeriods(const JournalEntryRules& rules, int datePeriod);
 EntryOutcome CheckJournalEntryAgainst(const JournalEntryRules& rules, const JournalEntry& e, int datePeriod);
 
 // Writes the row in one transaction (see the top of this file).

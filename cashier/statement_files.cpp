@@ -1,13 +1,19 @@
 #include "cashier/statement_files.h"
 
+#include "cashier/cashier_lookups.h"
+#include "cashier/cashier_prefs.h"
 #include "cashier/file_values.h"
+#include "cashier/journal_entry.h"
 #include "cashier/journal_helpers.h"
 #include "common/date_helpers.h"
 #include "db/calendar.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/sql/db.h"
+#include "platform/text/gbk_text.h"
 
+#include <QHash>
 #include <QSet>
+#include <QStringList>
 
 #include <map>
 #include <tuple>
@@ -136,6 +142,13 @@ Result<std::vector<StatementRecord>> ReadStatementFile(const QString& path, bool
         r.settleCode = SettleCodeOf(t.text(i, code).value_or(QString()));
         r.settleNo = t.text(i, QStringLiteral("FSettleNo")).value_or(QString());
         r.description = t.text(i, QStringLiteral("FExp")).value_or(QString());
+        // Texts the statement's columns hold whole, as the line editor's
+        // boxes take them: never cut.
+        for (const auto& [field, text, bytes] : {std::make_tuple(code, r.settleCode, 8),
+                                                 std::make_tuple(QStringLiteral("FSettleNo"), r.settleNo, 8),
+                                                 std::make_tuple(QStringLiteral("FExp"), r.description, 60)})
+            if (ByteLen(text) > bytes)
+                return Error::data(at + u("的") + field + u("超过") + QString::number(bytes) + u("个字节。"));
         auto debit = FileAmount(t, i, QStringLiteral("FDebit"));
         if (!debit)
             return debit.error();
@@ -170,27 +183,107 @@ QString ReadFailureText(const Error& e, bool older) {
     return head;
 }
 
+namespace {
+
+// What the plan reads of the set once: the chart, the detail bank accounts
+// with the currency each keeps, the set's currencies and the bank journal's
+// open periods.
+struct StatementRecordTests {
+    QSet<QString> chart;                  // every account code, upper case
+    QHash<QString, QString> bankAccounts;  // FForCy by code (upper case)
+    QSet<QString> currencies;             // upper case
+    QString baseCurrency;
+    JournalEntryRules rules;
+};
+
+Result<StatementRecordTests> readRecordTests(Db& db) {
+    StatementRecordTests t;
+    auto chart = db.prepare(QStringLiteral("SELECT FAcctID, IFNULL(FForCy, '') FROM GLAcct"));
+    if (!chart)
+        return chart.error();
+    QHash<QString, QString> forCy;
+    if (auto r = chart->forEach([&] {
+            const QString code = chart->getText(0).toUpper();
+            t.chart.insert(code);
+            forCy.insert(code, chart->getText(1).trimmed());
+        });
+        !r)
+        return r.error();
+    auto codes = BankAccountCodes(db);
+    if (!codes)
+        return codes.error();
+    for (const QString& code : *codes)
+        t.bankAccounts.insert(code.toUpper(), forCy.value(code.toUpper()));
+    auto cy = db.prepare(QStringLiteral("SELECT FCyID FROM GLCy WHERE FCyID <> '*'"));
+    if (!cy)
+        return cy.error();
+    if (auto r = cy->forEach([&] { t.currencies.insert(cy->getText(0).trimmed().toUpper()); }); !r)
+        return r.error();
+    auto prefs = ReadCashierPrefs(db);
+    if (!prefs)
+        return prefs.error();
+    t.baseCurrency = prefs->baseCurrency;
+    auto rules = ReadJournalEntryRules(db, JournalKind::Bank);
+    if (!rules)
+        return rules.error();
+    t.rules = *rules;
+    return t;
+}
+
+// Why the statement window could not hold the record as a line; empty when
+// it could.  After "第n条记录".
+QString refusalOf(Db& db, const StatementRecordTests& t, const StatementRecord& r, Result<void>* failed) {
+    const auto account = t.bankAccounts.constFind(r.key.account.toUpper());
+    if (account == t.bankAccounts.constEnd())
+        return u("的FAcctID“") + r.key.account + u("”不是银行存款科目的明细科目。");
+    if (!t.currencies.contains(r.key.currency.toUpper()))
+        return u("的FCyID“") + r.key.currency + u("”不是本账套的币别。");
+    // The account's currency: none set keeps the base currency, "*" any.
+    const QString& forCy = *account;
+    const QString kept = forCy.isEmpty() ? t.baseCurrency : forCy;
+    if (forCy != QLatin1String("*") && r.key.currency.compare(kept, Qt::CaseInsensitive) != 0)
+        return u("的FCyID“") + r.key.currency + u("”不是科目") + r.key.account + u("核算的币别(") + kept + u(")。");
+    auto period = db::ReadPeriodOfDate(db, r.key.date);
+    if (!period) {
+        if (period.error().code != Error::DataError)
+            *failed = period.error();
+        return u("的FDate“") + r.key.date.toString(QStringLiteral("yyyy-MM-dd")) + u("”") +
+               u(db::kDateOutsidePeriodsText);
+    }
+    // The periods the bank journal takes rows in: a line beyond them would
+    // be no month's statement the cashier keeps.
+    if (OutsideOpenPeriods(t.rules, *period)) {
+        const int first = t.rules.lastClosed + 1;
+        return *period > first + 1
+                   ? u("：期间[") + QString::number(first) + u("]没有扎账，只能引入本期或下期期间的银行对账单。")
+                   : u("：期间[") + QString::number(first) + u("]为本年年度最后会计期间且没有扎账，只能引入本期的银行对账单。");
+    }
+    if (r.debit.isZero() && r.credit.isZero())
+        return u("：") + u(kLineBothZeroText);
+    return QString();
+}
+
+}  // namespace
+
 Result<std::vector<ImportPlan>> PlanStatementImport(Db& db, const std::vector<StatementRecord>& records, bool older) {
-    auto q = db.prepare(QStringLiteral("SELECT FSettleCode, FSettleNo, FAmount, FDC FROM TRBankChkNote") +
+    auto q = db.prepare(QStringLiteral("SELECT FSettleCode, FSettleNo, FAmount, FDC, IFNULL(FChecked, 0) <> 0 OR "
+                                       "IFNULL(FAutoChecked, 0) <> 0 FROM TRBankChkNote") +
                         QLatin1String(kByKey));
     if (!q)
         return q.error();
     auto closed = CashierClosedDate(db);
     if (!closed)
         return closed.error();
-    QSet<QString> chart;
-    {
-        auto a = db.prepare(QStringLiteral("SELECT FAcctID FROM GLAcct"));
-        if (!a)
-            return a.error();
-        if (auto r = a->forEach([&] { chart.insert(a->getText(0).toUpper()); }); !r)
-            return r.error();
-    }
+    auto tests = readRecordTests(db);
+    if (!tests)
+        return tests.error();
     std::vector<ImportPlan> plans;
+    int recordNo = 0;
     for (const StatementRecord& r : records) {
+        ++recordNo;
         ImportPlan p;
         p.record = r;
-        if (!chart.contains(r.key.account.toUpper())) {
+        if (!tests->chart.contains(r.key.account.toUpper())) {
             p.action = ImportAction::UnknownAccount;
             plans.push_back(std::move(p));
             continue;
@@ -210,16 +303,24 @@ Result<std::vector<ImportPlan>> PlanStatementImport(Db& db, const std::vector<St
             const QString code = q->getText(0), number = q->getText(1).trimmed();
             const Money amount = q->getMoney(2);
             const bool storedDebit = q->getText(3) == QLatin1String("D");
+            const bool reconciled = q->getInt(4) != 0;
             bool alike;
             if (older) {
                 alike = r.settleCode == code && r.settleNo.trimmed() == number &&
                         r.debit == (storedDebit ? amount : Money()) && r.credit == (storedDebit ? Money() : amount);
             } else {
-                alike = r.settleCode == code && r.settleNo.trimmed() == number &&
-                        (r.debit.isZero() ? r.credit : r.debit) == amount;
+                // The side too: a line the bank turned round is no duplicate.
+                QString dc;
+                Money own;
+                amountOf(r, &dc, &own);
+                alike = r.settleCode == code && r.settleNo.trimmed() == number && own == amount &&
+                        (dc == QLatin1String("D")) == storedDebit;
             }
             if (alike) {
                 p.action = ImportAction::Skip;
+            } else if (reconciled) {
+                // Its match stands on what it holds.
+                p.action = ImportAction::Reconciled;
             } else {
                 p.action = ImportAction::Ask;
                 const QString date = common::FormatDate(r.key.date);
@@ -228,6 +329,15 @@ Result<std::vector<ImportPlan>> PlanStatementImport(Db& db, const std::vector<St
                                    : QString(head + u(" 的银行对账单已存在,") + QStringLiteral("\n") +
                                              u("但结算号或金额不同，是否覆盖?"));
             }
+        }
+        q->reset();
+        if (p.action == ImportAction::Add || p.action == ImportAction::Ask) {
+            Result<void> failed;
+            const QString refusal = refusalOf(db, *tests, r, &failed);
+            if (!failed)
+                return failed.error();
+            if (!refusal.isEmpty())
+                return Error::data(u("第") + QString::number(recordNo) + u("条记录") + refusal);
         }
         plans.push_back(std::move(p));
     }
@@ -267,8 +377,10 @@ Result<int> WriteStatementImport(Db& db, const std::vector<StatementRecord>& add
         QString dc;
         Money amount;
         amountOf(r, &dc, &amount);
+        // Never a line reconciled meanwhile.
         auto n = db.exec(QStringLiteral("UPDATE TRBankChkNote SET FSettleCode = ?, FSettleNo = ?, FAmount = ?, FDC = ?") +
-                             QLatin1String(kByKey),
+                             QLatin1String(kByKey) +
+                             QStringLiteral(" AND IFNULL(FChecked, 0) = 0 AND IFNULL(FAutoChecked, 0) = 0"),
                          {StoredSettleCode(r.settleCode), r.settleNo, amount, dc, r.key.account, r.key.currency, r.key.date, r.key.order});
         if (!n)
             return n.error();
@@ -277,6 +389,19 @@ Result<int> WriteStatementImport(Db& db, const std::vector<StatementRecord>& add
     if (auto c = tx.commit(); !c)
         return c.error();
     return written;
+}
+
+QString ReconciledLinesText(const std::vector<StatementRecord>& records) {
+    QStringList lines;
+    for (const StatementRecord& r : records) {
+        if (lines.size() == 10) {
+            lines << u("……共") + QString::number(records.size()) + u("条。");
+            break;
+        }
+        lines << u("日期为 ") + common::FormatDate(r.key.date) + u(" 序号为 ") + QString::number(r.key.order) +
+                     u(" 的银行对账单已经勾对，不能覆盖。");
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString ImportDoneText(int written) {

@@ -471,6 +471,78 @@ TEST_F(HostileFileHeaders, ARecordOfAnAccountTheSetLacksIsPassedOver) {
     }
 }
 
+// A statement record the statement window could not have made refuses the
+// whole file, naming the record and the reason, and nothing is stored: an
+// account that is no detail bank account, a currency the set or the account
+// does not keep, a text longer than its column (bytes, as the set stores
+// them), a date outside the bank journal's open periods (one of the year
+// 9999 would be stored as period 95,712), no amount at all.  The file's
+// columns are wider than the standard file's, as another program may write.
+TEST_F(HostileFileHeaders, AStatementRecordTheStatementCannotTakeRefusesTheFile) {
+    const QString head = u("读取文件时发生了错误：文件错误！");
+    struct Case {
+        const char* name;
+        const char* field;
+        QString value;
+        QString refusal;
+    };
+    const QString open = u("第1条记录：期间[1]没有扎账，只能引入本期或下期期间的银行对账单。");
+    const Case cases[] = {
+        {"revenue_account", "FAcctID", "6001", u("第1条记录的FAcctID“6001”不是银行存款科目的明细科目。")},
+        {"cash_account", "FAcctID", "100101", u("第1条记录的FAcctID“100101”不是银行存款科目的明细科目。")},
+        {"parent_account", "FAcctID", "1002", u("第1条记录的FAcctID“1002”不是银行存款科目的明细科目。")},
+        {"unknown_currency", "FCyID", "XYZ", u("第1条记录的FCyID“XYZ”不是本账套的币别。")},
+        {"currency_the_account_keeps_not", "FCyID", "USD", u("第1条记录的FCyID“USD”不是科目100201核算的币别(RMB)。")},
+        {"summary_of_254_bytes", "FExp", QString(254, QLatin1Char('x')), u("第1条记录的FExp超过60个字节。")},
+        {"summary_of_31_hanzi", "FExp", QString(31, QChar(0x6C49)), u("第1条记录的FExp超过60个字节。")},
+        {"settlement_number_of_30_bytes", "FSettleNo", QString(30, QLatin1Char('9')), u("第1条记录的FSettleNo超过8个字节。")},
+        {"settlement_code_of_30_bytes", "FSettleCd", QString(30, QLatin1Char('C')), u("第1条记录的FSettleCd超过8个字节。")},
+        {"year_9999", "FDate", "99991231", open},
+        {"later_period", "FDate", "20241231", open},
+        {"no_amount", "FDebit", "0", u("第1条记录：银行借方与银行贷方不能同时为零！")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        using dbf::FieldKind;
+        const QString file = path("wide_state.dbf");
+        QFile::remove(file);
+        {
+            auto t = dbf::DbfTable::create(file, {{QStringLiteral("FDate"), FieldKind::Date, 8, 0},
+                                                  {QStringLiteral("FAcctID"), FieldKind::Character, 15, 0},
+                                                  {QStringLiteral("FCyID"), FieldKind::Character, 6, 0},
+                                                  {QStringLiteral("FSettleCd"), FieldKind::Character, 30, 0},
+                                                  {QStringLiteral("FSettleNo"), FieldKind::Character, 30, 0},
+                                                  {QStringLiteral("FOrderID"), FieldKind::Numeric, 11, 0},
+                                                  {QStringLiteral("FDebit"), FieldKind::Numeric, 20, 4},
+                                                  {QStringLiteral("FCredit"), FieldKind::Numeric, 20, 4},
+                                                  {QStringLiteral("FExp"), FieldKind::Character, 254, 0}});
+            ASSERT_TRUE(t.ok());
+            auto r = (*t)->appendRecord();
+            ASSERT_TRUE(r.ok());
+            ASSERT_TRUE((*t)->setDate(*r, "FDate", QDate(2024, 1, 20)).ok());
+            ASSERT_TRUE((*t)->setText(*r, "FAcctID", "100201").ok());
+            ASSERT_TRUE((*t)->setText(*r, "FCyID", "RMB").ok());
+            ASSERT_TRUE((*t)->setInteger(*r, "FOrderID", 1).ok());
+            ASSERT_TRUE((*t)->setMoney(*r, "FDebit", m(12.5)).ok());
+            ASSERT_TRUE((*t)->setText(*r, "FExp", u("文件")).ok());
+            ASSERT_TRUE((*t)->setText(*r, QString::fromLatin1(c.field), c.value).ok());
+            ASSERT_TRUE((*t)->close().ok());
+        }
+        openWindow(FileKind::Statement);
+        const QString before = setDump();
+        ui.clearRecords();
+        import(FileKind::Statement, file);
+        EXPECT_EQ(ui.prompts(), QStringList{head + c.refusal});
+        EXPECT_EQ(changes(before, setDump()), "");
+    }
+    // The same file with good values goes in whole.
+    openWindow(FileKind::Statement);
+    ui.clearRecords();
+    import(FileKind::Statement, writeFile(FileKind::Statement));
+    EXPECT_EQ(ui.prompts(), QStringList{u("已成功引入了指定文件中的 1 条银行对账单记录。")});
+    EXPECT_EQ(db->scalar("SELECT FAmount FROM TRBankChkNote WHERE FDate = '2024-01-20'")->toMoney(), m(12.5));
+}
+
 // A statement file with one key twice would store one of the two lines: the
 // file is refused, naming both records.
 TEST_F(HostileFileHeaders, AStatementKeyTwiceRefusesTheFile) {

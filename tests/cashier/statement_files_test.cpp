@@ -1,6 +1,11 @@
 // Bank statement exchange files: the standard export and the two imports.
 
+#include "cashier/dlgBankJnlFilter.h"
+#include "cashier/frmBankChkNote.h"
+#include "cashier/journal_filter_dialog.h"
+#include "cashier/reconciliation.h"
 #include "cashier/statement_files.h"
+#include "common/file_dialogs.h"
 #include "platform/dbf/dbf_table.h"
 #include "tests/cashier/cashier_fixture.h"
 
@@ -16,6 +21,17 @@ using namespace qb::cashier;
 QString u(const char* s) {
     return QString::fromUtf8(s);
 }
+
+class TestFiles : public common::FileDialogService {
+public:
+    QString path;
+    common::FileDialogAnswer ask(const common::FileDialogRequest&) override {
+        common::FileDialogAnswer a;
+        a.status = common::FileDialogAnswer::Status::Chosen;
+        a.fileName = path;
+        return a;
+    }
+};
 
 class StatementFilesTest : public CashierFixture {
 protected:
@@ -97,32 +113,75 @@ TEST_F(StatementFilesTest, ExportThenImportIntoASetWithoutThem) {
     EXPECT_EQ(ImportDoneText(0), u(kImportNothingText));
 }
 
-TEST_F(StatementFilesTest, OverwriteKeepsMarksAndTakesTheRecordsDirection) {
-    line({2024, 2, 1}, 100, 0, "1");
-    ASSERT_TRUE(db->exec("UPDATE TRBankChkNote SET FChecked = 1, FCheckedDate = '2024-02-10', FVGroup = 'X'").ok());
-    // The file names the same line with another number and as a credit.
-    const QString path = dir.filePath("OTHER.DBF");
-    StatementLine other = all()[0];
-    other.settleNo = QStringLiteral("99");
-    other.dc = QStringLiteral("C");
-    other.amount = m(120);
-    ASSERT_TRUE(ExportStatementFile(path, {other}).ok());
+// A record of an existing line with another settlement, amount or side asks
+// before it overwrites (a changed side alone is no duplicate), and the
+// overwrite takes the record's side.  A reconciled line is never
+// overwritten: its match stands on its amount, and the statement window
+// refuses to change it too.  The import names it and leaves it as it is.
+TEST_F(StatementFilesTest, AnOverwriteTakesTheRecordsSideButNeverAReconciledLine) {
+    line({2024, 2, 1}, 0, 100, "1");
+    line({2024, 2, 2}, 0, 50, "2");
+    line({2024, 2, 3}, 0, 70, "3");
+    bank({2024, 2, 1}, 100, 0);
+    BankReconciliation reconciliation(*db);
+    ASSERT_TRUE(reconciliation.load("100201", false, {}).ok());
+    reconciliation.toggle(ReconList::Journal, 0);
+    reconciliation.toggle(ReconList::Statement, 0);
+    auto confirmed = reconciliation.confirmManual({2024, 2, 10});
+    ASSERT_TRUE(confirmed.ok() && confirmed->ok);
+    ASSERT_TRUE(all()[0].checked);
 
+    // The file: the reconciled line with another amount, the second as a
+    // bank debit of the same amount, the third with another number.
+    std::vector<StatementLine> file = all();
+    file[0].amount = m(120);
+    file[1].dc = QStringLiteral("D");
+    file[2].settleNo = QStringLiteral("99");
+    const QString path = dir.filePath("OTHER.DBF");
+    ASSERT_TRUE(ExportStatementFile(path, file).ok());
     auto records = ReadStatementFile(path, false);
-    auto plans = PlanStatementImport(*db, *records, false);
-    ASSERT_EQ(plans->size(), 1u);
-    EXPECT_EQ((*plans)[0].action, ImportAction::Ask);
-    EXPECT_TRUE((*plans)[0].question.endsWith(u("的银行对账单已存在,\n但结算号或金额不同，是否覆盖?")));
-    EXPECT_EQ(import(path, false, false), 0);  // No writes nothing
-    EXPECT_EQ(all()[0].settleNo, QStringLiteral("1"));
-    EXPECT_EQ(import(path, false, true), 1);
-    const StatementLine l = all()[0];
-    EXPECT_EQ(l.settleNo, QStringLiteral("99"));
-    EXPECT_EQ(l.amount, m(120));
-    EXPECT_EQ(l.dc, QStringLiteral("C"));
-    EXPECT_TRUE(l.checked);
-    EXPECT_EQ(l.checkedDate, QDate(2024, 2, 10));
-    EXPECT_EQ(l.vGroup.toText(), QStringLiteral("X"));
+    ASSERT_TRUE(records.ok());
+    for (bool older : {false, true}) {
+        SCOPED_TRACE(older);
+        auto plans = PlanStatementImport(*db, *records, older);
+        ASSERT_TRUE(plans.ok());
+        ASSERT_EQ(plans->size(), 3u);
+        EXPECT_EQ((*plans)[0].action, ImportAction::Reconciled);
+        EXPECT_EQ((*plans)[1].action, ImportAction::Ask);
+        EXPECT_EQ((*plans)[2].action, ImportAction::Ask);
+    }
+    EXPECT_EQ(ReconciledLinesText({(*records)[0]}),
+              u("日期为 2024-02-01 序号为 1 的银行对账单已经勾对，不能覆盖。"));
+
+    // Through the window's command: the notice, then the questions.
+    TestFiles files;
+    files.path = path;
+    common::InstallFileDialogService(&files);
+    frmBankChkNote w(*db);
+    JournalFilterDialog& f = w.filterDialog();
+    f.activate();
+    f.chooseAccount("100201");
+    w.firstActivation();
+    ui.clearRecords();
+    ui.answer({common::MsgResult::Ok, common::MsgResult::No, common::MsgResult::Yes});
+    ASSERT_TRUE(w.runChildCommand(QStringLiteral("ImportStd")));
+    common::InstallFileDialogService(nullptr);
+    const QStringList prompts = ui.prompts();
+    ASSERT_EQ(prompts.size(), 4) << prompts.join("|").toStdString();
+    EXPECT_EQ(prompts[0], u("日期为 2024-02-01 序号为 1 的银行对账单已经勾对，不能覆盖。"));
+    EXPECT_TRUE(prompts[1].startsWith(u("日期为 2024-02-02 序号为 1 的银行对账单已存在,"))) << prompts[1].toStdString();
+    EXPECT_EQ(prompts[3], u("已成功引入了指定文件中的 1 条银行对账单记录。"));
+    const auto lines = all();
+    EXPECT_EQ(lines[0].amount, m(100));
+    EXPECT_TRUE(lines[0].checked);
+    EXPECT_EQ(lines[1].dc, QStringLiteral("C"));  // answered No
+    EXPECT_EQ(lines[2].settleNo, QStringLiteral("99"));
+    EXPECT_EQ(lines[2].dc, QStringLiteral("C"));
+
+    // Reconciled meanwhile by another window: the write leaves it too.
+    std::vector<StatementRecord> stale{(*records)[0]};
+    EXPECT_EQ(*WriteStatementImport(*db, {}, stale), 0);
+    EXPECT_EQ(all()[0].amount, m(100));
 }
 
 TEST_F(StatementFilesTest, ClosedDaysOlderColumnsAndBadFiles) {
