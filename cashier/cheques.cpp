@@ -557,12 +557,24 @@ Result<VoucherFill> FillChequeFromVoucher(Db& db, std::int64_t id, const QString
     if (!*cheque || (*cheque)->state != int(ChequeState::Open))
         return VoucherFill::NotOpen;
     const Cheque& c = **cheque;
-    auto q = db.prepare(QStringLiteral("SELECT FPeriod, FGroup, FNum, FDate, FCyID, FDebit, FCredit, FFcyAmt "
-                                       "FROM GLVch WHERE FSettleCode = ? AND FSettleNo = ? ORDER BY FSettleCode, "
-                                       "FSettleNo, FID LIMIT 1"));
+    // The cheque's bank: the ledger account of its book.  Another bank's
+    // cheque of the same number is no payment of this one, nor is an entry
+    // of a voided voucher.
+    auto book = ReadChequeBook(db, c.bookId);
+    if (!book)
+        return book.error();
+    const QString ledgerAccount = *book ? (*book)->ledgerAccount.trimmed() : QString();
+    QString paid = QStringLiteral("SELECT FPeriod, FGroup, FNum, FDate, FCyID, FDebit, FCredit, FFcyAmt FROM GLVch "
+                                  "WHERE FSettleCode = ? AND FSettleNo = ? AND IFNULL(FDeleted, 0) = 0");
+    Params params{settleCode, c.number};
+    if (!ledgerAccount.isEmpty()) {
+        paid += QStringLiteral(" AND FAcctID = ?");
+        params.push_back(ledgerAccount);
+    }
+    auto q = db.prepare(paid + QStringLiteral(" ORDER BY FSettleCode, FSettleNo, FID LIMIT 1"));
     if (!q)
         return q.error();
-    q->bindAll({settleCode, c.number});
+    q->bindAll(params);
     auto more = q->next();
     if (!more)
         return more.error();

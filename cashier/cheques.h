@@ -229,7 +229,9 @@ Result<QString> FindChequeSettleCode(Db& db);
 
 enum class VoucherFill { NotOpen, Filled, MarkCleared, Nothing };
 // Takes the reimbursement of an open cheque from the first voucher entry
-// paid by cheque under its number: the voucher's date, the entry's amount
+// paid by cheque under its number on the ledger account of its book (any
+// account when the book names none), in a voucher not voided: the
+// voucher's date, the entry's amount
 // (|debit + credit| in base currency, else |foreign amount|) and the item of
 // the voucher's first entry of class 3 as the reimbursing person (kept as
 // it was when there is none); FFromVch set.  Without such an entry a set

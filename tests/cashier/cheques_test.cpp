@@ -311,6 +311,47 @@ TEST_F(ChequeTest, FillFromVouchers) {
     EXPECT_EQ(*cashier::FindChequeSettleCode(*db), QString());
 }
 
+// The fill takes the cheque's own bank: an entry on the ledger account of
+// its book, paid by cheque under its number, in a voucher that is not
+// voided.  A voided voucher's entry and another bank's cheque of the same
+// number are passed over.
+TEST_F(ChequeTest, FillFromVouchersTakesTheChequesBankAndNoVoidedVoucher) {
+    setPref("fModifyVchNum", true);
+    const std::int64_t id = issue(draft("3010"));  // book A on 100201
+    auto code = cashier::FindChequeSettleCode(*db);
+    ASSERT_TRUE(code.ok() && !code->isEmpty());
+    const auto paid = [&](int number, const QDate& date, const char* bank, double amount, const char* employee) {
+        auto h = header(u("记"), number);
+        h.FDate = date;
+        voucher::VoucherEntry debit = VoucherStoreFixture::entry("2202", m(amount), {});
+        debit.FClsID = 3;
+        debit.FObjID = QString::fromLatin1(employee);
+        voucher::VoucherEntry credit = VoucherStoreFixture::entry(QString::fromLatin1(bank), {}, m(amount));
+        credit.FSettleCode = *code;
+        credit.FSettleNo = "3010";
+        std::vector<voucher::VoucherEntry> e{debit, credit};
+        ASSERT_EQ(save(voucher::VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
+    };
+    addAccount("2202", u("应付职工"), 3);
+    paid(1, {2024, 1, 11}, "100201", 450, "E01");  // voided below
+    paid(2, {2024, 1, 12}, "100202", 800, "E01");  // the other bank's cheque 3010
+    paid(3, {2024, 1, 18}, "100201", 300, "E02");
+    ASSERT_TRUE(voucher::DeleteVoucher(*db, 1, u("记"), 1, false, false, true, false));
+    ASSERT_TRUE(voucher::IsVoucherVoided(*db, 1, u("记"), 1));
+
+    EXPECT_EQ(*cashier::FillChequeFromVoucher(*db, id, *code, "RMB"), cashier::VoucherFill::Filled);
+    cashier::Cheque c = read(id);
+    EXPECT_EQ(c.closeAmount, m(300));
+    EXPECT_EQ(c.closeDate, QDate(2024, 1, 18));
+    EXPECT_EQ(c.closeEmpId, "E02");
+
+    // Without voucher 3 only the voided voucher and the other bank's remain.
+    ASSERT_TRUE(voucher::DeleteVoucher(*db, 1, u("记"), 3, false, false, true, true));
+    EXPECT_EQ(*cashier::FillChequeFromVoucher(*db, id, *code, "RMB"), cashier::VoucherFill::MarkCleared);
+    EXPECT_EQ(read(id).closeAmount, m(300));  // the figures stay, the mark goes
+    EXPECT_FALSE(read(id).fromVoucher);
+}
+
 TEST_F(ChequeTest, ValueLists) {
     addBook("B", "222", "RMB", "1-9", QDate(2024, 1, 1), 30);
     addBook("B", "221", "RMB", "10-19", QDate(2024, 1, 1), 30);
