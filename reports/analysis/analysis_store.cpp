@@ -167,6 +167,9 @@ Result<void> WriteAnalysisReport(Db& db, AnalysisReport& report, const QByteArra
         if (exists->isMissing())
             id = 0;
     }
+    // Only the creator of a new report gets rights with it; saving a stored
+    // one leaves its rights as they are.
+    const bool created = id <= 0;
     if (id > 0) {
         if (auto r = db.exec(u("DELETE FROM GLAnaRptItem WHERE FAnaRptID = ?"), {id}); !r)
             return r.error();
@@ -191,7 +194,7 @@ Result<void> WriteAnalysisReport(Db& db, AnalysisReport& report, const QByteArra
         if (auto r = insert->exec(); !r)
             return r.error();
     }
-    if (!userKey.isEmpty()) {
+    if (created && !userKey.isEmpty()) {
         if (auto r = db.exec(u("DELETE FROM GLAnaRptRight WHERE FBinUser = ? AND FRptID = ?"), {userKey, id}); !r)
             return r.error();
         if (auto r = db.exec(u("INSERT INTO GLAnaRptRight (FBinUser, FRptID, FUser, FRight) VALUES (?, ?, '', 15)"),

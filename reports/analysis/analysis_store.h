@@ -45,8 +45,9 @@ Result<AnalysisReport> LoadAnalysisReport(Db& db, std::int32_t id);
 
 // Writes the report in one transaction: its GLAnaRpt row (a new one when
 // report.id is 0 or no longer exists, and report.id then takes the new id),
-// its rows 1..n in place of the stored ones, and the full rights (15) of the
-// user `userKey` on it.  Nothing is written on failure and report.id stays.
+// its rows 1..n in place of the stored ones, and, for a new report, the full
+// rights (15) of its creator `userKey` on it (a stored report keeps its
+// rights).  Nothing is written on failure and report.id stays.
 Result<void> WriteAnalysisReport(Db& db, AnalysisReport& report, const QByteArray& userKey);
 
 // Deletes the report at list position `position` (0-based, type id

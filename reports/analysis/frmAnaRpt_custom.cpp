@@ -317,7 +317,9 @@ bool frmAnaRpt::OpenAnalysisReport() {
 }
 
 bool frmAnaRpt::SaveAnalysisReport(bool saveAs) {
-    if (saveAs ? !admin::HasAccess(115, 7, 4, true) : !designRight(true))
+    // A report not stored yet is created by its save, 保存 as 另存为.
+    const bool creates = saveAs || m_report.id <= 0;
+    if (creates ? !admin::HasAccess(115, 7, 4, true) : !designRight(true))
         return false;
     m_design->endEdit(true);
     ReadDesignGrid();
@@ -349,6 +351,10 @@ bool frmAnaRpt::SaveAnalysisReport(bool saveAs) {
                 return false;
             }
             if (*found) {
+                // Replacing another report changes it: the user must be one
+                // who may design that report.
+                if (!admin::HasAnalysisReportAccess(**found, 4, true))
+                    return false;
                 const QString question =
                     QStringLiteral("报表“") + name + QStringLiteral("”已经存在，是否覆盖报表原来的内容？");
                 if (!common::AskYesNo(common::WrapText(question, 34), 0))
@@ -371,6 +377,8 @@ bool frmAnaRpt::SaveAnalysisReport(bool saveAs) {
     const bool another = target.id != m_report.id;
     m_report.id = target.id;
     m_report.name = target.name;
+    // The window's rights are those of the report it now holds.
+    m_chosenId = target.id;
     // Saved as another report (a new one, or over one of another name): its
     // conditions and graphs are kept under that report's place in the list.
     if (another)

@@ -7,7 +7,12 @@
 
 #include "tests/admin/admin_fixture.h"
 
+#include "admin/dlgAccessManager.h"
+#include "admin/dlgUsers.h"
+#include "admin/users_groups.h"
+#include "common/app_session.h"
 #include "common/commands/command_table.h"
+#include "db/current_db.h"
 #include "common/commands/launch_plan.h"
 #include "common/input_box.h"
 #include "common/text_helpers.h"
@@ -33,6 +38,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace qb::test {
@@ -542,6 +549,86 @@ TEST_F(CustomReportWindow, AFormulaThatDoesNotReadWholeIsRefusedAtTheSaveAndShow
     EXPECT_EQ(old->screenGrid().displayText(cash, 4), QStringLiteral("600.00"));
     EXPECT_EQ(old->screenGrid().displayText(two, 4), QStringLiteral("#公式非法"));
     EXPECT_EQ(old->screenGrid().displayText(total, 4).trimmed(), QString());
+}
+
+// 另存为, and 保存 of a new report, under the name of a report the user may
+// not design are refused before the overwrite question, and the report
+// keeps its rows and rights; the overwrite by a user who may gives him no
+// rights of his own on it.  Before, the create right alone let a clerk
+// replace the manager's report and take full rights on it.
+TEST_F(CustomReportWindow, OverwritingAnotherUsersReportNeedsTheDesignRightOnIt) {
+    const std::int32_t monthly = store(QStringLiteral("月报"), Rows({{"现金", "<1001>"}}));
+    admin::NewUser clerk;
+    clerk.name = QStringLiteral("clerk");
+    clerk.group = 1;
+    ASSERT_TRUE(admin::AddUser(*db, nullptr, clerk).ok());
+    {
+        // The rights window grants him the custom analysis: open and create.
+        admin::dlgUsers users;
+        users.SelectUserNode(QStringLiteral("clerk"));
+        int shown = 0;
+        QTimer::singleShot(0, [&shown] {
+            auto* d = qobject_cast<admin::dlgAccessManager*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            ++shown;
+            for (int mask : {2, 4}) {
+                QTreeWidgetItem* item = d->itemOf({115, 7, mask});
+                ASSERT_NE(item, nullptr) << mask;
+                item->setCheckState(0, Qt::Checked);
+            }
+            d->btnOK()->click();
+        });
+        QTest::mouseClick(users.btnUserAssign(), Qt::LeftButton);
+        ASSERT_EQ(shown, 1);
+    }
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    const QByteArray clerkKey = common::CurrentSession.FbinPID;
+    const auto rightsOf = [&](std::int32_t id) {
+        return count(QStringLiteral("SELECT count(*) FROM GLAnaRptRight WHERE FRptID = %1").arg(id));
+    };
+
+    frmAnaRpt* w = launch("btnNew");
+    ASSERT_NE(w, nullptr);
+    w->designGrid().setText(1, 1, QStringLiteral("银行"));
+    w->designGrid().setText(1, 2, QStringLiteral("<1002>"));
+    for (const bool saveAs : {true, false}) {
+        SCOPED_TRACE(saveAs ? "save_as" : "save_of_a_new_report");
+        typeName(QStringLiteral("月报"));
+        ui.clearRecords();
+        ui.answer(common::MsgResult::Yes);
+        EXPECT_FALSE(w->SaveAnalysisReport(saveAs));
+        ASSERT_EQ(ui.prompts().size(), 1) << ui.prompts().join("|").toStdString();
+        EXPECT_TRUE(ui.prompts().front().startsWith(QStringLiteral("没有权限"))) << ui.prompts().front().toStdString();
+        EXPECT_EQ(text("SELECT FFormula FROM GLAnaRptItem WHERE FAnaRptID = 1"), QStringLiteral("<1001>"));
+        EXPECT_EQ(rightsOf(monthly), 1);  // the manager's row alone
+    }
+    // A name of his own: saved, with his full rights as its creator.
+    typeName(QStringLiteral("周报"));
+    ui.clearRecords();
+    ASSERT_TRUE(w->SaveAnalysisReport(false)) << ui.prompts().join("|").toStdString();
+    const std::int32_t weekly = w->chosenReportId();
+    EXPECT_GT(weekly, monthly);
+    EXPECT_EQ(count(QStringLiteral("SELECT FRight FROM GLAnaRptRight WHERE FRptID = %1").arg(weekly)), 15);
+    EXPECT_TRUE(w->Bar_Click(QStringLiteral("Close")));
+    delete w;
+
+    // The manager may design every report: his 另存为 over the clerk's
+    // replaces its rows and leaves its rights as they were.
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    frmAnaRpt* m = launch("btnOpen", 0);
+    ASSERT_NE(m, nullptr);
+    typeName(QStringLiteral("周报"));
+    ui.answer(common::MsgResult::Yes);
+    ASSERT_TRUE(m->SaveAnalysisReport(true)) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(text(QStringLiteral("SELECT FFormula FROM GLAnaRptItem WHERE FAnaRptID = %1").arg(weekly).toUtf8().constData()),
+              QStringLiteral("<1001>"));
+    EXPECT_EQ(rightsOf(weekly), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM GLAnaRptRight WHERE FRptID = %1 AND FBinUser = ?").arg(weekly),
+                    {clerkKey}),
+              1);
+    EXPECT_EQ(m->chosenReportId(), weekly) << "the rights follow the report the window holds";
 }
 
 constexpr char kSetVariable[] = "QB_ANALYSIS_WS2_SET";
