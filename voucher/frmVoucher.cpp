@@ -775,6 +775,20 @@ void frmVoucher::LoadVoucherIntoWindow() {
                 e.FCredit = -e.FCredit;
                 if (!e.FQty.isMissing())
                     e.FQty = Value(-e.FQty.toDouble());
+                // A module's entry keeps its items in its breakdown, which
+                // posting reads: the copy takes it, its signs turned.
+                e.details.clear();
+                if (e.FID != 0) {
+                    if (auto rows = LoadEntryDetails(m_db, e.FID))
+                        e.details = std::move(*rows);
+                    else
+                        common::ReportError(rows.error().text);
+                }
+                for (VoucherDetailRow& d : e.details) {
+                    d.FFcyAmt = -d.FFcyAmt;
+                    d.FAmt = -d.FAmt;
+                    d.FQty = -d.FQty;
+                }
                 e.FID = 0;
             }
             VchHeader.FDate = defaultDate;

@@ -305,6 +305,7 @@ void frmVoucher::PasteEntry() {
     copy.checkCode = 0;
     // A copy is a new row: it must not take over the stored row's details.
     copy.FID = 0;
+    copy.details.clear();
     // Nor is it the module's entry: a pasted copy is the user's own, to be
     // changed or deleted like any typed entry, and it links no document of
     // the module that made the original.

@@ -328,6 +328,24 @@ bool LoadVoucher(Db& db, VoucherHeader& header, std::vector<VoucherEntry>& entri
     return !entries.empty();
 }
 
+Result<std::vector<VoucherDetailRow>> LoadEntryDetails(Db& db, std::int64_t fid) {
+    const bool qty = db.columnExists(QStringLiteral("GLVchDetail"), QStringLiteral("FQty"));
+    auto q = db.prepare(QStringLiteral("SELECT FClsID, FObjID, FFcyAmt, FAmt, %1 FROM GLVchDetail WHERE FID = ? "
+                                       "ORDER BY rowid")
+                            .arg(qty ? QStringLiteral("FQty") : QStringLiteral("0")));
+    if (!q)
+        return q.error();
+    q->bind(1, fid);
+    std::vector<VoucherDetailRow> rows;
+    if (auto r = q->forEach([&] {
+            rows.push_back({q->value(0), q->getText(1), q->getMoney(2), q->getMoney(3),
+                            q->isNull(4) ? 0.0 : q->getDouble(4)});
+        });
+        !r)
+        return r.error();
+    return rows;
+}
+
 int FindLinkedSourceRecords(Db& db, int period, const QString& group, int number) {
     const VoucherId id{period, group, number};
     const bool voided = IsVoucherVoided(db, period, group, number);

@@ -23,6 +23,16 @@ class Db;
 
 namespace qb::voucher {
 
+// One row of an entry's item breakdown (GLVchDetail): the entries a module
+// makes on a several-class account carry their items there.
+struct VoucherDetailRow {
+    Value FClsID = Value::null();
+    QString FObjID;
+    Money FFcyAmt;
+    Money FAmt;
+    double FQty = 0;
+};
+
 struct VoucherEntry {
     // -1 when the entry window changed a field since loading; 0 after it.
     int changed = 0;
@@ -49,6 +59,11 @@ struct VoucherEntry {
     QString FSettleCode, FSettleNo;
     QString FModule;  // source-module code; "" for an entry typed by a user
     Value FSettleDate = Value(QString());  // a date, or empty text
+    // The breakdown an entry new to the store (FID 0) brings with it, stored
+    // with its row: the reversing copy of a module's voucher carries its
+    // original's rows with their signs turned.  Empty for every other
+    // entry; a stored entry's rows follow it through an edit by its FID.
+    std::vector<VoucherDetailRow> details;
 };
 
 struct VoucherHeader {

@@ -47,6 +47,9 @@ int SaveVoucher(VoucherHeader& header, std::vector<VoucherEntry>& entries, bool 
 // from 0 on while they follow each other).  False when it has no entry 0 or
 // reading fails; the rows read so far stay in `entries`.
 bool LoadVoucher(Db& db, VoucherHeader& header, std::vector<VoucherEntry>& entries);
+// The item breakdown (GLVchDetail rows) of the stored entry `fid`, in the
+// order they were written.
+Result<std::vector<VoucherDetailRow>> LoadEntryDetails(Db& db, std::int64_t fid);
 
 // Kinds of linked source records (FindLinkedSourceRecords).
 namespace LinkedSource {

@@ -535,7 +535,21 @@ Result<std::int64_t> VoucherWriter::State::write(const VoucherKey& key, VoucherH
         const std::int64_t newId = db.lastInsertId();
         lastRow = newId;
 
-        if (x.FID != 0 && snapshot) {
+        if (x.FID == 0) {
+            for (const VoucherDetailRow& row : x.details) {
+                enter(QStringLiteral("保存凭证明细"));
+                insertDetail->reset();
+                insertDetail->bind(1, newId)
+                    .bind(2, row.FClsID)
+                    .bind(3, row.FObjID)
+                    .bind(4, row.FFcyAmt)
+                    .bind(5, row.FAmt);
+                if (detailQty)
+                    insertDetail->bind(6, row.FQty);
+                if (auto r = insertDetail->exec(); !r)
+                    return r.error();
+            }
+        } else if (snapshot) {
             auto [from, to] = details.equal_range(x.FID);
             for (auto it = from; it != to; ++it) {
                 enter(QStringLiteral("保存凭证明细"));
