@@ -97,6 +97,12 @@ Result<InitChart> LoadInitChart(Db& db) {
     });
     if (!r)
         return r.error();
+    // The all-currency rows ("*": the base amounts over every currency, and
+    // a quantity account's quantities) belong to every account, while the
+    // currency list of a set holds real currencies only.  It stands first,
+    // where its code sorts.
+    if (!chart.currencies.contains(QStringLiteral("*")))
+        chart.currencies.prepend(QStringLiteral("*"));
     return chart;
 }
 

@@ -39,7 +39,7 @@ struct InitChart {
     QHash<QString, int> index;          // upper-cased code -> position
     QHash<int, std::vector<InitObj>> objs;  // class -> entries in code order ("*" included)
     QHash<int, bool> clsQty;                // GLCls.FQtyAux
-    QStringList currencies;                 // GLCy in code order ("*" included)
+    QStringList currencies;                 // GLCy in code order, "*" always included
     QString baseCy;
     struct Rate {
         bool divide = false;  // FOper "/"

@@ -16,8 +16,7 @@ class InitRebuild : public test::VoucherStoreFixture {
 protected:
     void SetUp() override {
         VoucherStoreFixture::SetUp();
-        for (const char* sql : {"INSERT OR IGNORE INTO GLCy (FCyID, FCyName) VALUES ('*', '*')",
-                                "INSERT OR IGNORE INTO GLCy (FCyID, FCyName, FBegRate) VALUES ('USD', 'USD', 7)",
+        for (const char* sql : {"INSERT OR IGNORE INTO GLCy (FCyID, FCyName, FBegRate) VALUES ('USD', 'USD', 7)",
                                 "INSERT OR IGNORE INTO GLObj (FClsID, FObjID, FObjName, FDetail) VALUES (1, '*', '*', 1)",
                                 "INSERT OR IGNORE INTO GLObj (FClsID, FObjID, FObjName, FDetail) VALUES (1, 'C1', 'C1', 1)",
                                 "INSERT OR IGNORE INTO GLObj (FClsID, FObjID, FObjName, FDetail) VALUES (1, 'C2', 'C2', 1)",

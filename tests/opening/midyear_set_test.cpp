@@ -1,17 +1,21 @@
 // The set started in a later period of its year (tests/support/midyear_set.h)
 // against the figures worked out by hand: the opening-data window's pages
 // and trial balance before enabling, then the books that read such a set
-// (general ledger, account balance sheet, trial balance) after enabling,
-// with and without the vouchers of the first period, in a set with
-// decimals and in one of whole units.
+// (general ledger, account balance sheet, trial balance, the quantity
+// general ledger and detail ledger) after enabling, with and without the
+// vouchers of the first period, in a set with decimals and in one of whole
+// units.
 #include "tests/admin/admin_fixture.h"
 #include "tests/support/midyear_set.h"
 
 #include "books/balances/account_balance_book.h"
 #include "books/balances/general_ledger_book.h"
 #include "books/balances/trial_balance_book.h"
+#include "books/quantity/qty_general_ledger.h"
+#include "books/quantity/qty_subledger.h"
 #include "db/calendar.h"
 #include "db/glpref.h"
+#include "db/scratch_db.h"
 #include "opening/init_rows.h"
 
 #include <gtest/gtest.h>
@@ -415,6 +419,118 @@ TEST_F(MidYearSetTest, StagesVouchersAndFigures) {
     EXPECT_EQ(set.db->scalar("SELECT COUNT(*) FROM GLVch")->toInt(), 0);
     EXPECT_EQ(Text(set.figure("100201")->base.closing), "1000.00");
     EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+}
+
+// The quantity books after enabling: the steel's opening quantities (100 吨
+// at the year start, 50 in and 30 out before the first period of use) reach
+// the quantity general ledger, booked as period 1 like the amounts, and the
+// detail ledger opens the first period with them; the period's receipt of
+// 2.5 吨 adds to them.
+TEST_F(MidYearSetTest, QuantityBooksCarryTheOpeningQuantities) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        MidYearSet set;
+        ASSERT_TRUE(MakeMidYearSet(path(QString::fromUtf8(c.name).remove(' ') + "-qty.AIS"), set, c.options))
+            << ui.prompts().join("|").toStdString();
+        Db& db = *set.db;
+        const MidYearFigure* steel = set.figure("140301", "*");
+        ASSERT_TRUE(steel && steel->keepsQty);
+        const MidYearQuantities& q = steel->qty;
+        const MidYearAmounts& a = steel->base;
+        EXPECT_EQ(q.yearOpening, 100);
+        EXPECT_EQ(q.opening, 120);
+
+        // 数量金额总账: the cells of the steel's row (6 期初数量, 8 期初金额,
+        // 9/10 本期借方, 11/12 本期贷方, 13-16 本年累计, 18 期末数量, 20 期末金额).
+        struct Range {
+            int from, to;
+            double begQty, debitQty, creditQty, endQty;
+            Money begBal, debit, credit, endBal;
+        };
+        const Range ranges[] = {
+            {1, 1, q.yearOpening, q.earlierDebit, q.earlierCredit, q.opening, a.yearOpening, a.earlierDebit,
+             a.earlierCredit, a.opening},
+            {set.period, set.period, q.opening, q.debit, q.credit, q.closing, a.opening, a.debit, a.credit, a.closing},
+            {1, set.period, q.yearOpening, q.ytdDebit, q.ytdCredit, q.closing, a.yearOpening, a.ytdDebit, a.ytdCredit,
+             a.closing},
+        };
+        for (const Range& r : ranges) {
+            SCOPED_TRACE(QStringLiteral("数量金额总账 %1-%2").arg(r.from).arg(r.to).toStdString());
+            books::QtyGeneralLedgerSettings s;
+            s.startPeriod = r.from;
+            s.endPeriod = r.to;
+            s.acctFrom = s.acctTo = QStringLiteral("140301");
+            books::QtyGeneralLedger book;
+            ASSERT_TRUE(book.query(db, s));
+            ASSERT_EQ(book.rowCount(), 1);
+            const QStringList cells = book.cells(0);
+            ASSERT_EQ(cells.size(), books::QtyGeneralLedger::kColumns);
+            const bool toPeriodEnd = r.to == set.period;
+            EXPECT_EQ(cells[6].toDouble(), r.begQty) << "opening quantity";
+            EXPECT_EQ(Text(CellAmount(cells[8])), Text(r.begBal)) << "opening amount";
+            EXPECT_EQ(cells[9].toDouble(), r.debitQty) << "debit quantity";
+            EXPECT_EQ(Text(CellAmount(cells[10])), Text(r.debit)) << "debit";
+            EXPECT_EQ(cells[11].toDouble(), r.creditQty) << "credit quantity";
+            EXPECT_EQ(Text(CellAmount(cells[12])), Text(r.credit)) << "credit";
+            EXPECT_EQ(cells[13].toDouble(), toPeriodEnd ? q.ytdDebit : q.earlierDebit) << "year-to-date debit quantity";
+            EXPECT_EQ(cells[15].toDouble(), toPeriodEnd ? q.ytdCredit : q.earlierCredit)
+                << "year-to-date credit quantity";
+            EXPECT_EQ(cells[18].toDouble(), r.endQty) << "closing quantity";
+            EXPECT_EQ(Text(CellAmount(cells[20])), Text(r.endBal)) << "closing amount";
+        }
+
+        // 数量金额明细账 of the first period of use: its opening, the period's
+        // lines and totals; and from period 1 the year's opening.
+        const QString clean = path(QString::fromUtf8(c.name).remove(' ') + "-scratch.bak");
+        ASSERT_TRUE(db::BuildScratchCleanCopy(clean).ok());
+        auto scratch = Db::open(clean);
+        ASSERT_TRUE(scratch.ok());
+        for (int from : {set.period, 1}) {
+            SCOPED_TRACE(QStringLiteral("数量金额明细账 %1-%2").arg(from).arg(set.period).toStdString());
+            books::QtySubLedgerFilter f;
+            f.startPeriod = from;
+            f.endPeriod = set.period;
+            f.acctFrom = f.acctTo = QStringLiteral("140301");
+            books::QtySubLedgerGenerator generator(db, **scratch, 7);
+            ASSERT_FALSE(generator.run(f).failed) << ui.prompts().join("|").toStdString();
+            auto lines = (*scratch)->prepare("SELECT FExp, FPeriod, FDebitQty, FCreditQty, FBalQty, FBal FROM "
+                                             "GLQtySubLdg WHERE FUID = 7 ORDER BY FRID");
+            ASSERT_TRUE(lines.ok());
+            struct Line {
+                QString exp;
+                int period;
+                double debitQty, creditQty, balQty;
+                Money bal;
+            };
+            std::vector<Line> read;
+            ASSERT_TRUE(lines->forEach([&] {
+                read.push_back({lines->getText(0), int(lines->getInt(1)), lines->getDouble(2), lines->getDouble(3),
+                                lines->getDouble(4), lines->getMoney(5)});
+            }));
+            ASSERT_FALSE(read.empty());
+            const Line& open = read.front();
+            EXPECT_EQ(open.exp, U(from == 1 ? books::kQtyYearOpeningText : books::kQtyOpeningText));
+            EXPECT_EQ(open.balQty, from == 1 ? q.yearOpening : q.opening);
+            EXPECT_EQ(Text(open.bal), Text(from == 1 ? a.yearOpening : a.opening));
+            if (from != set.period)
+                continue;
+            const Line* periodTotal = nullptr;
+            const Line* yearTotal = nullptr;
+            for (const Line& l : read) {
+                if (l.period == set.period && l.exp.startsWith(U(books::kQtyPeriodTotalText)))
+                    periodTotal = &l;
+                if (l.period == set.period && l.exp == U(books::kQtyYearTotalText))
+                    yearTotal = &l;
+            }
+            ASSERT_TRUE(periodTotal && yearTotal);
+            EXPECT_EQ(periodTotal->debitQty, q.debit);
+            EXPECT_EQ(periodTotal->creditQty, q.credit);
+            EXPECT_EQ(yearTotal->debitQty, q.ytdDebit);
+            EXPECT_EQ(yearTotal->creditQty, q.ytdCredit);
+            EXPECT_EQ(yearTotal->balQty, q.closing);
+            EXPECT_EQ(Text(yearTotal->bal), Text(a.closing));
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,193 @@
+// Opening quantities on sets made by CreateAccountSet, whose currency list
+// holds no all-currency row: accounts kept in all currencies, with and
+// without items, typed through the window's pages and the item-balance
+// dialog's save; an open-item account kept with quantities, its opening open
+// items saved as the editor saves them.  The quantities must survive every
+// rebuild of the window and reach the quantity books when the set is
+// enabled, at period 1 and in a set started later in its year.
+#include "tests/admin/admin_fixture.h"
+#include "tests/support/midyear_set.h"
+
+#include "books/quantity/qty_general_ledger.h"
+#include "books/quantity/qty_subledger.h"
+#include "contacts/openitems/init_trans_store.h"
+#include "db/scratch_db.h"
+#include "opening/init_item_grid.h"
+
+#include <gtest/gtest.h>
+
+namespace qb::test {
+namespace {
+
+using midyear::U;
+using K = opening::InitPageKind;
+
+class OpeningQuantities : public AdminFixture {
+protected:
+    // A set of 企业会计准则 with its preset chart, started in `period` of 2024,
+    // the midyear fixture's currency, items and accounts, and:
+    //   140501 kept in all currencies with quantities (件), no items;
+    //   140502 kept in all currencies with quantities, by department.
+    bool make(int period) {
+        modules::RegisterModules();
+        if (db::CurrentDb())
+            admin::DetachAccountSet();
+        admin::NewAccountSetPlan plan;
+        plan.company = U("数量公司");
+        plan.companyType = 0;
+        plan.presetChart = -1;
+        plan.baseCyID = QStringLiteral("RMB");
+        plan.baseCyName = U("人民币");
+        plan.codeLevels = 3;
+        plan.levelLengths = {4, 2, 2};
+        plan.startYear = 2024;
+        plan.startPeriod = period;
+        const QString file = path(QStringLiteral("qty%1.AIS").arg(period));
+        QFile::remove(file);
+        if (!midyear::Must(admin::CreateAccountSetAsManager(*admin::ManagerDb(), file, plan), "the creation") ||
+            !midyear::LogOnAndOpen(file))
+            return false;
+        db = db::CurrentDb();
+        this->period = period;
+        const auto allCurrencies = [](basedata::AccountRecord& r) {
+            r.forCy = QStringLiteral("*");
+            r.qtyAux = true;
+            r.qtyUnit = U("件");
+        };
+        return midyear::BuildChart(*db) && midyear::AddChartAccount(*db, "140501", "甲商品", allCurrencies) &&
+               midyear::AddChartAccount(*db, "140502", "乙商品", [&](basedata::AccountRecord& r) {
+                   allCurrencies(r);
+                   r.classId = 2;
+               });
+    }
+    bool later() const { return period > 1; }
+
+    // The quantity page's figures of the account: "debit/credit/balance".
+    std::string quantityPage(const QString& acct) {
+        const opening::InitPage page = opening::RefreshInitPage(*db, {K::Quantity});
+        for (const opening::InitPageRow& r : page.rows)
+            if (r.key.acct == acct)
+                return QStringLiteral("%1/%2/%3")
+                    .arg(r.row.v[opening::kDebitFor].toDouble())
+                    .arg(r.row.v[opening::kCreditFor].toDouble())
+                    .arg(r.row.v[opening::kBalFor].toDouble())
+                    .toStdString();
+        return "no row";
+    }
+    // The quantity general ledger of periods from-to with items: per row
+    // "acct/obj begin,debit,credit,end", joined by " | ".
+    std::string quantityLedger(int from, int to) {
+        books::QtyGeneralLedgerSettings s;
+        s.startPeriod = from;
+        s.endPeriod = to;
+        s.acctFrom = QStringLiteral("1405");
+        s.acctTo = QStringLiteral("1405");
+        s.showItems = true;
+        books::QtyGeneralLedger book;
+        EXPECT_TRUE(book.query(*db, s));
+        QStringList out;
+        for (int i = 0; i < book.rowCount(); ++i) {
+            const QStringList c = book.cells(i);
+            out << QStringLiteral("%1/%2 %3,%4,%5,%6").arg(c[0], c[2], c[6], c[9], c[11], c[18]);
+        }
+        return out.join(QStringLiteral(" | ")).toStdString();
+    }
+    // The detail ledger's opening line of the account page of the first
+    // period of use: its quantity.
+    double detailOpening(const QString& acct) {
+        const QString clean = path(QStringLiteral("scratch%1.bak").arg(++scratchRuns));
+        EXPECT_TRUE(db::BuildScratchCleanCopy(clean).ok());
+        auto scratch = Db::open(clean);
+        EXPECT_TRUE(scratch.ok());
+        if (!scratch)
+            return -1;
+        books::QtySubLedgerFilter f;
+        f.startPeriod = f.endPeriod = period;
+        f.acctFrom = f.acctTo = acct;
+        books::QtySubLedgerGenerator generator(*db, **scratch, 3);
+        EXPECT_FALSE(generator.run(f).failed);
+        auto v = (*scratch)->scalar("SELECT FBalQty FROM GLQtySubLdg WHERE FUID = 3 ORDER BY FRID LIMIT 1");
+        return v && !v->isEmpty() ? v->toDouble() : -1;
+    }
+
+    Db* db = nullptr;
+    int period = 1;
+    int scratchRuns = 0;
+};
+
+// 140501 opens with 12.5 件 (and 5 in, 2 out before a later start), typed on
+// the quantity page beside its amounts in RMB and USD; 140502's departments
+// open with 4.75 and 2 件 through the item-balance dialog's save.  The
+// quantities are the same after the window's rebuilds, and enabling books
+// them into the quantity balances: the general ledger of the first period of
+// use and, for a later start, period 1 with the earlier movements; the
+// detail ledger's opening of the account page.
+TEST_F(OpeningQuantities, AllCurrencyAccountsKeepTheirQuantitiesIntoTheQuantityBooks) {
+    for (int start : {1, 3}) {
+        SCOPED_TRACE(start);
+        ASSERT_TRUE(make(start)) << ui.prompts().join("|").toStdString();
+        ASSERT_TRUE(midyear::RebuildOpening(*db));
+        const bool l = later();
+        // Base page: 4 累计借方, 6 累计贷方, 9 期初余额; the USD page's 3 and 8;
+        // the quantity page's 3, 5 and 8.
+        ASSERT_TRUE(midyear::TypeCells(*db, {K::Base},
+                                       l ? std::initializer_list<midyear::Cell>{{"140501", 4, "300"},
+                                                                                {"140501", 6, "100"},
+                                                                                {"140501", 9, "1000"},
+                                                                                {"4001", 6, "335"},
+                                                                                {"4001", 9, "1670"}}
+                                         : std::initializer_list<midyear::Cell>{{"140501", 9, "1000"},
+                                                                                {"4001", 9, "1670"}}));
+        ASSERT_TRUE(midyear::TypeCells(*db, {K::Foreign, QStringLiteral("USD")},
+                                       l ? std::initializer_list<midyear::Cell>{{"140501", 3, "5"}, {"140501", 8, "10"}}
+                                         : std::initializer_list<midyear::Cell>{{"140501", 8, "10"}}));
+        ASSERT_TRUE(midyear::TypeCells(*db, {K::Quantity},
+                                       l ? std::initializer_list<midyear::Cell>{{"140501", 3, "5"},
+                                                                                {"140501", 5, "2"},
+                                                                                {"140501", 8, "12.5"}}
+                                         : std::initializer_list<midyear::Cell>{{"140501", 8, "12.5"}}));
+        std::vector<opening::ItemBalLine> lines(2);
+        lines[0].cls = lines[1].cls = 2;
+        lines[0].obj = QStringLiteral("D01");
+        lines[0].balFor = Money::units(400);
+        lines[0].qtyBal = 4.75;
+        if (l) {
+            lines[0].debitFor = Money::units(100);
+            lines[0].qtyDebit = 1;
+        }
+        lines[1].obj = QStringLiteral("D02");
+        lines[1].balFor = Money::units(200);
+        lines[1].qtyBal = 2;
+        ASSERT_TRUE(opening::SaveItemBalances(*db, "140502", "RMB", lines).saved) << ui.prompts().join("|").toStdString();
+
+        const std::string typed140501 = l ? "5/2/12.5" : "0/0/12.5";
+        const std::string typed140502 = l ? "1/0/6.75" : "0/0/6.75";
+        for (int rebuild = 0; rebuild < 2; ++rebuild) {
+            SCOPED_TRACE(rebuild == 0 ? "as typed" : "after the window's rebuild");
+            EXPECT_EQ(quantityPage("140501"), typed140501);
+            EXPECT_EQ(quantityPage("140502"), typed140502);
+            auto grid = opening::LoadItemBalanceGrid(*db, "140502", "RMB", false);
+            ASSERT_TRUE(grid.ok());
+            QStringList items;
+            for (const opening::ItemGridLine& g : grid->lines)
+                items << QStringLiteral("%1:%2").arg(g.obj).arg(g.value[11]);
+            EXPECT_EQ(items.join(' ').toStdString(), "D01:4.75 D02:2");
+            ASSERT_TRUE(midyear::RebuildOpening(*db));
+        }
+        const opening::InitPage trial = opening::RefreshInitPage(*db, {K::TrialBalance});
+        ASSERT_TRUE(trial.totals.balanced) << trial.status.toStdString();
+        ASSERT_TRUE(midyear::Enable(*db)) << ui.prompts().join("|").toStdString();
+
+        EXPECT_EQ(quantityLedger(start, start),
+                  "140501/* 12.5,0,0,12.5 | 140502/* 6.75,0,0,6.75 | 140502/D01 4.75,0,0,4.75 | 140502/D02 2,0,0,2");
+        if (l) {
+            EXPECT_EQ(quantityLedger(1, 1),
+                      "140501/* 9.5,5,2,12.5 | 140502/* 5.75,1,0,6.75 | 140502/D01 3.75,1,0,4.75 | 140502/D02 2,0,0,2");
+        }
+        EXPECT_EQ(detailOpening("140501"), 12.5);
+        EXPECT_EQ(detailOpening("140502"), 6.75);
+    }
+}
+
+}  // namespace
+}  // namespace qb::test
