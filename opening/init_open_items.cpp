@@ -195,9 +195,16 @@ bool PostOpenItemsToInitBalances(Db& db) {
                          {k.acct, k.cls, k.obj, k.cy, a && a->qtyAux});
         if (!w)
             return false;
-        w = db.exec("UPDATE GLInitBal SET FBal = ?, FBalFor = ? WHERE FAcctID = ? AND FClsID = ? AND FObjID = ? AND "
-                    "FCyID = ?",
-                    {AmountValue(amounts.first, money), AmountValue(amounts.second, money), k.acct, k.cls, k.obj, k.cy});
+        // The all-currency row of a quantity account keeps its quantities in
+        // the For columns: the opening open items give it its amount only.
+        if (k.cy == kAll && a && a->qtyAux)
+            w = db.exec("UPDATE GLInitBal SET FBal = ? WHERE FAcctID = ? AND FClsID = ? AND FObjID = ? AND FCyID = ?",
+                        {AmountValue(amounts.first, money), k.acct, k.cls, k.obj, k.cy});
+        else
+            w = db.exec("UPDATE GLInitBal SET FBal = ?, FBalFor = ? WHERE FAcctID = ? AND FClsID = ? AND FObjID = ? "
+                        "AND FCyID = ?",
+                        {AmountValue(amounts.first, money), AmountValue(amounts.second, money), k.acct, k.cls, k.obj,
+                         k.cy});
         if (!w)
             return false;
     }

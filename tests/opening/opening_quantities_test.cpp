@@ -13,6 +13,7 @@
 #include "contacts/openitems/init_trans_store.h"
 #include "db/scratch_db.h"
 #include "opening/init_item_grid.h"
+#include "opening/init_open_items.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,71 @@ TEST_F(OpeningQuantities, AllCurrencyAccountsKeepTheirQuantitiesIntoTheQuantityB
         }
         EXPECT_EQ(detailOpening("140501"), 12.5);
         EXPECT_EQ(detailOpening("140502"), 6.75);
+    }
+}
+
+// An open-item account kept by customer with quantities: its opening comes
+// from the opening open items, 10 件 in and 2 out (before the year for a set
+// started in period 1, within it for one started in period 3), summed into
+// the balances as the open-item editor's save does.  The window's rebuild,
+// which sums every account's open items again, keeps the quantities, and
+// enabling books them.
+TEST_F(OpeningQuantities, OpenItemAccountsKeepTheirQuantitiesThroughTheOpenItemSum) {
+    for (int start : {1, 3}) {
+        SCOPED_TRACE(start);
+        ASSERT_TRUE(make(start)) << ui.prompts().join("|").toStdString();
+        ASSERT_TRUE(midyear::ChangeChartAccount(*db, "1123", [](basedata::AccountRecord& r) {
+            r.classId = 1;
+            r.trans = true;
+            r.qtyAux = true;
+            r.qtyUnit = U("件");
+        }));
+        ASSERT_TRUE(midyear::RebuildOpening(*db));
+        const bool l = later();
+        const QDate first = l ? QDate(2024, 1, 15) : QDate(2023, 12, 15);
+        int serial = 0;
+        for (const auto& [debit, credit, qty] : {std::tuple{500, 0, 10.0}, std::tuple{0, 100, 2.0}}) {
+            // The record as the open-item editor fills it in base currency.
+            contacts::InitTransRecord r;
+            r.acct = QStringLiteral("1123");
+            r.cls = 1;
+            r.obj = r.cust = QStringLiteral("C01");
+            r.cy = QStringLiteral("RMB");
+            r.transId = QStringLiteral("B1");
+            r.date = first.addDays(serial);
+            r.serial = ++serial;
+            r.exp = U("期初往来");
+            r.debit = r.debitBase = Money::units(debit);
+            r.credit = r.creditBase = Money::units(credit);
+            r.bal = r.balBase = r.debit - r.credit;
+            r.qty = qty;
+            r.price = Money::units(50);
+            ASSERT_EQ(contacts::SaveInitTrans(*db, r, nullptr), contacts::InitTransSaveOutcome::Saved);
+        }
+        ASSERT_TRUE(opening::SumInitTransToBalances(*db, "1123", "RMB")) << ui.prompts().join("|").toStdString();
+        ASSERT_TRUE(midyear::TypeCells(*db, {K::Base},
+                                       l ? std::initializer_list<midyear::Cell>{{"4001", 6, "400"}, {"4001", 9, "400"}}
+                                         : std::initializer_list<midyear::Cell>{{"4001", 9, "400"}}));
+        const std::string summed = l ? "10/2/8" : "0/0/8";
+        EXPECT_EQ(quantityPage("1123"), summed);
+        for (int rebuild = 0; rebuild < 2; ++rebuild) {
+            ASSERT_TRUE(midyear::RebuildOpening(*db));
+            EXPECT_EQ(quantityPage("1123"), summed) << "rebuild " << rebuild;
+        }
+        ASSERT_TRUE(midyear::Enable(*db)) << ui.prompts().join("|").toStdString();
+        books::QtyGeneralLedgerSettings s;
+        s.startPeriod = s.endPeriod = 1;
+        s.acctFrom = s.acctTo = QStringLiteral("1123");
+        s.showItems = true;
+        books::QtyGeneralLedger book;
+        ASSERT_TRUE(book.query(*db, s));
+        QStringList rows;
+        for (int i = 0; i < book.rowCount(); ++i) {
+            const QStringList c = book.cells(i);
+            rows << QStringLiteral("%1/%2 %3,%4,%5,%6").arg(c[0], c[2], c[6], c[9], c[11], c[18]);
+        }
+        EXPECT_EQ(rows.join(" | ").toStdString(), l ? "1123/* 0,10,2,8 | 1123/C01 0,10,2,8" : "1123/* 8,0,0,8 | 1123/C01 8,0,0,8");
+        EXPECT_EQ(detailOpening("1123"), 8);
     }
 }
 
