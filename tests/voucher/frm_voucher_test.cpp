@@ -508,6 +508,37 @@ TEST_F(FrmVoucherTest, CheckToggleRefusesAPostedVoucher) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FChecker IS NOT NULL AND FChecker <> ''"), 0);
 }
 
+// 跳转 with a save that is refused (an unbalanced voucher, or one whose
+// date the user declines) keeps the typed voucher and goes nowhere, as
+// closing and 新增 do.
+TEST_F(FrmVoucherTest, GotoKeepsAVoucherWhoseSaveFailed) {
+    open(VoucherMode::New);
+    typeEntry(0, QStringLiteral("付费用"), "5501", "100", {});
+    typeEntry(1, QStringLiteral("付费用"), "100201", {}, "90");
+    click(w->txtExp[2]);
+    ui.clearRecords();
+    bool dialogShown = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<voucher::dlgVchGoto*>(QApplication::activeModalWidget())) {
+            dialogShown = true;
+            dialog->reject();
+        }
+    });
+    poll.start(10);
+    ui.answer(MsgResult::Yes);  // 保存当前凭证吗？
+    w->runTool("Goto");
+    poll.stop();
+    EXPECT_EQ(ui.prompts(),
+              (QStringList{QStringLiteral("保存当前凭证吗？"), QStringLiteral("记账凭证借贷不平衡。")}));
+    EXPECT_FALSE(dialogShown);
+    ASSERT_EQ(w->VchEntries.size(), 2u);
+    EXPECT_EQ(w->VchEntries[1].FCredit, Money::units(90));
+    EXPECT_EQ(w->txtCredit[1]->value(), Money::units(90));
+    EXPECT_TRUE(w->IsModified());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), 0);
+}
+
 TEST_F(FrmVoucherTest, CloseQuestion) {
     storeVoucher(QStringLiteral("记"), 12, Money::units(10));
     const QString question = QStringLiteral("第记字12号凭证已经过修改，是否保存修改后的记账凭证？");
