@@ -62,6 +62,56 @@ QString escapedLike(QString code) {
 
 const QString kDetailItems = QStringLiteral("B.FObjID <> '*' AND O.FDetail <> 0");
 
+// Rolls the item rows of the account up into the class total (one class),
+// the account rows and the rows of every ancestor, for the currency and for
+// "*".
+Result<void> rollUp(Db& db, bool money, const QString& acct, int cls, const QString& cy) {
+    QString code = cls != 0 ? acct : db::ParentAccountCode(acct);
+    QString from = acct;
+    bool first = true;
+    while (!code.isEmpty()) {
+        const int level = first ? cls : 0;
+        for (const QString& c : {cy, kAll}) {
+            if (db::IsDetailAccount(db, code)) {
+                if (db::IsMultiClassAccount(db, code) == -1) {
+                    auto total = sumRows(db, money, QStringLiteral("B.FAcctID = ? AND B.FClsID = ? AND B.FCyID = ? AND ") +
+                                                        kDetailItems,
+                                         {code, level, c});
+                    if (!total)
+                        return total.error();
+                    if (auto r = setRow(db, money, {code, level, kAll, c}, *total); !r)
+                        return r;
+                    if (auto r = setRow(db, money, {code, 0, kAll, c}, *total); !r)
+                        return r;
+                } else {
+                    auto total = sumRows(db, money, QStringLiteral("B.FAcctID = ? AND B.FClsID <> 0 AND B.FCyID = ? AND ") +
+                                                        kDetailItems,
+                                         {code, c});
+                    if (!total)
+                        return total.error();
+                    if (auto r = setRow(db, money, {code, 0, kAll, c}, *total); !r)
+                        return r;
+                }
+            } else {
+                auto total = sumRows(db, money,
+                                     QStringLiteral("B.FAcctID LIKE ? ESCAPE '\\' AND LENGTH(B.FAcctID) > ? AND "
+                                                    "LENGTH(B.FAcctID) <= ? AND B.FClsID = 0 AND B.FObjID = '*' AND "
+                                                    "B.FCyID = ?"),
+                                     {Value(escapedLike(code) + QLatin1Char('%')), Value(int(code.size())),
+                                      Value(int(from.size())), Value(c)});
+                if (!total)
+                    return total.error();
+                if (auto r = setRow(db, money, {code, 0, kAll, c}, *total); !r)
+                    return r;
+            }
+        }
+        first = false;
+        from = code;
+        code = db::ParentAccountCode(code);
+    }
+    return {};
+}
+
 }  // namespace
 
 Result<void> SaveItemBal(Db& db, const ItemBalLine& in) {
@@ -115,50 +165,7 @@ Result<void> SaveItemBal(Db& db, const ItemBalLine& in) {
     if (auto r = setRow(db, money, {l.acct, l.cls, l.obj, kAll}, all); !r)
         return r;
 
-    QString code = l.cls != 0 ? l.acct : db::ParentAccountCode(l.acct);
-    QString from = l.acct;
-    bool first = true;
-    while (!code.isEmpty()) {
-        const int cls = first ? l.cls : 0;
-        for (const QString& cy : {l.cy, kAll}) {
-            if (db::IsDetailAccount(db, code)) {
-                if (db::IsMultiClassAccount(db, code) == -1) {
-                    auto total = sumRows(db, money, QStringLiteral("B.FAcctID = ? AND B.FClsID = ? AND B.FCyID = ? AND ") +
-                                                        kDetailItems,
-                                         {code, cls, cy});
-                    if (!total)
-                        return total.error();
-                    if (auto r = setRow(db, money, {code, cls, kAll, cy}, *total); !r)
-                        return r;
-                    if (auto r = setRow(db, money, {code, 0, kAll, cy}, *total); !r)
-                        return r;
-                } else {
-                    auto total = sumRows(db, money, QStringLiteral("B.FAcctID = ? AND B.FClsID <> 0 AND B.FCyID = ? AND ") +
-                                                        kDetailItems,
-                                         {code, cy});
-                    if (!total)
-                        return total.error();
-                    if (auto r = setRow(db, money, {code, 0, kAll, cy}, *total); !r)
-                        return r;
-                }
-            } else {
-                auto total = sumRows(db, money,
-                                     QStringLiteral("B.FAcctID LIKE ? ESCAPE '\\' AND LENGTH(B.FAcctID) > ? AND "
-                                                    "LENGTH(B.FAcctID) <= ? AND B.FClsID = 0 AND B.FObjID = '*' AND "
-                                                    "B.FCyID = ?"),
-                                     {Value(escapedLike(code) + QLatin1Char('%')), Value(int(code.size())),
-                                      Value(int(from.size())), Value(cy)});
-                if (!total)
-                    return total.error();
-                if (auto r = setRow(db, money, {code, 0, kAll, cy}, *total); !r)
-                    return r;
-            }
-        }
-        first = false;
-        from = code;
-        code = db::ParentAccountCode(code);
-    }
-    return {};
+    return rollUp(db, money, l.acct, l.cls, l.cy);
 }
 
 ItemBalSaveResult SaveItemBalances(Db& db, const QString& acct, const QString& cy,
@@ -190,6 +197,31 @@ ItemBalSaveResult SaveItemBalances(Db& db, const QString& acct, const QString& c
     if (!db.exec(QStringLiteral("UPDATE GLInitBal SET %1 WHERE FAcctID = ? AND FCyID = ?").arg(zero.join(", ")),
                  {acct, cy}))
         return failed();
+    // The dialog shows every item's quantities, in whichever currency it is
+    // opened: an item no line names keeps none.  Each item's all-currency
+    // row then holds the base amounts of the currencies it is still kept in,
+    // so a removed line leaves nothing of the saved currency there.
+    auto qtyAccount = db.scalar("SELECT FQtyAux FROM GLAcct WHERE FAcctID = ?", {acct});
+    if (!qtyAccount)
+        return failed();
+    if (!qtyAccount->isEmpty() && qtyAccount->toBool()) {
+        const QString none = money ? QStringLiteral("0") : QStringLiteral("0.0");
+        if (!db.exec(QStringLiteral("UPDATE GLInitBal SET FDebitFor = %1, FCreditFor = %1, FBalFor = %1 WHERE "
+                                    "FAcctID = ? AND FClsID <> 0 AND FCyID = '*'")
+                         .arg(none),
+                     {acct}))
+            return failed();
+    }
+    QStringList sums;
+    for (const char* c : {"FDebit", "FCredit", "FBal", "FYTD"})
+        sums << QStringLiteral("%1 = (SELECT COALESCE(SUM(C.%1), 0) FROM GLInitBal C WHERE C.FAcctID = S.FAcctID AND "
+                               "C.FClsID = S.FClsID AND C.FObjID = S.FObjID AND C.FCyID <> '*')")
+                    .arg(QString::fromLatin1(c));
+    if (!db.exec(QStringLiteral("UPDATE GLInitBal AS S SET %1 WHERE S.FAcctID = ? AND S.FClsID <> 0 AND "
+                                "S.FObjID <> '*' AND S.FCyID = '*'")
+                     .arg(sums.join(QStringLiteral(", "))),
+                 {acct}))
+        return failed();
     for (const ItemBalLine& line : lines) {
         const QString obj = line.obj.trimmed();
         bool detail = false;
@@ -210,6 +242,17 @@ ItemBalSaveResult SaveItemBalances(Db& db, const QString& acct, const QString& c
         if (!SaveItemBal(db, l))
             return failed();
     }
+    // The totals again over every class, also those whose lines all went.
+    std::vector<int> classes;
+    auto q = db.prepare("SELECT DISTINCT FClsID FROM GLInitBal WHERE FAcctID = ? AND FClsID <> 0 ORDER BY FClsID");
+    if (!q)
+        return failed();
+    q->bindAll({acct});
+    if (!q->forEach([&] { classes.push_back(int(q->getInt(0))); }))
+        return failed();
+    for (int cls : classes)
+        if (!rollUp(db, money, acct, cls, cy))
+            return failed();
     if (!db.exec("UPDATE GLPref SET FInitChanged = 1"))
         return failed();
     if (!tx.commit())
