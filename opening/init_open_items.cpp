@@ -330,6 +330,91 @@ Result<void> postBusiness(Db& db, const QString& acct, int cls, const QString& o
     return {};
 }
 
+// The rows a business of the line reaches: its items, the class totals of
+// a multi-class account, and the account row.
+std::vector<std::pair<int, QString>> businessTargets(const TransLine& t, bool multiClass) {
+    std::vector<std::pair<int, QString>> targets;
+    const QString codes[3] = {t.cust, t.dept, t.empl};
+    for (int c = 0; c < 3; ++c) {
+        if (codes[c] != kAll) {
+            targets.emplace_back(c + 1, codes[c]);
+            if (multiClass)
+                targets.emplace_back(c + 1, kAll);
+        }
+    }
+    if (t.cls > 3 && t.obj != kAll) {
+        targets.emplace_back(t.cls, t.obj);
+        if (multiClass)
+            targets.emplace_back(t.cls, kAll);
+    }
+    targets.emplace_back(0, kAll);
+    return targets;
+}
+
+// The account's all-currency rows after one currency was summed: the base
+// amounts of the rows of every currency the account is kept in, and on a
+// quantity account the quantities of its open items in every currency.
+Result<void> allCurrencyRows(Db& db, const QString& acct, bool qtyAccount, bool multiClass, const QDate& yearStart,
+                             bool money) {
+    QStringList sums;
+    for (const char* c : {"FDebit", "FCredit", "FBal"})
+        sums << QStringLiteral("%1 = (SELECT COALESCE(SUM(C.%1), 0) FROM GLInitBal C WHERE C.FAcctID = S.FAcctID AND "
+                               "C.FClsID = S.FClsID AND C.FObjID = S.FObjID AND C.FCyID <> '*')")
+                    .arg(QString::fromLatin1(c));
+    auto r = db.exec(QStringLiteral("UPDATE GLInitBal AS S SET %1 WHERE S.FAcctID = ? AND S.FCyID = '*' AND EXISTS "
+                                    "(SELECT 1 FROM GLInitBal C WHERE C.FAcctID = S.FAcctID AND C.FClsID = S.FClsID AND "
+                                    "C.FObjID = S.FObjID AND C.FCyID <> '*')")
+                         .arg(sums.join(QStringLiteral(", "))),
+                     {acct});
+    if (!r)
+        return r.error();
+    if (!qtyAccount)
+        return {};
+    const QString zero = money ? QStringLiteral("0") : QStringLiteral("0.0");
+    r = db.exec(QStringLiteral("UPDATE GLInitBal SET FDebitFor = %1, FCreditFor = %1, FBalFor = %1 WHERE FAcctID = ? "
+                               "AND FCyID = '*'")
+                    .arg(zero),
+                {acct});
+    if (!r)
+        return r.error();
+    auto q = db.prepare("SELECT FCustID, FDeptID, FEmplID, FObjID, FClsID, FDate, FDebit, FQty FROM GLTrans "
+                        "WHERE FAcctID = ?");
+    if (!q)
+        return q.error();
+    q->bindAll({acct});
+    std::map<std::pair<int, QString>, std::array<double, 3>> qty;  // (class, item) -> debit, credit, balance
+    auto read = q->forEach([&] {
+        TransLine t;
+        t.cust = starred(q->getText(0));
+        t.dept = starred(q->getText(1));
+        t.empl = starred(q->getText(2));
+        t.obj = starred(q->getText(3));
+        ReadColumns(*q, 4, t.cls, t.date, t.debit, t.qty);
+        const bool inYear = !yearStart.isValid() || (t.date.isValid() && t.date >= yearStart);
+        for (const auto& target : businessTargets(t, multiClass)) {
+            std::array<double, 3>& v = qty[target];
+            v[2] += t.debit.isZero() ? -t.qty : t.qty;
+            if (inYear)
+                v[t.debit.isZero() ? 1 : 0] += t.qty;
+        }
+    });
+    if (!read)
+        return read;
+    for (const auto& [key, v] : qty) {
+        r = db.exec("INSERT OR IGNORE INTO GLInitBal (FAcctID, FClsID, FObjID, FCyID, FQty, FDebit, FDebitFor, FCredit, "
+                    "FCreditFor, FBal, FBalFor, FFcyYTD, FYTD) VALUES (?, ?, ?, '*', 1, 0, 0, 0, 0, 0, 0, 0, 0)",
+                    {acct, key.first, key.second});
+        if (!r)
+            return r.error();
+        r = db.exec("UPDATE GLInitBal SET FDebitFor = ?, FCreditFor = ?, FBalFor = ? WHERE FAcctID = ? AND FClsID = ? "
+                    "AND FObjID = ? AND FCyID = '*'",
+                    {v[0], v[1], v[2], acct, key.first, key.second});
+        if (!r)
+            return r.error();
+    }
+    return {};
+}
+
 Result<void> sumTrans(Db& db, const QString& acct, const QString& cy) {
     auto chart = LoadInitChart(db);
     if (!chart)
@@ -425,26 +510,13 @@ Result<void> sumTrans(Db& db, const QString& acct, const QString& cy) {
         // The business ends: its totals go to each target it reaches.
         const std::array<Money, 3> base = isBase ? std::array<Money, 3>{b.bal, b.yearDebit, b.yearCredit}
                                                  : std::array<Money, 3>{b.baseBal, b.baseYearDebit, b.baseYearCredit};
-        std::vector<std::pair<int, QString>> targets;
-        const QString codes[3] = {t.cust, t.dept, t.empl};
-        for (int c = 0; c < 3; ++c) {
-            if (codes[c] != kAll) {
-                targets.emplace_back(c + 1, codes[c]);
-                targets.emplace_back(c + 1, kAll);
-            }
-        }
-        if (t.cls > 3 && t.obj != kAll) {
-            targets.emplace_back(t.cls, t.obj);
-            targets.emplace_back(t.cls, kAll);
-        }
-        targets.emplace_back(0, kAll);
-        for (const auto& [cls, obj] : targets) {
-            if (cls != 0 && obj == kAll && !multiClass)
-                continue;  // class totals belong to multi-class accounts
+        for (const auto& [cls, obj] : businessTargets(t, multiClass)) {
             if (auto w = postBusiness(db, acct, cls, obj, cy, b, base, a->qtyAux, money); !w)
                 return w;
         }
     }
+    if (auto w = allCurrencyRows(db, acct, a->qtyAux, multiClass, yearStart, money); !w)
+        return w;
 
     // Ancestors, each from its direct sub-accounts, per currency and "*".
     for (QString parent = db::ParentAccountCode(acct); !parent.isEmpty(); parent = db::ParentAccountCode(parent)) {

@@ -160,5 +160,64 @@ TEST_F(OpeningQuantities, OpenItemAccountsKeepTheirQuantitiesThroughTheOpenItemS
     }
 }
 
+// An open-item account kept in all currencies, by customer and with
+// quantities: C01 has business B1 in RMB (500.00, 10 件) and B2 in dollars
+// (20.00 at 7 = 140.00, 4 件).  Summing one currency's open items after the
+// editor leaves the other currency's share in the customer's all-currency
+// row: its amount and its quantity.
+TEST_F(OpeningQuantities, SummingOneCurrencysOpenItemsKeepsTheOtherCurrencysShare) {
+    ASSERT_TRUE(make(1)) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(midyear::ChangeChartAccount(*db, "1122", [](basedata::AccountRecord& r) {
+        r.forCy = QStringLiteral("*");
+        r.trans = true;
+        r.qtyAux = true;
+        r.qtyUnit = U("件");
+    }));
+    ASSERT_TRUE(midyear::RebuildOpening(*db));
+    struct Item {
+        const char* cy;
+        const char* business;
+        int own, base;
+        double qty;
+    };
+    for (const Item& i : {Item{"USD", "B2", 20, 140, 4}, Item{"RMB", "B1", 500, 500, 10}}) {
+        contacts::InitTransRecord r;
+        r.acct = QStringLiteral("1122");
+        r.cls = 1;
+        r.obj = r.cust = QStringLiteral("C01");
+        r.cy = QString::fromLatin1(i.cy);
+        r.transId = QString::fromLatin1(i.business);
+        r.date = QDate(2023, 12, 20);
+        r.serial = 1;
+        r.exp = U("期初往来");
+        r.debit = r.bal = Money::units(i.own);
+        r.debitBase = r.balBase = Money::units(i.base);
+        r.qty = i.qty;
+        ASSERT_EQ(contacts::SaveInitTrans(*db, r, nullptr), contacts::InitTransSaveOutcome::Saved);
+        ASSERT_TRUE(opening::SumInitTransToBalances(*db, "1122", r.cy)) << ui.prompts().join("|").toStdString();
+    }
+    auto all = [&](int cls, const char* obj) {
+        const opening::InitRows rows =
+            opening::LoadInitRows(*db, "GLInitBal", "FAcctID = '1122' AND FClsID = ? AND FObjID = ? AND FCyID = '*'",
+                                  {cls, QString::fromLatin1(obj)})
+                .valueOr({});
+        if (rows.empty())
+            return std::string("-");
+        const opening::InitRow& r = rows.begin()->second;
+        return QStringLiteral("%1/%2").arg(r.v[opening::kBal].toString(2)).arg(r.v[opening::kBalFor].toDouble()).toStdString();
+    };
+    EXPECT_EQ(all(1, "C01"), "640.00/14");
+    EXPECT_EQ(all(0, "*"), "640.00/14");
+    EXPECT_EQ(quantityPage("1122"), "0/0/14");
+    ASSERT_TRUE(midyear::TypeCells(*db, {K::Base}, {{"4001", 9, "640"}}));
+    for (int rebuild = 0; rebuild < 2; ++rebuild) {
+        ASSERT_TRUE(midyear::RebuildOpening(*db));
+        EXPECT_EQ(all(1, "C01"), "640.00/14") << "rebuild " << rebuild;
+        EXPECT_EQ(quantityPage("1122"), "0/0/14") << "rebuild " << rebuild;
+    }
+    ASSERT_TRUE(midyear::Enable(*db)) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(detailOpening("1122"), 14);
+}
+
 }  // namespace
 }  // namespace qb::test
