@@ -9,9 +9,22 @@
 // Targets: the journal's rebuild over every contract (the voucher-link
 // check included, rows written to the scratch table) under 1 s; the
 // contract list report over them under 1 s.
+//
+// The contract file import (引入合同) over a file of 300,000 contracts with
+// one receipt each (600,000 records, written by the export's writer), into
+// an empty set made the program's way: reading and checking the file, and
+// reading it and adding every contract in one transaction.  Figures of
+// earlier turns: 10.8 s and 59 s (a loaded machine) for the whole import.
+// The 59 s came from the balance, made once per contract by asking the set
+// (GetContractBalance: the GLPref column list read again and four
+// statements prepared for each contract): on a machine at a load of 8 the
+// writes alone took 130 s that way against 8.3 s before; made from the
+// records in hand they take 6.9 s, the whole import 19 s of which 12 s is
+// reading and checking the file.
 
 #include "bench/bench_set.h"
 #include "common/app_session.h"
+#include "contacts/contracts/contract_files.h"
 #include "contacts/contracts/contract_report.h"
 #include "contacts/contracts/contract_rows.h"
 #include "db/current_db.h"
@@ -20,6 +33,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <cstdio>
 
 namespace {
@@ -164,5 +178,134 @@ void ContractListReport(benchmark::State& state) {
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(ContractListReport)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+constexpr int kFileContracts = 300000;
+
+// The file and an empty set to import it into, made once; the set is
+// copied for each run and opened beside the set open in the program, which
+// stays the current one.
+class ContractFile {
+public:
+    static ContractFile& instance() {
+        static ContractFile file;
+        return file;
+    }
+    bool ok() const { return m_ok; }
+    const QString& path() const { return m_path; }
+    // A copy of the empty set, opened.
+    std::unique_ptr<Db> freshSet() {
+        const QString work = BenchHome::instance().filePath(QStringLiteral("contract-import-run.AIS"));
+        QFile::remove(work);
+        if (!QFile::copy(m_emptySet, work))
+            return nullptr;
+        auto db = Db::open(work);
+        return db ? std::move(*db) : nullptr;
+    }
+
+private:
+    ContractFile() {
+        BenchHome& home = BenchHome::instance();
+        m_path = home.filePath(QStringLiteral("contracts-300k.DBF"));
+        m_emptySet = home.filePath(QStringLiteral("contract-import.AIS"));
+        std::vector<contacts::ContractShowRow> rows;
+        rows.reserve(2 * kFileContracts);
+        for (int c = 0; c < kFileContracts; ++c) {
+            contacts::ContractShowRow r;
+            r.FInterID = 2 * c;
+            r.FID = QStringLiteral("HT%1").arg(c, 6, 10, QLatin1Char('0'));
+            r.FEntry = -1;
+            r.FDate = QDate(2024, 1 + c % 12, 1 + c % 28);
+            r.FName = QStringLiteral("合同%1").arg(c);
+            r.FTotal = r.FBal = Money::units(100000);
+            r.FPreparer = QStringLiteral("Lee");
+            rows.push_back(r);
+            contacts::ContractShowRow e;
+            e.FInterID = 2 * c + 1;
+            e.FID = r.FID;
+            e.FEntry = 0;
+            e.FDate = r.FDate;
+            e.FExp = QStringLiteral("兑现");
+            e.FGetMoney = Money::units(1000);
+            e.FAcctID = QStringLiteral("1001");
+            e.FBal = Money::units(99000);
+            rows.push_back(e);
+        }
+        QFile::remove(m_path);
+        if (auto w = contacts::WriteContractFile(m_path, rows); !w) {
+            std::fprintf(stderr, "contract file: %s\n", qPrintable(w.error().text));
+            return;
+        }
+        // The empty set: made as the wizard makes one and opened once (the
+        // opening adds the module tables), then the set open before is
+        // opened again.
+        const QString previous = db::CurrentDb() ? db::CurrentDb()->path() : QString();
+        QFile::remove(m_emptySet);
+        home.createAndOpen(m_emptySet, SetPlan{2024, -1});
+        if (!previous.isEmpty())
+            home.logOnAndOpen(previous);
+        m_ok = true;
+    }
+
+    QString m_path, m_emptySet;
+    bool m_ok = false;
+};
+
+// Reading and checking the whole file, as the import does before it adds
+// anything.
+void ContractFileRead(benchmark::State& state) {
+    ContractSet::instance();  // the program's set, opened first as for the others
+    ContractFile& file = ContractFile::instance();
+    if (!file.ok()) {
+        state.SkipWithError("the file could not be made");
+        return;
+    }
+    std::size_t records = 0;
+    for (auto _ : state) {
+        auto read = contacts::ReadContractFile(file.path());
+        if (!read) {
+            state.SkipWithError(qPrintable(read.error().text));
+            return;
+        }
+        records = read->size();
+    }
+    state.counters["records"] = double(records);
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(ContractFileRead)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The whole import: the file read and checked, every contract added with
+// its entry and its balance, in one transaction, into an empty set.
+void ContractFileImport(benchmark::State& state) {
+    ContractSet::instance();
+    ContractFile& file = ContractFile::instance();
+    if (!file.ok()) {
+        state.SkipWithError("the file could not be made");
+        return;
+    }
+    int added = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<Db> set = file.freshSet();
+        state.ResumeTiming();
+        if (!set) {
+            state.SkipWithError("the set could not be copied");
+            return;
+        }
+        auto read = contacts::ReadContractFile(file.path());
+        if (!read) {
+            state.SkipWithError(qPrintable(read.error().text));
+            return;
+        }
+        auto imported = contacts::ImportContractRecords(*set, *read, common::CurrentSession.userName);
+        if (!imported) {
+            state.SkipWithError(qPrintable(imported.error().text));
+            return;
+        }
+        added = imported->added;
+    }
+    state.counters["added"] = double(added);
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(ContractFileImport)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

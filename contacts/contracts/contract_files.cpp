@@ -330,21 +330,48 @@ Result<ContractImportOutcome> ImportContractRecords(Db& db, const std::vector<Co
             at->second = IsValidCounterAccount(db, code);
         return at->second;
     };
+    auto hasContract = db.prepare(QStringLiteral("SELECT 1 FROM Contract WHERE FID = ?"));
+    if (!hasContract)
+        return hasContract.error();
+    auto hasEntries = db.prepare(QStringLiteral("SELECT 1 FROM ContractEntry WHERE FID = ? LIMIT 1"));
+    if (!hasEntries)
+        return hasEntries.error();
+    auto holds = [](Query& q, const QString& number) -> Result<bool> {
+        q.reset();
+        q.bind(1, number);
+        auto row = q.next();
+        q.reset();
+        return row;
+    };
+    const bool vouchersRequired = ContractVouchersRequired(db);
     for (const auto& [key, rows] : byNumber) {
         const QString number = rows.front()->FID;
-        auto found = db.scalar(QStringLiteral("SELECT 1 FROM Contract WHERE FID = ?"), {number});
+        auto found = holds(*hasContract, number);
         if (!found)
             return found.error();
-        if (!found->isEmpty())
+        if (*found)
             continue;
         // Entries left under a number without its contract (a set imported
         // into before entries were refused alone) would clash with the
         // file's: the file is refused, naming its first record of the number.
-        auto left = db.scalar(QStringLiteral("SELECT 1 FROM ContractEntry WHERE FID = ? LIMIT 1"), {number});
+        auto left = holds(*hasEntries, number);
         if (!left)
             return left.error();
-        if (!left->isEmpty())
+        if (*left)
             return fileError(RecordName(rows.front()->FInterID) + u("的FID在账套中已有兑现记录而没有合同。"));
+        // The balance is that of the entries, as a save stores it
+        // (GetContractBalance): the set holds none of the number's entries
+        // but the file's, none of which has a voucher.
+        Money total, received, paid;
+        for (const ContractShowRow* r : rows) {
+            if (r->isContract()) {
+                total = r->FTotal;
+            } else if (EntryCountsInBalance(r->FIsYj, r->FIsInit, 0, vouchersRequired)) {
+                received += r->FGetMoney;
+                paid += r->FOutMoney;
+            }
+        }
+        const Money balance = ContractBalanceOf(total, received, paid);
         for (const ContractShowRow* r : rows) {
             Result<int> done = 0;
             if (r->isContract()) {
@@ -354,13 +381,14 @@ Result<ContractImportOutcome> ImportContractRecords(Db& db, const std::vector<Co
                     typeHeld->reset();
                     typeHeld->bind(1, r->FTypeID);
                     auto held = typeHeld->next();
+                    typeHeld->reset();
                     if (!held)
                         return held.error();
                     if (!*held)
                         return fileError(TypeRefusal(r->FInterID));
                 }
                 addContract->reset();
-                addContract->bindAll({date(r->FDate), r->FID, r->FName, Money(), r->FBudget, r->FYJ, r->FFinal,
+                addContract->bindAll({date(r->FDate), r->FID, r->FName, balance, r->FBudget, r->FYJ, r->FFinal,
                                       r->FTotal, date(r->FBeginDate), date(r->FEndDate), date(r->FAgentDate), r->FItem,
                                       r->FOtherName, r->FOtherAgent, r->FAgent, r->FNote, r->FIsClose, r->FOtherInfo,
                                       r->FExp, r->FTransacter, r->hasType ? Value(r->FTypeID) : Value::null(),
@@ -378,10 +406,6 @@ Result<ContractImportOutcome> ImportContractRecords(Db& db, const std::vector<Co
                 return done.error();
             ++outcome.added;
         }
-        // The balance is that of the entries, as a save stores it.
-        const Money balance = GetContractBalance(db, number);
-        if (auto set = db.exec(QStringLiteral("UPDATE Contract SET FBal = ? WHERE FID = ?"), {balance, number}); !set)
-            return set.error();
     }
     if (auto committed = tx.commit(); !committed)
         return committed.error();

@@ -293,7 +293,7 @@ Money ContractBalanceOfEntries(Db& db, Money total, const std::vector<ContractLi
     const bool vouchersRequired = ContractVouchersRequired(db);
     Money received, paid;
     for (const ContractLine& e : entries) {
-        if (e.FIsYj || (vouchersRequired && e.FNum <= 0 && !e.FIsInit))
+        if (!EntryCountsInBalance(e.FIsYj, e.FIsInit, e.FNum, vouchersRequired))
             continue;
         received += e.FGetMoney;
         paid += e.FOutMoney;

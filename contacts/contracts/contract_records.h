@@ -100,6 +100,11 @@ bool LoadContract(Db& db, ContractHeader& header, std::vector<ContractLine>& ent
 Money GetContractBalance(Db& db, const QString& number);
 // The same rule over entries held in memory (a document not yet saved).
 Money ContractBalanceOfEntries(Db& db, Money total, const std::vector<ContractLine>& entries);
+// The rule's test of one entry: no deposit, and with FCTVch on
+// (`vouchersRequired`) an opening record or an entry with a voucher.
+inline bool EntryCountsInBalance(bool deposit, bool opening, int voucherNumber, bool vouchersRequired) {
+    return !deposit && (!vouchersRequired || opening || voucherNumber > 0);
+}
 
 // "D" or "C" of the account, "" when there is none.
 QString GetAccountDirection(Db& db, const QString& account);
