@@ -18,6 +18,7 @@
 #include "voucher/print/note_setup.h"
 #include "voucher/print/batch_print.h"
 #include "voucher/print/dlgPrintFormat.h"
+#include "voucher/print/page_common.h"
 #include "voucher/print/print_entries.h"
 #include "voucher/print/receipt_print.h"
 #include "voucher/print/voucher_page.h"
@@ -590,6 +591,70 @@ TEST_F(VoucherPrint, SummedLinesNetForeignAmountsAndQuantitiesAcrossSides) {
     }
 }
 
+// A summed line prints its own unit price and rate: its amount over its
+// quantity (the foreign amount in a foreign currency), and its base amount
+// over its foreign amount (the other way round for a dividing currency);
+// one price or rate shared by every entry stays as it is, and a line whose
+// quantity or foreign amount nets to nothing has none.
+TEST_F(VoucherPrint, ASummedLineHasItsOwnUnitPriceAndRate) {
+    common::CurrentSession.codeLevels = 2;
+    common::CurrentSession.codeLengths = {4, 6, 0, 0, 0, 0};
+    ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLCy (FCyID, FCyName, FOper, FBegRate, FEndRate) "
+                         "VALUES ('USD', 'USD', '*', 7, 7), ('JPY', 'JPY', '/', 16, 16)")
+                    .ok());
+    PrintFormat format;
+    format.FPrnAcctLevel = 1;
+    format.FIncludeObj = true;
+    struct Part {
+        bool debit;
+        const char* amount;
+        const char* currency;  // nullptr: the base currency
+        double rate;
+        const char* foreign;
+        double qty;  // 0: none
+        double price;
+    };
+    struct Case {
+        const char* name;
+        Part a, b;
+        double rate;   // the line's
+        double price;  // 0: none
+    } cases[] = {
+        {"prices_differ", {true, "50", nullptr, 1, "50", 10, 5}, {true, "120", nullptr, 1, "120", 20, 6}, 1,
+         170.0 / 30},
+        {"one_price", {true, "50", nullptr, 1, "50", 10, 5}, {true, "25", nullptr, 1, "25", 5, 5}, 1, 5},
+        {"rates_differ", {true, "700", "USD", 7, "100", 0, 0}, {true, "360", "USD", 7.2, "50", 0, 0}, 1060.0 / 150,
+         0},
+        {"one_rate", {true, "700", "USD", 7, "100", 0, 0}, {false, "350", "USD", 7, "50", 0, 0}, 7, 0},
+        {"dividing_rates_differ", {true, "62.50", "JPY", 16, "1000", 0, 0}, {true, "100", "JPY", 20, "2000", 0, 0},
+         3000 / 162.5, 0},
+        {"foreign_prices_differ", {true, "700", "USD", 7, "100", 10, 10}, {true, "700", "USD", 7, "100", 20, 5}, 7,
+         200.0 / 30},
+        {"nets_to_nothing", {true, "700", "USD", 7, "100", 10, 10}, {false, "720", "USD", 7.2, "100", 10, 10}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const auto part = [](const char* account, const Part& p) {
+            const Money amount = *Money::parse(QString::fromLatin1(p.amount));
+            VoucherEntry e = entry(QString::fromLatin1(account), p.debit ? amount : Money(), p.debit ? Money() : amount);
+            if (p.currency) {
+                e.FCyID = QString::fromLatin1(p.currency);
+                e.FExchRate = p.rate;
+            }
+            e.FFcyAmt = *Money::parse(QString::fromLatin1(p.foreign));
+            if (p.qty != 0) {
+                e.FQty = p.qty;
+                e.FPrice = p.price;
+            }
+            return e;
+        };
+        std::vector<VoucherEntry> e{part("140301", c.a), part("140302", c.b), entry("1002", Yuan(1), Money())};
+        VoucherHeader h = header("记", 1);
+        ASSERT_EQ(MergeEntriesByPrintLevel(h, e, format), 1) << c.name;
+        EXPECT_NEAR(e[0].FExchRate, c.rate, 1e-9) << c.name;
+        EXPECT_NEAR(NumberOf(e[0].FPrice), c.price, 1e-9) << c.name;
+    }
+}
+
 // The same through the batch print of saved vouchers: the foreign-currency
 // and quantity columns show the netted figures.
 TEST_F(VoucherPrint, BatchPrintsTheNettedForeignAmountAndQuantityOfASummedLine) {
@@ -637,6 +702,53 @@ TEST_F(VoucherPrint, BatchPrintsTheNettedForeignAmountAndQuantityOfASummedLine) 
     // 1403 debit 60 for 6, 1001 credit 60 for 6.
     EXPECT_EQ(goodsTexts.count(QStringLiteral("6")), 2) << goodsTexts.join("|").toStdString();
     EXPECT_FALSE(goodsTexts.contains(QStringLiteral("14"))) << goodsTexts.join("|").toStdString();
+}
+
+// Printed: 10 @ 5.00 and 20 @ 6.00 summed print 30 @ 5.67 = 170.00, and
+// USD 100 @ 7 and USD 50 @ 7.20 print USD 150 @ 7.0667 = 1,060.00.
+TEST_F(VoucherPrint, BatchPrintsTheSummedLinesOwnPriceAndRate) {
+    InsertDefaultFormat(*db, 5, 1, true);
+    ASSERT_TRUE(db->exec("UPDATE GLPrnFormat SET FPrintFcy = 2, FPrintQty = 2").ok());
+    ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLCy (FCyID, FCyName, FOper, FBegRate, FEndRate) "
+                         "VALUES ('USD', 'USD', '*', 7, 7)")
+                    .ok());
+    for (const auto& [code, name] : {std::pair{"112301", "预付甲"}, std::pair{"112302", "预付乙"},
+                                     std::pair{"140301", "钢材"}, std::pair{"140302", "铝材"}})
+        addAccount(QString::fromLatin1(code), QString::fromUtf8(name));
+    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FForCy = '*' WHERE FAcctID IN ('112301', '112302', '1002')").ok());
+    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FQtyAux = 1 WHERE FAcctID IN ('1403', '140301', '140302')").ok());
+    const auto usd = [](VoucherEntry e, double rate, int foreign) {
+        e.FCyID = QStringLiteral("USD");
+        e.FExchRate = rate;
+        e.FFcyAmt = Yuan(foreign);
+        return e;
+    };
+    const auto goods = [](VoucherEntry e, double q, double price) {
+        e.FQty = q;
+        e.FPrice = price;
+        return e;
+    };
+    VoucherHeader h = header("记", 1);
+    std::vector<VoucherEntry> dollars{usd(entry("112301", Yuan(700), Money()), 7, 100),
+                                      usd(entry("112302", Yuan(360), Money()), 7.2, 50),
+                                      entry("1001", Money(), Yuan(1060))};
+    ASSERT_EQ(save(VoucherMode::New, h, dollars), 0) << ui.prompts().join("|").toStdString();
+    h = header("记", 2);
+    std::vector<VoucherEntry> stock{goods(entry("140301", Yuan(50), Money()), 10, 5),
+                                    goods(entry("140302", Yuan(120), Money()), 20, 6),
+                                    entry("1001", Money(), Yuan(170))};
+    ASSERT_EQ(save(VoucherMode::New, h, stock), 0) << ui.prompts().join("|").toStdString();
+    listInJournal(42, "记", 1);
+    listInJournal(42, "记", 2);
+
+    BatchVoucherPrint batch(*db);
+    ASSERT_TRUE(batch.prepare(42));
+    const QStringList dollarTexts = batch.job().page(0).allTexts();
+    EXPECT_TRUE(dollarTexts.contains(QStringLiteral("7.06666667"))) << dollarTexts.join("|").toStdString();
+    EXPECT_FALSE(dollarTexts.contains(QStringLiteral("7.00"))) << dollarTexts.join("|").toStdString();
+    const QStringList stockTexts = batch.job().page(1).allTexts();
+    EXPECT_TRUE(stockTexts.contains(QStringLiteral(" 5.67"))) << stockTexts.join("|").toStdString();
+    EXPECT_FALSE(stockTexts.contains(QStringLiteral(" 5.00"))) << stockTexts.join("|").toStdString();
 }
 
 TEST_F(VoucherPrint, CashEntryTakenOnlyFromReceiptsAndPayments) {

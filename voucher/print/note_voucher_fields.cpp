@@ -188,7 +188,8 @@ void FillVoucherNoteField(Db& db, int entryIndex, const QString& name, QString& 
         if (!IsBaseCurrency(e))
             value = common::CurrencyNameOf(db, e.FCyID);
     } else if (key == QLatin1String("VCHRATE")) {
-        if (!IsBaseCurrency(e))
+        // A summed line whose foreign amount nets to nothing has no rate.
+        if (!IsBaseCurrency(e) && e.FExchRate > 0)
             value = QString::number(e.FExchRate, 'g', 15);
     } else if (key == QLatin1String("VCHFORCYNUM")) {
         if (!IsBaseCurrency(e) && !e.FFcyAmt.isZero())

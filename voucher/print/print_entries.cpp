@@ -4,6 +4,9 @@
 #include "voucher/print/voucher_print_format.h"
 #include "voucher/voucher_groups.h"
 
+#include <cmath>
+#include <optional>
+
 namespace qb::voucher {
 
 namespace {
@@ -60,22 +63,62 @@ bool OnCreditSide(const VoucherEntry& e) {
            (e.FDebit.isZero() && e.FDC.trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) == 0);
 }
 
+double PriceOf(const VoucherEntry& e) {
+    if (e.FPrice.isNull() || e.FPrice.isMissing())
+        return 0;
+    bool ok = false;
+    const double d = e.FPrice.toText().trimmed().toDouble(&ok);
+    return ok ? d : e.FPrice.toDouble();
+}
+
+// Whether the entry's figures read base = foreign x rate (a multiplying
+// currency) rather than base = foreign / rate; nullopt when they cannot
+// tell (a zero amount or rate).
+std::optional<bool> MultipliesByRate(const VoucherEntry& e) {
+    const double foreign = std::fabs(e.FFcyAmt.toDouble());
+    const double base = std::fabs((e.FDebit.isZero() ? e.FCredit : e.FDebit).toDouble());
+    if (foreign == 0 || base == 0 || !(e.FExchRate > 0))
+        return std::nullopt;
+    return std::fabs(foreign * e.FExchRate - base) <= std::fabs(foreign / e.FExchRate - base);
+}
+
 // The foreign amount and quantity of a summed line, signed debit-positive,
-// so that a line netted to one side shows the same net as its amounts.
+// so that a line netted to one side shows the same net as its amounts; and
+// the unit prices and rates of its entries, so that it prints its own.
 struct SignedSums {
     Money fcy;
     double qty = 0;
     bool anyQty = false;
     bool merged = false;
+    std::optional<double> rate, price;
+    bool ratesDiffer = false, pricesDiffer = false;
+    std::optional<bool> multiplies;
 
     void add(const VoucherEntry& e) {
         const bool credit = OnCreditSide(e);
         fcy += credit ? -e.FFcyAmt : e.FFcyAmt;
         qty += credit ? -QtyOf(e) : QtyOf(e);
         anyQty = anyQty || !e.FQty.isNull();
+        if (!rate)
+            rate = e.FExchRate;
+        else if (*rate != e.FExchRate)
+            ratesDiffer = true;
+        if (!multiplies)
+            multiplies = MultipliesByRate(e);
+        if (!e.FQty.isNull()) {
+            if (!price)
+                price = PriceOf(e);
+            else if (*price != PriceOf(e))
+                pricesDiffer = true;
+        }
     }
 
-    // Puts the sums on the line's side once its amounts are netted.
+    // Puts the sums on the line's side once its amounts are netted.  Where
+    // the entries had one rate (one price) it stays; else the line's own:
+    // its base amount over its foreign amount (the other way round for a
+    // dividing currency), its amount over its quantity (the foreign amount
+    // in a foreign currency).  A line whose foreign amount or quantity nets
+    // to nothing has no rate or price.
     void applyTo(VoucherEntry& line) const {
         bool credit;
         if (!line.FDebit.isZero())
@@ -89,6 +132,22 @@ struct SignedSums {
             line.FQty = Value(credit ? -qty : qty);
         if (line.FDebit.isZero() && line.FCredit.isZero())
             line.FDC = credit ? QStringLiteral("C") : QStringLiteral("D");
+        const double base = std::fabs((line.FDebit - line.FCredit).toDouble());
+        const double foreign = std::fabs(fcy.toDouble());
+        const bool foreignLine =
+            line.FCyID.trimmed().compare(common::CurrentSession.baseCurrency.trimmed(), Qt::CaseInsensitive) != 0;
+        if (foreign == 0 || base == 0)
+            line.FExchRate = foreignLine ? 0 : line.FExchRate;
+        else if (ratesDiffer)
+            line.FExchRate = multiplies.value_or(true) ? base / foreign : foreign / base;
+        if (anyQty) {
+            const double q = std::fabs(qty);
+            const double value = foreignLine ? foreign : base;
+            if (q == 0 || value == 0)
+                line.FPrice = Value::null();
+            else if (pricesDiffer)
+                line.FPrice = Value(value / q);
+        }
     }
 };
 

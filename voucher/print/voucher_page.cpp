@@ -235,7 +235,8 @@ void PrintVoucherPage(const VoucherPageCall& call, const VoucherHeader& header, 
                 CellText(dc, C2, C3, y0, upperBottom, 0, e.FCyID, Qt::AlignHCenter);
             if (FW4 != 0 && std::llabs(e.FFcyAmt.raw()) >= 50)
                 CellText(dc, C3, C4, y0, upperBottom, E, VbFormat(e.FFcyAmt, QStringLiteral("Standard")), Qt::AlignRight);
-            if (FW5 != 0)
+            // A summed line whose foreign amount nets to nothing has no rate.
+            if (FW5 != 0 && e.FExchRate > 0)
                 CellText(dc, C4, C5, y0, upperBottom, E, VbFormat(e.FExchRate, QStringLiteral("######0.00######")),
                          Qt::AlignRight);
         }
