@@ -548,6 +548,33 @@ TEST_F(ContractFiles, AnImportedBalanceIsMadeFromTheEntries) {
                   1);
         EXPECT_EQ(GetContractBalance(*db, QString::fromLatin1(number)), yuan(balance));
     }
+
+    // With vouchers required only the opening records count: an imported
+    // entry has no voucher.
+    setPref("FCTVch", true);
+    {
+        auto t = dbf::DbfTable::create(path("required.DBF"), ContractFileFields());
+        ASSERT_TRUE(t);
+        for (int entry : {-1, 0, 1}) {
+            auto i = (*t)->appendRecord();
+            ASSERT_TRUE(i);
+            ASSERT_TRUE((*t)->setText(*i, QStringLiteral("FID"), QStringLiteral("T05")));
+            ASSERT_TRUE((*t)->setInteger(*i, QStringLiteral("FEntry"), entry));
+            if (entry < 0) {
+                ASSERT_TRUE((*t)->setMoney(*i, QStringLiteral("FTotal"), yuan(100)));
+            } else {
+                ASSERT_TRUE((*t)->setMoney(*i, QStringLiteral("FDebit"), yuan(entry == 0 ? 5 : 7)));
+                ASSERT_TRUE((*t)->setLogical(*i, QStringLiteral("FIsInit"), entry == 1));
+            }
+        }
+        ASSERT_TRUE((*t)->close());
+    }
+    ui.clearRecords();
+    files.answers = {path("required.DBF")};
+    ASSERT_TRUE(j.Bar_Click(QStringLiteral("ImportVct")));
+    EXPECT_EQ(ui.prompts(), QStringList{u("往当前合同引入了 3 条合同记录。")});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Contract WHERE FID = 'T05' AND FBal = ?", {yuan(93)}), 1);
+    EXPECT_EQ(GetContractBalance(*db, QStringLiteral("T05")), yuan(93));
 }
 
 // Crafted tables (a file is anyone's to edit): a header that promises more
