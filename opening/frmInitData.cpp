@@ -82,13 +82,6 @@ void addPage(QComboBox* list, const QString& text, K kind, const QString& key) {
     list->setItemData(list->count() - 1, key, Qt::UserRole + 1);
 }
 
-// Trial-balance debit and credit sides of a balance (debit-positive).
-std::pair<Money, Money> sides(Money bal, bool autoBalDC, bool debitAccount) {
-    if (autoBalDC)
-        return bal > Money() ? std::pair{bal, Money()} : std::pair{Money(), -bal};
-    return debitAccount ? std::pair{bal, Money()} : std::pair{Money(), -bal};
-}
-
 }  // namespace
 
 // ---- the window --------------------------------------------------------------
@@ -165,7 +158,6 @@ frmInitData::frmInitData(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
 
     m_findDlg = new dlgFindInitAcct(db, this);
     m_filterDlg = new dlgFilterInitAcct(db, this);
-    m_autoBalDC = prefSet(db, 48);
     RefreshPageList();
     resize(900, 600);
     common::PrepareForm(this, common::FormFlags::Centre);
@@ -574,8 +566,8 @@ std::vector<InitGridRow> frmInitData::trialRows(int first, int count) const {
             g.text[6] = debitAccount ? u("借") : u("贷");
         }
         const Money debit = pr.row.v[kDebit], credit = pr.row.v[kCredit], bal = pr.row.v[kBal];
-        const auto [yd, yc] = sides(bal - (debit - credit), m_autoBalDC, debitAccount);
-        const auto [od, oc] = sides(bal, m_autoBalDC, debitAccount);
+        const auto [yd, yc] = InitTrialSides(bal - (debit - credit), m_page.autoBalDC, debitAccount);
+        const auto [od, oc] = InitTrialSides(bal, m_page.autoBalDC, debitAccount);
         g.text[2] = InitAmountText(yd);
         g.text[3] = InitAmountText(yc);
         g.text[4] = InitAmountText(debit);

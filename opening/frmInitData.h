@@ -185,7 +185,6 @@ private:
     Db& m_db;
     InitPageRequest m_request;
     InitPage m_page;
-    bool m_autoBalDC = false;
     QComboBox* m_pages = nullptr;
     QComboBox* m_stock = nullptr;
     QLabel* m_stockLabel = nullptr;

@@ -150,33 +150,23 @@ void trialTotals(Db& db, InitPage& page, const InitPageRequest& request, bool au
             return;
         const Money debit = AmountOf(*q, 1), credit = AmountOf(*q, 2), bal = AmountOf(*q, 3);
         const Money year = bal - (debit - credit);
+        bool debitAccount = true;
         if (!autoBalDC) {
             // By the account's direction: an account of neither direction
             // adds nothing.
             const QString dc = q->getText(4).trimmed().toUpper();
-            if (dc == QLatin1String("D")) {
-                t.yearDebit += year;
-                t.openDebit += bal;
-            } else if (dc == QLatin1String("C")) {
-                t.yearCredit -= year;
-                t.openCredit -= bal;
-            } else {
+            if (dc != QLatin1String("D") && dc != QLatin1String("C"))
                 return;
-            }
-            t.debit += debit;
-            t.credit += credit;
-        } else {
-            t.debit += debit;
-            t.credit += credit;
-            if (bal > debit - credit)
-                t.yearDebit += year;
-            else
-                t.yearCredit -= year;
-            if (bal > Money())
-                t.openDebit += bal;
-            else
-                t.openCredit -= bal;
+            debitAccount = dc == QLatin1String("D");
         }
+        const auto [yd, yc] = InitTrialSides(year, autoBalDC, debitAccount);
+        const auto [od, oc] = InitTrialSides(bal, autoBalDC, debitAccount);
+        t.yearDebit += yd;
+        t.yearCredit += yc;
+        t.debit += debit;
+        t.credit += credit;
+        t.openDebit += od;
+        t.openCredit += oc;
     });
     auto apart = [](Money a, Money b) {
         const std::int64_t d = (a - b).raw();
@@ -212,6 +202,12 @@ QString classQtyMismatch(Db& db) {
 }
 
 }  // namespace
+
+std::pair<Money, Money> InitTrialSides(Money bal, bool autoBalDC, bool debitAccount) {
+    if (autoBalDC)
+        return bal > Money() ? std::pair{bal, Money()} : std::pair{Money(), -bal};
+    return debitAccount ? std::pair{bal, Money()} : std::pair{Money(), -bal};
+}
 
 QString InitAmountText(Money m) {
     if (m.isZero())
@@ -324,6 +320,7 @@ InitPage RefreshInitPage(Db& db, const InitPageRequest& request) {
     page.period = std::max(1, int(db::GetPrefOfDatabase(db, 6).toInt()));
     page.upgraded = db::GetPrefOfDatabase(db, 44).toBool();
     const bool autoBalDC = db::GetPrefOfDatabase(db, 48).toBool();
+    page.autoBalDC = autoBalDC;
     page.assetAc = prefText(db, "FAssetAc");
     page.deprAc = prefText(db, "FDeprAc");
     page.devalueAc = prefText(db, "FDevalueAc");

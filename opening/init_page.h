@@ -112,6 +112,7 @@ public:
     QStringList items;             // inventory page: the account's items
     std::array<InitPageColumn, kInitGridCols> columns;
     InitTrialTotals totals;        // trial-balance page
+    bool autoBalDC = false;        // 余额方向按正负: the trial balance sides a balance by its sign
     QString status;                // the window's message line
     bool statusAlarm = false;      // shown in red
     QString message;               // a message for the user (fixed-asset page of an upgraded set)
@@ -137,5 +138,12 @@ InitPage RefreshInitPage(Db& db, const InitPageRequest& request);
 
 // An amount as the grid takes it: a plain number, "" for zero.
 QString InitAmountText(Money m);
+
+// The debit and credit cells of a balance (debit-positive) on the opening
+// trial balance, on screen, printed and in its totals alike: by its sign
+// with 余额方向按正负, otherwise on the account's own side (a credit
+// account's balance negated, so a balance against the account's direction
+// shows negative there).
+std::pair<Money, Money> InitTrialSides(Money bal, bool autoBalDC, bool debitAccount);
 
 }  // namespace qb::opening

@@ -218,11 +218,6 @@ Result<void> loadInventoryRows(Db& db, InitPrintRows& rows, const InitPage& page
     return {};
 }
 
-// A balance on its side by its sign: (debit, credit).
-std::pair<Money, Money> bySign(Money bal) {
-    return bal > Money() ? std::pair{bal, Money()} : std::pair{Money(), -bal};
-}
-
 }  // namespace
 
 QString InitQtyDisplayFormat() {
@@ -269,8 +264,10 @@ QString InitPrintRows::rowText(int r) const {
         } else {
             const InitPageRow& pr = page->rows[size_t(r - 1)];
             const Money debit = pr.row.v[kDebit], credit = pr.row.v[kCredit], bal = pr.row.v[kBal];
-            const auto [yd, yc] = bySign(bal - (debit - credit));
-            const auto [od, oc] = bySign(bal);
+            // The sides the window and the totals row give the balances.
+            const bool debitAccount = isDebit(accounts.value(pr.key.acct.toUpper()).dc);
+            const auto [yd, yc] = InitTrialSides(bal - (debit - credit), page->autoBalDC, debitAccount);
+            const auto [od, oc] = InitTrialSides(bal, page->autoBalDC, debitAccount);
             cells[0] = pr.key.acct;
             cells[1] = accounts.value(pr.key.acct.toUpper()).name.trimmed();
             cells[2] = InitAmountText(yd);

@@ -2,8 +2,8 @@
 // Printing and export of the initial data: the rows of the shown page as the
 // print grid takes them.  Account pages print every row the print filter
 // selects, item-class totals and items included; the trial balance prints
-// the page's rows with each balance on its side by its sign and the totals
-// row; an inventory page prints the items of the chosen location.
+// the page's rows with each balance on the side the window shows it and the
+// totals row; an inventory page prints the items of the chosen location.
 //
 // The rows are kept compact (keys and amounts) and turned into text only
 // when the grid asks for a row, so a large chart prints page by page.

@@ -217,7 +217,7 @@ TEST_F(InitPrint, ACancelledFilterPrintsNothingAndLogsACancel) {
     EXPECT_EQ(logStates("E001002"), "1,2");
 }
 
-TEST_F(InitPrint, TrialBalancePlacesBalancesByTheirSignAndEndsWithTheTotals) {
+TEST_F(InitPrint, TrialBalancePlacesBalancesOnTheirSidesAndEndsWithTheTotals) {
     frmInitData w(*db);
     show(w, K::TrialBalance);
     bool asked = false;
