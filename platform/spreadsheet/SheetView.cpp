@@ -357,7 +357,31 @@ void SheetView::focusInEvent(QFocusEvent* event) {
         m_editor->setFocus();
 }
 
+namespace {
+
+bool IsPlainTab(QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    return (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+}  // namespace
+
+bool SheetView::event(QEvent* event) {
+    if (IsPlainTab(event)) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    return QAbstractScrollArea::event(event);
+}
+
 bool SheetView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_editor && IsPlainTab(event)) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
     // The focus leaves the editor for another widget or window: the typed
     // text is the cell's.  A menu opening over the editor keeps the edit
     // (its command commits first), and so does the focus coming to the view,

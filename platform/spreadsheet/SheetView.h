@@ -70,6 +70,9 @@ protected:
     // the view the focus.
     void focusInEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab and Shift+Tab move along the row (confirming an edit) instead of
+    // taking the focus to the next widget.
+    bool event(QEvent* event) override;
 
 private:
     int colX(int col) const;  // left edge of a column in the viewport

@@ -125,6 +125,42 @@ TEST(SheetView, TheEditorsTextReachesTheSheetWhenTheFocusLeavesIt) {
     EXPECT_FALSE(view->editing());
 }
 
+// Tab and Shift+Tab confirm the edit and move along the row, as in any
+// spreadsheet, also on a sheet between other widgets; without an edit they
+// move too.  Before, Tab left the editor for the next widget of the window.
+TEST(SheetView, TabConfirmsAndMovesAlongTheRow) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    Sheet sheet;
+    auto* before = new QLineEdit(&window);
+    auto* view = new SheetView(sheet, &window);
+    auto* after = new QLineEdit(&window);
+    layout->addWidget(before);
+    layout->addWidget(view);
+    layout->addWidget(after);
+    window.resize(800, 500);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    view->setFocus();
+    sheet.setActiveCell(2, 2);
+    QTest::keyClicks(view, "1");
+    QTest::keyClicks(QApplication::focusWidget(), "2");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(sheet.cellFormula(2, 2), "12");
+    EXPECT_FALSE(view->editing());
+    EXPECT_EQ(sheet.col(), 3);
+    QTest::keyClicks(QApplication::focusWidget(), "7");
+    ASSERT_TRUE(view->editing());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(sheet.cellFormula(2, 3), "7");
+    EXPECT_EQ(sheet.col(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(sheet.col(), 3);
+    EXPECT_TRUE(view->hasFocus());
+    EXPECT_FALSE(before->hasFocus() || after->hasFocus());
+}
+
 TEST(CellFormatDialog, ALargeBlockStartsWithNoFormatAndNoAlignment) {
     Sheet sheet;
     for (int r = 1; r <= 15; ++r)
