@@ -21,7 +21,7 @@ struct LineKey {
 };
 
 Result<AccountBalanceLine> BalanceLine(Db& db, const QString& account, bool debitAccount, const QString& currency,
-                                       int period, const LineKey& key) {
+                                       bool baseCurrency, int period, const LineKey& key) {
     AccountBalanceLine line;
     auto& a = line.amounts;
     Money ending;
@@ -47,9 +47,13 @@ Result<AccountBalanceLine> BalanceLine(Db& db, const QString& account, bool debi
         ending = bal->getMoney(5);
     }
 
+    // A base-currency line counts its amount as posting does; its foreign
+    // amount may be unrounded in a whole-unit set's older vouchers.
     QString sql = QStringLiteral(
-        "SELECT FFcyAmt, FDebit FROM GLVch WHERE COALESCE(FPosted, 0) = 0 AND COALESCE(FDeleted, 0) = 0 "
-        "AND FAcctID = ? AND FCyID = ? COLLATE NOCASE AND FPeriod = ?");
+        "SELECT %1, FDebit FROM GLVch WHERE COALESCE(FPosted, 0) = 0 AND COALESCE(FDeleted, 0) = 0 "
+        "AND FAcctID = ? AND FCyID = ? COLLATE NOCASE AND FPeriod = ?")
+                      .arg(baseCurrency ? QStringLiteral("COALESCE(FDebit, 0) + COALESCE(FCredit, 0)")
+                                        : QStringLiteral("FFcyAmt"));
     Params params;
     if (key.entryColumn.isEmpty()) {
         params = {account, currency, period};
@@ -107,19 +111,19 @@ Result<AccountBalanceView> BuildAccountBalanceView(Db& db, const VoucherEntry& e
     const bool multiClass = !acct->isNull(1) && acct->getInt(1) != 0;
     // A blank currency is the base currency, as the row's commit makes it:
     // a new entry on an account kept only in the base currency has none yet.
+    auto settings = LoadVoucherSettings(db);
+    if (!settings)
+        return settings.error();
     QString currency = entry.FCyID.trimmed();
-    if (currency.isEmpty()) {
-        auto settings = LoadVoucherSettings(db);
-        if (!settings)
-            return settings.error();
+    if (currency.isEmpty())
         currency = settings->baseCurrency.trimmed();
-    }
+    const bool baseCurrency = currency.compare(settings->baseCurrency.trimmed(), Qt::CaseInsensitive) == 0;
 
     AccountBalanceView view;
     view.period = QString::number(period) + QStringLiteral("期");
     view.currency = entry.FCyID.trimmed().isEmpty() ? currency : entry.FCyID;
     auto add = [&](const LineKey& key, const QString& name) -> Result<void> {
-        auto line = BalanceLine(db, account, debitAccount, currency, period, key);
+        auto line = BalanceLine(db, account, debitAccount, currency, baseCurrency, period, key);
         if (!line)
             return line.error();
         line->name = name;

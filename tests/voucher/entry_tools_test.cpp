@@ -366,6 +366,21 @@ TEST_F(EntryBalanceTest, PostedBalancePlusUnpostedEntriesOfThePeriod) {
     EXPECT_EQ(missing.error().text, QStringLiteral("会计科目：9999不存在。"));
 }
 
+// In a whole-unit set the unposted entries count as posting will book
+// them, in whole units, also a voucher of an older release that stored the
+// unrounded amount as a base-currency line's foreign amount.
+TEST_F(EntryBalanceTest, WholeUnitSetsCountTheUnpostedEntriesInWholeUnits) {
+    setPref("FVchNeedDecimal", false);
+    store(1, {entry("5501", *Money::parse("10.50"), {}), entry("100201", {}, *Money::parse("10.50"))});
+    store(2, {entry("5501", *Money::parse("20.40"), {}), entry("100201", {}, *Money::parse("20.40"))});
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FFcyAmt = ? WHERE FNum = 2 AND FAcctID = '5501'",
+                         {*Money::parse("20.40")})
+                    .ok());
+    const auto a = amounts(entry("5501", {}, {}));
+    EXPECT_EQ(a[2], Money::units(31));  // 11 + 20
+    EXPECT_EQ(a[6], Money::units(31));
+}
+
 TEST_F(EntryBalanceTest, SeveralClassAccountShowsOneLinePerItemCustomerFirst) {
     ASSERT_TRUE(db->exec("UPDATE GLAcct SET FMutiCls = 1, FDepartment = 1, FCustomer = 1, FClsID = NULL "
                          "WHERE FAcctID = '1122'").ok());

@@ -257,15 +257,29 @@ TEST_F(VoucherSave, RefusalsWriteNothing) {
     EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FNum = 3"), 2);
 }
 
+// In a whole-unit set the stored amounts are rounded, and a base-currency
+// line's foreign amount with them (it is the amount); the caller's entries
+// keep what was typed.  A foreign line keeps its foreign amount.
 TEST_F(VoucherSave, WholeUnitsRoundTheStoredAmountsOnly) {
     setPref("FVchNeedDecimal", false);
+    ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLCy (FCyID, FCyName, FOper, FBegRate, FEndRate) "
+                         "VALUES ('USD', 'USD', '*', 7, 7)")
+                    .ok());
     auto h = header("记", 1);
-    std::vector<VoucherEntry> e = {entry("1001", yuan(10.50), {}), entry("1002", {}, yuan(10.50))};
+    VoucherEntry dollars = entry("1002", {}, yuan(73.50));
+    dollars.FCyID = "USD";
+    dollars.FExchRate = 7;
+    dollars.FFcyAmt = yuan(10.50);
+    std::vector<VoucherEntry> e = {entry("1001", yuan(10.50), {}), entry("1002", {}, yuan(10.50)),
+                                   entry("1001", yuan(73.50), {}), dollars};
     ASSERT_EQ(save(VoucherMode::New, h, e), 0);
-    auto q = db->prepare("SELECT FDebit, FFcyAmt FROM GLVch WHERE FEntryID = 0");
-    ASSERT_TRUE(q && q->next().valueOr(false));
-    EXPECT_EQ(q->getMoney(0), yuan(11));
-    EXPECT_EQ(q->getMoney(1), yuan(10.50));
+    auto q = db->prepare("SELECT FDebit, FCredit, FFcyAmt FROM GLVch ORDER BY FEntryID");
+    ASSERT_TRUE(q.ok());
+    QStringList rows;
+    while (q->next().valueOr(false))
+        rows << QStringLiteral("%1|%2|%3").arg(q->getMoney(0).toString(2), q->getMoney(1).toString(2),
+                                             q->getMoney(2).toString(2));
+    EXPECT_EQ(rows.join(' ').toStdString(), "11.00|0.00|11.00 0.00|11.00|11.00 74.00|0.00|74.00 0.00|74.00|10.50");
     EXPECT_EQ(e[0].FDebit, yuan(10.50));
 }
 

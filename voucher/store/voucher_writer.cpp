@@ -508,7 +508,10 @@ Result<std::int64_t> VoucherWriter::State::write(const VoucherKey& key, VoucherH
                          orNull(empl),
                          x.FCyID,
                          base ? 1.0 : x.FExchRate,
-                         base ? x.FDebit + x.FCredit : x.FFcyAmt,
+                         // A base-currency line's foreign amount is its
+                         // amount as stored (whole units where the set
+                         // keeps no decimals).
+                         base ? debit + credit : x.FFcyAmt,
                          debit,
                          credit,
                          x.FQty,
