@@ -226,7 +226,12 @@ int frmVoucher::voucherPeriodShown() const {
 }
 
 bool frmVoucher::applyAccountCurrency(int r, const QString& currency) {
-    if (currency.compare(CurEntry.FCyID.trimmed(), Qt::CaseInsensitive) == 0) {
+    // The same currency (a blank one is the base currency): nothing moves.
+    const QString base = baseCurrency();
+    const bool same = IsForeignCurrency(currency, base)
+                          ? currency.compare(CurEntry.FCyID.trimmed(), Qt::CaseInsensitive) == 0
+                          : !IsForeignCurrency(CurEntry.FCyID, base);
+    if (same) {
         CurEntry.FCyID = currency;
         return false;
     }
