@@ -49,7 +49,7 @@ books::BookOpening<frmContract> journalOpening() {
     };
     o.accepted = [](frmContract& w) {
         books::SettleAfterDialog();
-        w.RefreshLdg();
+        w.RefreshFromFilter();
     };
     return o;
 }

@@ -207,8 +207,9 @@ void frmContract::InitLdgColWidth(LedgerGrid& grid) {
 }
 
 void frmContract::RefreshLdg() {
-    dlgFindVct& filter = ContractJournalLauncher::filter();
-    auto built = BuildContractJournal(db(), &m_temp, m_key, filter.query());
+    if (!m_query)
+        m_query = ContractJournalLauncher::filter().query();
+    auto built = BuildContractJournal(db(), &m_temp, m_key, *m_query);
     m_types = ContractTypeNames(db());
     if (!built) {
         m_rows.clear();
@@ -447,10 +448,15 @@ int frmContract::exportJournal() {
     return exportBook(u("合同序时簿"), QStringLiteral("CT04001"), e.describe, e.load);
 }
 
+void frmContract::RefreshFromFilter() {
+    m_query = ContractJournalLauncher::filter().query();
+    RefreshLdg();
+}
+
 void frmContract::filterCommand() {
     if (!books::RunBookFilter(ContractJournalLauncher::filter()))
         return;
-    RefreshLdg();
+    RefreshFromFilter();
 }
 
 bool frmContract::runContentCommand(const QString& tool) {

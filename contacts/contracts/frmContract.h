@@ -32,9 +32,13 @@ public:
     ~frmContract() override;
     static dlgFindVct* makeFilterDialog();
 
-    // Rebuilds the rows from the filter dialog (as it is loaded, also when
-    // it was never shown).
+    // Rebuilds the rows from the conditions last confirmed in the filter
+    // dialog (the first time from the dialog as it is loaded, also when it
+    // was never shown); a run of the dialog left with 取消 changes nothing.
     void RefreshLdg();
+    // The filter dialog was left with 确定: its conditions become the
+    // confirmed ones, and the rows are rebuilt.
+    void RefreshFromFilter();
     void InitLdgColWidth(LedgerGrid& grid);
     // The initialisation state on the tools.
     void SetCloseInit();
@@ -85,6 +89,7 @@ private:
     std::int32_t m_key = 0;
     std::vector<ContractShowRow> m_rows;
     std::map<int, QString> m_types;
+    std::optional<ContractQuery> m_query;
     int m_contracts = 0;
     bool m_initClosed = false;
     bool m_unloaded = false;

@@ -262,6 +262,38 @@ TEST_F(ContractWindows, TheJournalListsDeletesAndEndsTheInitialisation) {
 // The tool band carries the journal's buttons in their order (打印, 预览,
 // 新增, 删除, 修改 and 过滤 are the frame's tool bars'); a button runs its
 // tool.  Without a document window its tools are left out.
+// 刷新, and the rebuild after a delete or a save of the document, list the
+// contracts of the conditions last confirmed: a filter run left with 取消
+// changes nothing.
+TEST_F(ContractWindows, TheJournalKeepsTheConditionsLastConfirmed) {
+    ASSERT_TRUE(add(QStringLiteral("A01"), u("甲"), 1000));
+    ASSERT_TRUE(add(QStringLiteral("A02"), u("乙"), 50));
+    ASSERT_TRUE(db->exec("UPDATE Contract SET FIsClose = 1 WHERE FID = 'A01'").ok());
+    frmContract w(*db, *temp);
+    w.RefreshLdg();
+    ASSERT_EQ(w.contractCount(), 2);
+    dlgFindVct& d = ContractJournalLauncher::filter();
+    // 过滤: closed contracts only, then 取消.
+    QTimer::singleShot(0, [&d] {
+        d.optPosted->setChecked(true);
+        d.reject();
+    });
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("Filter")));
+    ASSERT_TRUE(d.optPosted->isChecked());  // what the dialog holds now
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("Refresh")));
+    EXPECT_EQ(w.contractCount(), 2);
+    EXPECT_EQ(w.countLabel()->text(), u("合同张数：2"));
+    // Confirmed, they hold.
+    QTimer::singleShot(0, [&d] {
+        d.optPosted->setChecked(true);
+        d.ok();
+    });
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("Filter")));
+    EXPECT_EQ(w.contractCount(), 1);
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("Refresh")));
+    EXPECT_EQ(w.contractCount(), 1);
+}
+
 TEST_F(ContractWindows, TheToolBandCarriesTheJournalsButtons) {
     const QString band = QStringLiteral("ContractToolBar");
     SetContractDocumentHook({});
