@@ -350,7 +350,8 @@ Result<LinkedVoucherEntry> ReadLinkedVoucherEntry(Db& db, const QString& currenc
     auto q = db.prepare(QStringLiteral("SELECT FDebit, FCredit, FFcyAmt, FPreparer, FExp, FSettleCode, FSettleNo "
                                        "FROM GLVch WHERE FPeriod = ? AND %1 AND FNum = ? AND FEntryID = ? AND "
                                        "IFNULL(FDeleted, 0) = 0")
-                            .arg(blank ? QStringLiteral("TRIM(IFNULL(FGroup, '')) = ''") : QStringLiteral("FGroup = ?")));
+                            .arg(blank ? QStringLiteral("FGroup IN ") + QLatin1String(kBlankGroupList)
+                                       : QStringLiteral("FGroup = ?")));
     if (!q)
         return q.error();
     Params params{period};
@@ -379,8 +380,8 @@ Result<LinkedVoucherEntry> ReadLinkedVoucherEntry(Db& db, const QString& currenc
 QString StoredVoucherGroup(Db& db, int period, const QString& group, int number) {
     if (!group.trimmed().isEmpty())
         return group;
-    auto v = db.scalar(QStringLiteral("SELECT FGroup FROM GLVch WHERE FPeriod = ? AND TRIM(IFNULL(FGroup, '')) = '' AND "
-                                      "FNum = ? LIMIT 1"),
+    auto v = db.scalar(QStringLiteral("SELECT FGroup FROM GLVch WHERE FPeriod = ? AND FGroup IN %1 AND FNum = ? LIMIT 1")
+                           .arg(QLatin1String(kBlankGroupList)),
                        {period, number});
     if (!v) {
         ClearCurrentError();

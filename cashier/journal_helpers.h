@@ -159,6 +159,11 @@ struct LinkedVoucherEntry {
 Result<LinkedVoucherEntry> ReadLinkedVoucherEntry(Db& db, const QString& currency, int period, const QString& group,
                                                   int number, int entry);
 
+// Every blank a voucher word column (eight characters) may hold, as an SQL
+// list: a blank word compares with the list, so the key indexes serve.
+inline constexpr char kBlankGroupList[] =
+    "('', ' ', '  ', '   ', '    ', '     ', '      ', '       ', '        ')";
+
 // The group a voucher is stored with: for a blank group the stored blanks of
 // the voucher of that period and number (the vouchers of a set without
 // voucher groups keep four, the journal rows one or none), else the group

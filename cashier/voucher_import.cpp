@@ -26,23 +26,62 @@ QString blankToSpace(const QString& s) {
 // (period, word, number, entry), whatever its date, so a voucher whose date
 // changed after an import still finds its row.  Should a journal hold two
 // (an earlier build added one a date change), the one on the entry's date
-// comes first.  In a set without voucher groups a blank word matches any
-// blanks (the entry dialogs store one or none, the vouchers four).  Binds
-// period, word, number, entry and the entry's date.
-QString linkedRow(bool voucherGroups) {
+// comes first.  Binds period, (word,) number, entry and the entry's date.
+QString linkedRow(bool blankWord) {
     return QStringLiteral(" WHERE FPeriod = ? AND %1 AND FNum = ? AND FEntryID = ? "
                           "ORDER BY FDate = ? DESC, FDate, FOrderID LIMIT 1")
-        .arg(voucherGroups ? QStringLiteral("FGroup = ?")
-                           : QStringLiteral("TRIM(IFNULL(FGroup, '')) = TRIM(?) COLLATE NOCASE"));
+        .arg(blankWord ? QStringLiteral("FGroup IN ") + QLatin1String(kBlankGroupList) : QStringLiteral("FGroup = ?"));
 }
 
+// The statements of linkedRow over one column list: in a set without
+// voucher groups a blank word matches any blanks (the entry dialogs store
+// one or none, the vouchers four).
+class LinkedRowQuery {
+public:
+    LinkedRowQuery(Db& db, const QString& head, bool voucherGroups) : m_groups(voucherGroups) {
+        if (auto q = db.prepare(head + linkedRow(false)))
+            m_exact.emplace(std::move(*q));
+        else
+            m_error = q.error();
+        if (!voucherGroups) {
+            if (auto q = db.prepare(head + linkedRow(true)))
+                m_blank.emplace(std::move(*q));
+            else
+                m_error = q.error();
+        }
+    }
+    bool ok() const { return m_exact && (m_groups || m_blank); }
+    const Error& error() const { return m_error; }
+    // The statement for the entry, bound and ready to step.
+    Query& bound(const VoucherImportEntry& e) {
+        const bool blank = !m_groups && e.group.trimmed().isEmpty();
+        Query& q = blank ? *m_blank : *m_exact;
+        q.reset();
+        if (blank)
+            q.bindAll({e.period, e.number, e.entry, e.date});
+        else
+            q.bindAll({e.period, e.group, e.number, e.entry, e.date});
+        return q;
+    }
+
+private:
+    bool m_groups;
+    std::optional<Query> m_exact, m_blank;
+    Error m_error;
+};
+
 // A journal row j whose link names no voucher entry at all (deleted for
-// good, or renumbered by a move into another period); binds whether the
-// set keeps voucher groups (1 or 0).
-const char kVoucherGone[] =
-    "(TRIM(IFNULL(j.FGroup, '')) <> '' OR (? = 0 AND IFNULL(j.FNum, 0) > 0)) AND NOT EXISTS (SELECT 1 FROM GLVch v "
-    "WHERE v.FPeriod = j.FPeriod AND v.FNum = j.FNum AND v.FEntryID = j.FEntryID AND (v.FGroup = j.FGroup OR "
-    "(TRIM(v.FGroup) = '' AND TRIM(IFNULL(j.FGroup, '')) = '')))";
+// good, or renumbered by a move into another period); a blank word looks
+// for a voucher without group in any blanks.  Binds whether the set keeps
+// voucher groups (1 or 0).
+QString voucherGone() {
+    const QString sameEntry = QStringLiteral("v.FPeriod = j.FPeriod AND v.FNum = j.FNum AND v.FEntryID = j.FEntryID");
+    return QStringLiteral("(TRIM(IFNULL(j.FGroup, '')) <> '' OR (? = 0 AND IFNULL(j.FNum, 0) > 0)) AND "
+                          "NOT EXISTS (SELECT 1 FROM GLVch v WHERE %1 AND v.FGroup = j.FGroup) AND "
+                          "(TRIM(IFNULL(j.FGroup, '')) <> '' OR NOT EXISTS (SELECT 1 FROM GLVch v WHERE %1 AND "
+                          "v.FGroup IN %2))")
+        .arg(sameEntry, QLatin1String(kBlankGroupList));
+}
 
 // What a row takes of a voucher entry: its base amounts, or, when the entry
 // has a foreign amount, that amount on the side of its base amount.
@@ -182,7 +221,7 @@ Result<VoucherImportPlan> PlanVoucherImport(Db& db, JournalKind kind, const QStr
                                            "j.FCyID = ? AND %3 ORDER BY j.FDate, j.FOrderID")
                                 .arg(bank ? QStringLiteral("IFNULL(j.FChecked, 0) <> 0 OR IFNULL(j.FAutoChecked, 0) <> 0")
                                           : QStringLiteral("0"),
-                                     table, QLatin1String(kVoucherGone)));
+                                     table, voucherGone()));
         if (!q)
             return q.error();
         q->bindAll({currency, prefs->voucherGroups ? 1 : 0});
@@ -203,12 +242,14 @@ Result<VoucherImportPlan> PlanVoucherImport(Db& db, JournalKind kind, const QStr
             return r.error();
     }
 
-    auto existing = db.prepare(QStringLiteral("SELECT IFNULL(FBeenClosed, 0), FDate, FAcctID, FDebit, FCredit, %1 FROM %2%3")
-                                   .arg(bank ? QStringLiteral("IFNULL(FChecked, 0) <> 0 OR IFNULL(FAutoChecked, 0) <> 0")
-                                             : QStringLiteral("0"),
-                                        table, linkedRow(prefs->voucherGroups)));
-    if (!existing)
-        return existing.error();
+    LinkedRowQuery linked(db,
+                          QStringLiteral("SELECT IFNULL(FBeenClosed, 0), FDate, FAcctID, FDebit, FCredit, %1 FROM %2")
+                              .arg(bank ? QStringLiteral("IFNULL(FChecked, 0) <> 0 OR IFNULL(FAutoChecked, 0) <> 0")
+                                        : QStringLiteral("0"),
+                                   table),
+                          prefs->voucherGroups);
+    if (!linked.ok())
+        return linked.error();
     auto q = db.prepare(sql);
     if (!q)
         return q.error();
@@ -232,8 +273,7 @@ Result<VoucherImportPlan> PlanVoucherImport(Db& db, JournalKind kind, const QStr
                 shared = groups.insert(group, group);
             e.group = *shared;
             const QString account = q->getText(5);
-            existing->reset();
-            existing->bindAll({e.period, e.group, e.number, e.entry, e.date});
+            Query* existing = &linked.bound(e);
             auto found = existing->next();
             if (!found) {
                 failed = found.error();
@@ -324,17 +364,19 @@ Result<int> WriteVoucherImport(Db& db, JournalKind kind, const std::vector<Vouch
         if (auto r = q->forEach([&] { lastOrder.insert(q->getDate(0), int(q->getInt(1))); }); !r)
             return r.error();
     }
-    auto existing = db.prepare(QStringLiteral("SELECT rowid, IFNULL(FBeenClosed, 0), FDate, FOrderID, %1 FROM %2%3")
-                                   .arg(reconciled, table, linkedRow(prefs->voucherGroups)));
-    if (!existing)
-        return existing.error();
+    LinkedRowQuery linked(db,
+                          QStringLiteral("SELECT rowid, IFNULL(FBeenClosed, 0), FDate, FOrderID, %1 FROM %2")
+                              .arg(reconciled, table),
+                          prefs->voucherGroups);
+    if (!linked.ok())
+        return linked.error();
     // The row a moved voucher's entry takes over, as it stands now: still
     // without voucher, open and unreconciled.
     auto movedRow = db.prepare(QStringLiteral("SELECT IFNULL(j.FBeenClosed, 0), j.FDate, j.FOrderID, %1 FROM %2 j "
                                               "WHERE j.rowid = ? AND %3")
                                    .arg(bank ? QStringLiteral("IFNULL(j.FChecked, 0) <> 0 OR IFNULL(j.FAutoChecked, 0) <> 0")
                                              : QStringLiteral("0"),
-                                        table, QLatin1String(kVoucherGone)));
+                                        table, voucherGone()));
     if (!movedRow)
         return movedRow.error();
     auto add = db.prepare(bank ? QStringLiteral("INSERT INTO TRBankJnl (FDate, FSettleDate, FBeenClosed, FOrderID, FPeriod, "
@@ -383,8 +425,7 @@ Result<int> WriteVoucherImport(Db& db, JournalKind kind, const std::vector<Vouch
         const bool isMoved = e.action == A::TakeMoved || e.action == A::AskMoved;
         if (!isNew && !isOverwrite && !isMoved)
             continue;
-        existing->reset();
-        existing->bindAll({e.period, e.group, e.number, e.entry, e.date});
+        Query* existing = &linked.bound(e);
         auto found = existing->next();
         if (!found)
             return found.error();

@@ -180,6 +180,14 @@ TEST_F(FundReportTest, AnAccountWithoutABalanceRowOpensAtItsJournalBalance) {
                                                            QDate(2024, 1, 5), 0));
     EXPECT_EQ(row->closingBase, *cashier::JournalBalanceAt(*db, cashier::JournalKind::Bank, "100202", "RMB",
                                                            QDate(2024, 1, 5), 99));
+    // The period report opens February at January's end the same way.
+    bank(QDate(2024, 2, 3), 0, 300, 0, "100202");
+    const cashier::FundReport feb = buildPeriod(0, "RMB", 2, 2);
+    row = find(feb, "100202");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->openingBase, m(1200));
+    EXPECT_EQ(row->paymentsBase, m(300));
+    EXPECT_EQ(row->closingBase, m(900));
 }
 
 TEST_F(FundReportTest, EscapeKeepsTheRowsMade) {
