@@ -66,12 +66,14 @@ protected:
             out << q->getMoney(0).toString(4);
         return out;
     }
-    // The aging's amount of the item in USD.
-    QString agingAmount(const QDate& cutoff) {
+    // The aging's amount of the item in USD, or in base currency.
+    QString agingAmount(const QDate& cutoff, bool composite = false) {
         AgingFilter f;
         f.acct = QStringLiteral("1123");
         f.cutoff = cutoff;
         f.currency = QStringLiteral("USD");
+        if (composite)
+            f.mode = AgingCurrencyMode::Composite;
         AgingTexts t, d;
         d[0] = QStringLiteral("30");
         d[1] = QStringLiteral("...");
@@ -94,6 +96,8 @@ TEST_F(OneBalance, ALineWithOnlyABaseAmountLeavesTheRunningBalanceAsItWas) {
     ASSERT_FALSE(statement.isEmpty());
     EXPECT_EQ(statement.last().toStdString(), "1100.0000") << statement.join(' ').toStdString();
     EXPECT_EQ(agingAmount(QDate(2024, 1, 31)).toStdString(), "1100.0000");
+    // In base currency the difference counts: 7,000 - 2,800 + 60 + 3,500.
+    EXPECT_EQ(agingAmount(QDate(2024, 1, 31), true).toStdString(), "7760.0000");
 }
 
 // Carried by the year-end, the difference becomes an opening row with
