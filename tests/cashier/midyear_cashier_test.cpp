@@ -14,10 +14,13 @@
 #include "cashier/journal_entry.h"
 #include "cashier/journal_helpers.h"
 #include "cashier/opening_balances.h"
+#include "cashier/voucher_import.h"
 #include "db/current_db.h"
 #include "platform/entry_form/date_box.h"
 #include "tests/admin/admin_fixture.h"
 #include "tests/admin/test_set.h"
+#include "tests/support/midyear_set.h"
+#include "voucher/journal/journal_selection.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -201,6 +204,71 @@ TEST_F(MidYearCashier, TheFundReportAndTheCashCountAgreeWithTheJournal) {
     EXPECT_EQ(count->journal[4], m(1000));
     EXPECT_EQ(count->journal[3],
               JournalBalanceAt(*db, JournalKind::Cash, "100101", "RMB", {2024, 5, 20}, 99).valueOr(Money()));
+}
+
+// The shared set started in period 4 with its ledger figures worked out by
+// hand: the bank account 100201 opens at 1,000.00 and its vouchers of the
+// period (one voided) leave 1,025.10.  The cashier types the ledger's
+// opening into the opening dialog, takes the vouchers over, and
+// closes April: the journal, its period balance rows and the fund daily
+// report all end at the ledger's figure.
+class SharedMidYearSet : public test::AdminFixture {
+protected:
+    void TearDown() override {
+        admin::DetachAccountSet();
+        AdminFixture::TearDown();
+    }
+};
+
+TEST_F(SharedMidYearSet, TheBankJournalEndsAprilAtTheLedgersFigure) {
+    test::MidYearSet set;
+    ASSERT_TRUE(test::MakeMidYearSet(path("shared.AIS"), set));
+    Db& db = *set.db;
+    const test::MidYearFigure* ledger = set.figure("100201");
+    ASSERT_TRUE(ledger);
+    ASSERT_EQ(ledger->base.opening, m(1000));
+    ASSERT_EQ(ledger->base.closing, *Money::parse(QStringLiteral("1025.10")));
+
+    // The bank opening dialog: its rows made when it opens, the ledger's
+    // opening typed for the journal and the statement.
+    auto period = OpeningPeriod(db);
+    ASSERT_TRUE(period.ok());
+    ASSERT_EQ(*period, 4);
+    ASSERT_TRUE(InitOpeningBalanceRows(db, true, 4).ok());
+    ASSERT_TRUE(SaveOpeningBalance(db, true, {"100201", "RMB"}, 4, ledger->base.opening, ledger->base.opening).ok());
+
+    // Every voucher of the period, whatever its state; the voided one is
+    // never taken over.
+    VoucherImportFilter f;
+    f.post = voucher::PostFilter::All;
+    f.check = voucher::CheckFilter::All;
+    auto plan = PlanVoucherImport(db, JournalKind::Bank, QStringLiteral("RMB"), QDate(2024, 4, 1),
+                                  JournalImportCondition(f, {}));
+    ASSERT_TRUE(plan.ok());
+    auto written = WriteVoucherImport(db, JournalKind::Bank, plan->entries);
+    ASSERT_TRUE(written.ok());
+    EXPECT_EQ(*written, 3);  // 收-1, 转-3 and 转-4 (red ink)
+    const QDate end(2024, 4, 30);
+    EXPECT_EQ(JournalBalanceAt(db, JournalKind::Bank, "100201", "RMB", end, 9999).valueOr(Money()),
+              ledger->base.closing);
+
+    ASSERT_TRUE(ClosePeriodEnd(db, end, {}).valueOr(false));
+    auto closing = db.scalar("SELECT FEndBal FROM TRBankJnlBal WHERE FPeriod = 4 AND FAcctID = '100201'");
+    ASSERT_TRUE(closing.ok());
+    EXPECT_EQ(closing->toMoney(), ledger->base.closing);
+    auto may = db.scalar("SELECT FBegBal FROM TRBankJnlBal WHERE FPeriod = 5 AND FAcctID = '100201'");
+    ASSERT_TRUE(may.ok());
+    EXPECT_EQ(may->toMoney(), ledger->base.closing);
+
+    FundReportSettings s;
+    s.startAccount = "100201";
+    s.endAccount = "100201";
+    s.currency = "RMB";
+    s.date = end;
+    auto report = BuildFundReport(db, s);
+    ASSERT_TRUE(report.ok());
+    ASSERT_EQ(report->rows.size(), 1u);
+    EXPECT_EQ(report->rows[0].closingBase, ledger->base.closing);
 }
 
 }  // namespace
