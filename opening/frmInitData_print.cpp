@@ -206,16 +206,21 @@ void frmInitData::showAssetGrid(bool shown) {
 }
 
 void frmInitData::refreshAssetPage() {
+    // The accounts the cards named when the page was last shown: those no
+    // card names now are cleared.
+    const QStringList former = m_assetPage.cardAccounts;
     m_assetPage = {};
     m_assetRows.clear();
     if (!m_page.upgraded) {
         common::BeginWait();
-        auto page = RefreshFAData(m_db, common::CurrentSession.depreciationOn != 0);
+        auto page = RefreshFAData(m_db, common::CurrentSession.depreciationOn != 0, former);
         common::EndWait();
-        if (page)
+        if (page) {
             m_assetPage = std::move(*page);
-        else
+        } else {
             ClearCurrentError();
+            m_assetPage.cardAccounts = former;
+        }
     }
     // Per category its cards and a subtotal row, then the total row.
     size_t card = 0;

@@ -1,6 +1,7 @@
 #include "opening/init_assets.h"
 
 #include "admin/key_lock.h"
+#include "db/account_codes.h"
 #include "db/calendar.h"
 #include "db/glpref.h"
 #include "opening/init_rows.h"
@@ -45,8 +46,10 @@ Result<void> writeRows(Db& db, const QString& acct, const QString& baseCy, const
             return r.error();
         if (how == Write::Set)
             continue;
+        // The all-currency row of a quantity account keeps its quantities there.
         r = db.exec("UPDATE GLInitBal SET FDebitFor = FDebit, FCreditFor = FCredit, FBalFor = FBal "
-                    "WHERE FAcctID = ? AND FClsID = 0 AND FObjID = '*' AND FCyID = ?",
+                    "WHERE FAcctID = ? AND FClsID = 0 AND FObjID = '*' AND FCyID = ? AND NOT (FCyID = '*' AND "
+                    "COALESCE(FQty, 0) <> 0)",
                     {acct, cy});
         if (!r)
             return r.error();
@@ -56,7 +59,7 @@ Result<void> writeRows(Db& db, const QString& acct, const QString& baseCy, const
 
 }  // namespace
 
-Result<InitAssetPage> RefreshFAData(Db& db, bool depreciationOn) {
+Result<InitAssetPage> RefreshFAData(Db& db, bool depreciationOn, const QStringList& former) {
     InitAssetPage page;
     page.period = std::max(1, int(db::GetPrefOfDatabase(db, 6).toInt()));
     const QString baseCy = db::GetPrefOfDatabase(db, 19).toText().trimmed();
@@ -129,37 +132,53 @@ Result<InitAssetPage> RefreshFAData(Db& db, bool depreciationOn) {
     t[kDeprYear] = t[kDeprOpen] - t[kDeprCredit] + t[kDeprDebit];
     t[kDevYear] = t[kDevOpen] - t[kDevCredit] + t[kDevDebit];
 
+    // A card's own account may lie outside those three: its rows are the
+    // sums of the cards as well, written afresh and not added again to what
+    // the last refresh put there.  An account a card named at that refresh
+    // and none names now (the card pointed elsewhere, or deleted) is cleared.
+    for (const CardAccounts& p : postings)
+        for (const QString& acct : {p.asset, p.depr, p.devalue})
+            if (!acct.isEmpty() && !page.cardAccounts.contains(acct, Qt::CaseInsensitive))
+                page.cardAccounts << acct;
+    QStringList cleared = page.cardAccounts;
+    for (const QString& acct : former)
+        if (!acct.trimmed().isEmpty() && !cleared.contains(acct.trimmed(), Qt::CaseInsensitive))
+            cleared << acct.trimmed();
+
     // The fixed-asset accounts' opening balances, rewritten from the cards.
     admin::KeyLockGuard lock(true);
     if (!lock) {
         page.refused = true;
+        // Nothing was rewritten: the next refresh still clears them.
+        page.cardAccounts = cleared;
         return page;
     }
     WriteTransaction tx(db);
     if (!tx.active())
         return Error{Error::DataError, QStringLiteral("no transaction")};
     const bool money = HasMoneyColumns(db, QStringLiteral("GLInitBal"));
+    // The amounts go; the quantities a quantity account keeps in the For
+    // columns of its all-currency rows stay.
+    QStringList clears;
+    for (const char* c : {"FDebit", "FCredit", "FBal"})
+        clears << QStringLiteral("%1 = 0").arg(QLatin1String(c));
+    for (const char* c : {"FDebitFor", "FCreditFor", "FBalFor"})
+        clears << QStringLiteral("%1 = CASE WHEN FCyID = '*' AND COALESCE(FQty, 0) <> 0 THEN %1 ELSE 0 END")
+                      .arg(QLatin1String(c));
+    const QString clearAmounts = clears.join(QStringLiteral(", "));
     for (const QString& special : {assetAc, deprAc, devalueAc}) {
         if (special.isEmpty())
             continue;
         const QString head = special.left(firstLen);
-        auto c = db.exec("UPDATE GLInitBal SET FDebit = 0, FCredit = 0, FBal = 0, FDebitFor = 0, FCreditFor = 0, "
-                         "FBalFor = 0 WHERE substr(FAcctID, 1, length(?)) = ?",
+        auto c = db.exec(QStringLiteral("UPDATE GLInitBal SET %1 WHERE substr(FAcctID, 1, length(?)) = ?").arg(clearAmounts),
                          {head, head});
         if (!c)
             return c.error();
     }
-    // A card's own account may lie outside those three: its rows are the
-    // sums of the cards as well, written afresh and not added again to what
-    // the last refresh put there.
-    QStringList cardAccounts;
-    for (const CardAccounts& p : postings)
-        for (const QString& acct : {p.asset, p.depr, p.devalue})
-            if (!acct.isEmpty() && !cardAccounts.contains(acct, Qt::CaseInsensitive))
-                cardAccounts << acct;
-    for (const QString& acct : cardAccounts) {
-        auto c = db.exec("UPDATE GLInitBal SET FDebit = 0, FCredit = 0, FBal = 0, FDebitFor = 0, FCreditFor = 0, "
-                         "FBalFor = 0 WHERE FAcctID = ? AND FClsID = 0 AND FObjID = '*' AND FCyID IN (?, '*')",
+    for (const QString& acct : cleared) {
+        auto c = db.exec(QStringLiteral("UPDATE GLInitBal SET %1 WHERE FAcctID = ? AND FClsID = 0 AND FObjID = '*' AND "
+                                        "FCyID IN (?, '*')")
+                             .arg(clearAmounts),
                          {acct, baseCy});
         if (!c)
             return c.error();
@@ -175,14 +194,37 @@ Result<InitAssetPage> RefreshFAData(Db& db, bool depreciationOn) {
             if (auto w = writeRows(db, p.devalue, baseCy, {Money(), p.devCredit, -p.devOpen}, money, Write::Add); !w)
                 return w.error();
     }
+    // The set's accounts hold the cards booked to them or to no account of
+    // that kind: a card whose own account lies outside one is counted in its
+    // own account only.
+    Amounts assetTotal, deprTotal, devalueTotal;
+    auto counts = [](const QString& own, const QString& special) {
+        return own.isEmpty() || db::IsUnderAccount(own, special);
+    };
+    for (const CardAccounts& p : postings) {
+        if (counts(p.asset, assetAc)) {
+            assetTotal.debit += p.orgDebit;
+            assetTotal.credit += p.orgCredit;
+            assetTotal.bal += p.orgOpen;
+        }
+        if (counts(p.depr, deprAc)) {
+            deprTotal.debit += p.deprDebit;
+            deprTotal.credit += p.deprCredit;
+            deprTotal.bal -= p.deprOpen;
+        }
+        if (counts(p.devalue, devalueAc)) {
+            devalueTotal.credit += p.devCredit;
+            devalueTotal.bal -= p.devOpen;
+        }
+    }
     if (!assetAc.isEmpty())
-        if (auto w = writeRows(db, assetAc, baseCy, {t[kOrgDebit], t[kOrgCredit], t[kOrgOpen]}, money, Write::Set); !w)
+        if (auto w = writeRows(db, assetAc, baseCy, assetTotal, money, Write::Set); !w)
             return w.error();
     if (!deprAc.isEmpty() && depreciationOn)
-        if (auto w = writeRows(db, deprAc, baseCy, {t[kDeprDebit], t[kDeprCredit], -t[kDeprOpen]}, money, Write::Set); !w)
+        if (auto w = writeRows(db, deprAc, baseCy, deprTotal, money, Write::Set); !w)
             return w.error();
     if (!devalueAc.isEmpty())
-        if (auto w = writeRows(db, devalueAc, baseCy, {t[kDevDebit], t[kDevCredit], -t[kDevOpen]}, money, Write::Set); !w)
+        if (auto w = writeRows(db, devalueAc, baseCy, devalueTotal, money, Write::Set); !w)
             return w.error();
     if (auto c = tx.commit(); !c)
         return c.error();

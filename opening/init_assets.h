@@ -9,6 +9,7 @@
 #include "platform/sql/db.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <vector>
 
@@ -45,6 +46,8 @@ struct InitAssetPage {
     std::vector<InitAssetCard> cards;           // by FGroupID, then FAssetID
     AssetFigures total{};                       // the grand-total row
     bool refused = false;                       // the key lock was refused: balances not rewritten
+    // The accounts the cards name; the next refresh takes them as `former`.
+    QStringList cardAccounts;
 
     // Body rows: per category its cards and a subtotal row, then the total row.
     int bodyRows() const { return categories.empty() ? 0 : int(cards.size() + categories.size()) + 1; }
@@ -53,8 +56,10 @@ struct InitAssetPage {
 // Reads the cards of the current period and rewrites the fixed-asset
 // accounts' opening balances from them.  `depreciationOn` is the session's
 // depreciation switch: without it the first-level depreciation account keeps
-// what the cards' own accounts put there.
-Result<InitAssetPage> RefreshFAData(Db& db, bool depreciationOn);
+// what the cards' own accounts put there.  `former` are the card accounts of
+// the refresh before (InitAssetPage::cardAccounts): one that no card names
+// any more is cleared too.
+Result<InitAssetPage> RefreshFAData(Db& db, bool depreciationOn, const QStringList& former = {});
 
 // Deletes an opening card (FACard, FAInitBal and its current-period FABal
 // row) in one transaction.
