@@ -54,7 +54,8 @@ private:
     Result<void> page(const QString& acct);
     BalanceRowSource balanceRows(const QString& cy);
     Result<void> opening();
-    Result<void> seedPeriodOne();
+    Result<void> seedPeriodOne(std::vector<Acc>& acc);
+    Result<bool> periodOneMoves();
     Result<bool> next(Entry& e);
     Result<void> entry(const Entry& e);
     Result<void> summary(const QString& exp, Value period, const QDate& date, int kind);
@@ -178,20 +179,37 @@ BalanceRowSource Run::balanceRows(const QString& cy) {
 }
 
 // Posted only, the start period's row; with unposted vouchers the walk goes
-// back to the latest period holding amounts.
+// back to the latest period holding amounts, and so does a range starting
+// before the first period of use.
 Result<void> Run::opening() {
+    const bool walkBack = m_f.includeUnposted || OpensBeforeFirstPeriod(m_cfg, m_f.startPeriod);
     return ForStatedColumns(columnCodes(), m_cy, [&](int c, const QString& code) {
-        return ReadOpening(m_acc[std::size_t(c)], IsBaseOrAll(code, m_cfg.baseCy), m_f.startPeriod,
-                           m_f.includeUnposted, balanceRows(code));
+        return ReadOpening(m_acc[std::size_t(c)], IsBaseOrAll(code, m_cfg.baseCy), m_f.startPeriod, walkBack,
+                           balanceRows(code));
     });
 }
 
 // The period-1 movement of a set whose first year began later; a column
 // without a balance row keeps none.
-Result<void> Run::seedPeriodOne() {
+Result<void> Run::seedPeriodOne(std::vector<Acc>& acc) {
     return ForStatedColumns(columnCodes(), m_cy, [&](int c, const QString& code) {
-        return SeedPeriodOne(m_acc[std::size_t(c)], IsBaseOrAll(code, m_cfg.baseCy), true, balanceRows(code));
+        return SeedPeriodOne(acc[std::size_t(c)], IsBaseOrAll(code, m_cfg.baseCy), true, balanceRows(code));
     });
+}
+
+// Whether that movement is there: period 1 then writes its lines as a
+// period with entries does, so an account without entries in the range
+// keeps its page.
+Result<bool> Run::periodOneMoves() {
+    if (!m_cfg.periodOneRule || m_f.startPeriod != 1)
+        return false;
+    std::vector<Acc> probe(m_acc.size());
+    if (auto r = seedPeriodOne(probe); !r)
+        return r.error();
+    for (const Acc& a : probe)
+        if (HasPeriodMovement(a))
+            return true;
+    return false;
 }
 
 // The stated balance of a row from its debit-positive balance: one foreign
@@ -404,13 +422,16 @@ Result<void> Run::page(const QString& acct) {
         return m_acc[std::size_t(m_sel)].RB.isZero();
     };
 
+    auto seededOne = periodOneMoves();
+    if (!seededOne)
+        return seededOne.error();
     Entry e;
     auto has = next(e);
     if (!has)
         return has.error();
     bool opened = false;
     for (int period = m_f.startPeriod; period <= m_f.endPeriod; ++period) {
-        const bool rows = *has && e.period == period;
+        const bool rows = (*has && e.period == period) || (period == 1 && *seededOne);
         bool show = rows;
         if (!opened) {
             if (openingZero() && !rows)
@@ -434,7 +455,7 @@ Result<void> Run::page(const QString& acct) {
                 a.clearPeriod();
             const bool seeded = m_cfg.periodOneRule && period == 1;
             if (seeded) {
-                if (auto r = seedPeriodOne(); !r)
+                if (auto r = seedPeriodOne(m_acc); !r)
                     return r;
             }
             m_day = QDate();

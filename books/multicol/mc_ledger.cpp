@@ -74,9 +74,15 @@ public:
 
 private:
     const AcctInfo& account(const QString& code);
+    // One balance row's figures, summed over the rows a column covers.
+    struct Balance {
+        Money beg, debit, credit, ytdDebit, ytdCredit, end;
+    };
     void beginValue(McColumn& c, bool quantity, Money& open, Money& ytdD, Money& ytdC);
-    void beginValue1(const QString& acct, const QString& dc, int colDir, std::int32_t cls, const QString& obj,
-                     bool quantity, Money& open, Money& ytdD, Money& ytdC);
+    void beginValue1(const QString& acct, std::int32_t cls, const QString& obj, bool quantity, int period,
+                     Balance& sum);
+    Balance columnBalance(const McColumn& c, bool quantity, int period);
+    void seedPeriodOne();
     bool inDomain(std::int32_t cls, const QString& obj) const;
     QStringList detailAccountsUnder(const QString& acct);
     Result<void> writeRow(const Row& r);
@@ -115,6 +121,10 @@ private:
     int m_periods = 12;
     int m_year = 0;
     std::optional<PeriodDates> m_dates;
+    LedgerRunSettings m_cfg;
+    // Per column: how its opening joins the ledger's (1 added, -1 taken
+    // off, 0 not at all).
+    std::vector<int> m_openSign;
     std::optional<bool> m_detailQty;
     // The reference voucher of the one-row-per-voucher choice.
     int m_refPeriod = -1, m_refNum = -1;
@@ -183,26 +193,25 @@ QStringList Run::detailAccountsUnder(const QString& acct) {
     return out;
 }
 
-void Run::beginValue1(const QString& acct, const QString& dc, int colDir, std::int32_t cls, const QString& obj,
-                      bool quantity, Money& open, Money& ytdD, Money& ytdC) {
-    (void)dc;
+void Run::beginValue1(const QString& acct, std::int32_t cls, const QString& obj, bool quantity, int period,
+                      Balance& sum) {
     std::optional<Query> q;
     if (quantity) {
-        auto p = m_set.prepare(QStringLiteral("SELECT FBegQty, FDebit, FCredit, FYTDDebit, FYTDCredit FROM GLQtyBal "
-                                              "WHERE FPeriod = ? AND FAcctID = ? AND FClsID = ? AND FObjID = ?"));
+        auto p = m_set.prepare(QStringLiteral("SELECT FBegQty, FDebit, FCredit, FYTDDebit, FYTDCredit, FEndQty FROM "
+                                              "GLQtyBal WHERE FPeriod = ? AND FAcctID = ? AND FClsID = ? AND FObjID = ?"));
         if (!p)
             return;
         q = std::move(*p);
-        q->bindAll({m_s.startPeriod, acct, cls, obj});
+        q->bindAll({period, acct, cls, obj});
     } else {
-        auto p = m_set.prepare(QStringLiteral("SELECT FBegBal, FDebit, FCredit, FYtdDebit, FYtdCredit FROM GLBal WHERE "
-                                              "FPeriod = ? AND FAcctID = ? AND FClsID = ? AND FObjID = ? AND FCyID = ? "
-                                              "AND COALESCE(FBase, 0) = ?"));
+        auto p = m_set.prepare(QStringLiteral("SELECT FBegBal, FDebit, FCredit, FYtdDebit, FYtdCredit, FEndBal FROM GLBal "
+                                              "WHERE FPeriod = ? AND FAcctID = ? AND FClsID = ? AND FObjID = ? AND "
+                                              "FCyID = ? AND COALESCE(FBase, 0) = ?"));
         if (!p)
             return;
         q = std::move(*p);
         const bool foreign = m_s.cyMode == 1;
-        q->bindAll({m_s.startPeriod, acct, cls, obj, m_s.cyMode == 3 ? QStringLiteral("*") : m_s.cyCode, foreign ? 1 : 0});
+        q->bindAll({period, acct, cls, obj, m_s.cyMode == 3 ? QStringLiteral("*") : m_s.cyCode, foreign ? 1 : 0});
     }
     if (!q->next().valueOr(false)) {
         ClearCurrentError();
@@ -211,18 +220,19 @@ void Run::beginValue1(const QString& acct, const QString& dc, int colDir, std::i
     auto money = [&](int col) {
         return quantity ? Money::fromDouble(q->getDouble(col)).value_or(Money()) : q->getMoney(col);
     };
-    // Held debit-positive: a debit column adds it, a credit column takes it off.
-    const Money beg = money(0);
-    open += colDir == 0 ? beg : -beg;
-    ytdD += money(3) - money(1);
-    ytdC += money(4) - money(2);
+    sum.beg += money(0);
+    sum.debit += money(1);
+    sum.credit += money(2);
+    sum.ytdDebit += money(3);
+    sum.ytdCredit += money(4);
+    sum.end += money(5);
 }
 
-void Run::beginValue(McColumn& c, bool quantity, Money& open, Money& ytdD, Money& ytdC) {
-    open = ytdD = ytdC = Money();
+Run::Balance Run::columnBalance(const McColumn& c, bool quantity, int period) {
+    Balance b;
     if (c.obj.trimmed() != QLatin1String("*")) {
         for (const QString& d : detailAccountsUnder(c.acct))
-            beginValue1(d, account(d).dc, c.dir, c.cls, c.obj, quantity, open, ytdD, ytdC);
+            beginValue1(d, c.cls, c.obj, quantity, period, b);
     } else if (m_filter) {
         QStringList items;
         if (auto q = m_set.prepare(QStringLiteral("SELECT FObjID FROM GLObj WHERE FClsID = ? AND FObjID BETWEEN ? AND ? "
@@ -233,9 +243,56 @@ void Run::beginValue(McColumn& c, bool quantity, Money& open, Money& ytdD, Money
         }
         for (const QString& d : detailAccountsUnder(c.acct))
             for (const QString& item : items)
-                beginValue1(d, account(d).dc, c.dir, m_s.itemCls, item, quantity, open, ytdD, ytdC);
+                beginValue1(d, m_s.itemCls, item, quantity, period, b);
     } else {
-        beginValue1(c.acct, account(c.acct).dc, c.dir, 0, QStringLiteral("*"), quantity, open, ytdD, ytdC);
+        beginValue1(c.acct, 0, QStringLiteral("*"), quantity, period, b);
+    }
+    return b;
+}
+
+void Run::beginValue(McColumn& c, bool quantity, Money& open, Money& ytdD, Money& ytdC) {
+    // A range starting before the first period of use of a set begun later
+    // opens at period 1's closing: the periods between hold no rows.
+    const bool earlier = OpensBeforeFirstPeriod(m_cfg, m_s.startPeriod);
+    const Balance b = columnBalance(c, quantity, earlier ? 1 : m_s.startPeriod);
+    // Held debit-positive: a debit column adds it, a credit column takes it off.
+    const Money beg = earlier ? b.end : b.beg;
+    open = c.dir == 0 ? beg : -beg;
+    ytdD = earlier ? b.ytdDebit : b.ytdDebit - b.debit;
+    ytdC = earlier ? b.ytdCredit : b.ytdCredit - b.credit;
+}
+
+// Period 1 of a set whose first year began later holds the year's
+// movements before the first period of use in its balance rows only: every
+// column takes them as the period's movement, as its entries would go in.
+void Run::seedPeriodOne() {
+    const int n = int(m_out.columns.size());
+    for (int k = 0; k < n; ++k) {
+        McColumn& c = m_out.columns[std::size_t(k)];
+        if (c.price || k == m_out.ownColumn)
+            continue;
+        // A quantity column reads the rows of its amount column, two on.
+        if (c.quantity && k + 2 >= n)
+            continue;
+        const McColumn& keys = c.quantity ? m_out.columns[std::size_t(k + 2)] : c;
+        const Balance b = columnBalance(keys, c.quantity, 1);
+        const Money own = c.dir == 0 ? b.debit : b.credit, other = c.dir == 0 ? b.credit : b.debit;
+        const AcctInfo& a = account(keys.acct);
+        const bool pl = a.kind == 5, cost = a.kind == 4;
+        c.running += own - other;
+        c.period += own;
+        if (c.quantity) {
+            if (pl || cost || m_s.monNegShow)
+                c.period -= other;
+        } else if (c.dir == 0 ? (pl ? m_s.sum[1] : m_s.sum[0]) : (((pl || cost) && m_s.sum[1]) || (!pl && m_s.sum[0]))) {
+            c.period -= other;
+        }
+        const int sign = std::size_t(k) < m_openSign.size() ? m_openSign[std::size_t(k)] : 0;
+        if (sign != 0) {
+            m_periodD += sign > 0 ? b.debit : -b.debit;
+            m_periodC += sign > 0 ? b.credit : -b.credit;
+            m_running += b.debit - b.credit;
+        }
     }
 }
 
@@ -600,6 +657,7 @@ McLedgerRun Run::go() {
                                     .toInt()));
     ClearCurrentError();
     m_dates.emplace(m_set, m_year);
+    m_cfg = ReadLedgerRunSettings(m_set);
 
     // The item range.
     if (m_s.itemFilter) {
@@ -698,16 +756,20 @@ McLedgerRun Run::go() {
         beginValue(c, false, open, d, cr);
         c.opening = c.running = open;
         c.ytd = ytdOf(c, d, cr);
+        int sign = 0;
         if (own) {
             out.ownColumn = int(out.columns.size());
         } else if (!(out.detailLedger && refDir >= 0 && c.cls != refCls)) {
             if (refDir < 0)
                 refDir = c.dir, refCls = c.cls;
+            sign = c.dir == refDir ? 1 : -1;
             if (c.dir == refDir)
                 m_openBal += open, m_openYtdD += d, m_openYtdC += cr;
             else
                 m_openBal -= open, m_openYtdD -= d, m_openYtdC -= cr;
         }
+        m_openSign.resize(out.columns.size(), 0);
+        m_openSign.push_back(sign);
         out.columns.push_back(c);
     }
     if ((refDir < 0 ? 0 : refDir) != (out.ledgerDebit ? 0 : 1))
@@ -792,10 +854,9 @@ McLedgerRun Run::go() {
     basedata::BoundSql counted;
     counted.sql = QStringLiteral("SELECT count(*) FROM (") + q.sql + QStringLiteral(")");
     counted.params = q.params;
-    const LedgerRunSettings run = ReadLedgerRunSettings(m_set);
     // The entries are read period by period, so that the sort holds one
     // period's entries and not the whole range's.
-    AppendSql(q, QStringLiteral(" ORDER BY ") + QString::fromLatin1(orders[run.sort - 1]));
+    AppendSql(q, QStringLiteral(" ORDER BY ") + QString::fromLatin1(orders[m_cfg.sort - 1]));
     auto entries = m_set.prepare(q.sql);
     if (!entries) {
         common::ReportError(entries.error().text);
@@ -876,6 +937,8 @@ McLedgerRun Run::go() {
         m_periodD = m_periodC = Money();
         for (McColumn& c : out.columns)
             c.period = Money();
+        if (m_cfg.periodOneRule && p == 1)
+            seedPeriodOne();
         if (!escaped) {
             q.params[periodSlot] = q.params[periodSlot + 1] = p;
             entries->reset();

@@ -112,6 +112,7 @@ private:
     Result<bool> nextPage();
     Result<void> page(const Key& k);
     Result<void> opening(const Key& k);
+    Result<void> periodOne(const Key& k, Money& debit, Money& credit, double& debitQty, double& creditQty);
     Result<void> fixTotals(const Key& k);
     Result<void> writeNav();
     Result<void> finish();
@@ -433,10 +434,17 @@ Result<void> Run::opening(const Key& k) {
         q.bindAll({period, k.acct, k.cls, k.obj});
         return q.next();
     };
-    const bool walk = m_f.includeUnposted && m_entryLeft;
     // Unposted vouchers count: from the period of the page's first entry
-    // (the start period when the page has none) down to period 1.
-    const int from = walk && compareKeys(m_e.key, k) == 0 ? m_e.period : m_f.startPeriod;
+    // (the start period when the page has none) down to period 1.  A range
+    // starting before the first period of use of a set begun later walks
+    // back to period 1's closing; one starting at period 1 of such a set
+    // opens there, whose rows hold the year's opening and the movements
+    // before the first period of use.
+    const bool earlier = OpensBeforeFirstPeriod(m_settings, m_f.startPeriod);
+    const bool walk = (m_f.includeUnposted && m_entryLeft) || earlier;
+    const bool fromEntry = m_f.includeUnposted && m_entryLeft && compareKeys(m_e.key, k) == 0 &&
+                           !(m_settings.periodOneRule && m_f.startPeriod == 1);
+    const int from = fromEntry ? m_e.period : m_f.startPeriod;
     for (int p = from; p >= (walk ? 1 : from); --p) {
         auto found = read(*m_qtyBal, p);
         if (!found)
@@ -474,6 +482,31 @@ Result<void> Run::opening(const Key& k) {
         break;
     }
     m_qtyBal->reset();
+    m_bal->reset();
+    return {};
+}
+
+Result<void> Run::periodOne(const Key& k, Money& debit, Money& credit, double& debitQty, double& creditQty) {
+    auto read = [&](Query& q) -> Result<bool> {
+        q.reset();
+        q.bindAll({1, k.acct, k.cls, k.obj});
+        return q.next();
+    };
+    auto qty = read(*m_qtyBal);
+    if (!qty)
+        return qty.error();
+    if (*qty) {
+        debitQty = m_qtyBal->getDouble(1);
+        creditQty = m_qtyBal->getDouble(2);
+    }
+    m_qtyBal->reset();
+    auto amount = read(*m_bal);
+    if (!amount)
+        return amount.error();
+    if (*amount) {
+        debit = m_bal->getMoney(1);
+        credit = m_bal->getMoney(2);
+    }
     m_bal->reset();
     return {};
 }
@@ -559,8 +592,17 @@ Result<void> Run::page(const Key& k) {
     double balQty = m_openQty;
     Money bal = m_openBal;
     bool openingWritten = again;
+    // Period 1 of a set begun later: its balance rows hold the movements
+    // before the first period of use, which stand as the period's own.
+    Money seedD, seedC;
+    double seedDQ = 0, seedCQ = 0;
+    if (m_settings.periodOneRule && m_f.startPeriod == 1 && !again) {
+        if (auto r = periodOne(k, seedD, seedC, seedDQ, seedCQ); !r)
+            return r;
+    }
+    const bool seeded = !seedD.isZero() || !seedC.isZero() || seedDQ != 0.0 || seedCQ != 0.0;
     for (int p = m_f.startPeriod; p <= m_f.endPeriod; ++p) {
-        const bool has = m_entryLeft && compareKeys(m_e.key, k) == 0 && m_e.period == p;
+        const bool has = (m_entryLeft && compareKeys(m_e.key, k) == 0 && m_e.period == p) || (p == 1 && seeded);
         if (!has && (m_f.onlyWithMovement || openingWritten))
             continue;
         if (!openingWritten) {
@@ -581,6 +623,11 @@ Result<void> Run::page(const Key& k) {
         }
         Money pd, pc;
         double pdq = 0, pcq = 0;
+        if (p == 1 && seeded) {
+            pd = seedD, pc = seedC, pdq = seedDQ, pcq = seedCQ;
+            bal += seedD - seedC;
+            balQty += seedDQ - seedCQ;
+        }
         while (m_entryLeft && compareKeys(m_e.key, k) == 0 && m_e.period == p) {
             const Entry& e = m_e;
             bool debitSide;

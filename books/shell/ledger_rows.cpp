@@ -6,6 +6,8 @@
 #include "common/progress.h"
 #include "db/calendar.h"
 
+#include <algorithm>
+
 namespace qb::books {
 
 void AppendSql(basedata::BoundSql& to, const QString& sql, const Params& params) {
@@ -194,6 +196,10 @@ Result<void> SeedPeriodOne(LedgerAcc& a, bool baseOnly, bool skipEmpty, const Ba
     return {};
 }
 
+bool HasPeriodMovement(const LedgerAcc& a) {
+    return !a.PD.isZero() || !a.PC.isZero() || !a.PDB.isZero() || !a.PCB.isZero();
+}
+
 LedgerRunSettings ReadLedgerRunSettings(Db& set) {
     LedgerRunSettings s;
     s.baseCy = PrefColumn(set, "FBaseCy").toText().trimmed();
@@ -203,8 +209,9 @@ LedgerRunSettings ReadLedgerRunSettings(Db& set) {
     const db::CalendarSettings cal = db::ReadCalendarSettings(set);
     s.year = cal.currentYear;
     s.byMonth = cal.mode == db::kCalendarNaturalMonths;
-    s.periodOneRule =
-        PrefColumn(set, "FStartYear").toInt() == s.year && PrefColumn(set, "FstartPeriod").toInt() != 1;
+    const int firstPeriod = int(PrefColumn(set, "FstartPeriod").toInt());
+    s.periodOneRule = PrefColumn(set, "FStartYear").toInt() == s.year && firstPeriod != 1;
+    s.firstPeriod = s.periodOneRule ? std::max(1, firstPeriod) : 1;
     s.sort = int(OptionValue(set, "GL_EntrySortOnSubLdg", 1).toInt());
     if (s.sort < 1 || s.sort > 4)
         s.sort = 1;
@@ -214,6 +221,10 @@ LedgerRunSettings ReadLedgerRunSettings(Db& set) {
             s.bankColumn = QString::fromLatin1(c);
     }
     return s;
+}
+
+bool OpensBeforeFirstPeriod(const LedgerRunSettings& s, int startPeriod) {
+    return s.periodOneRule && startPeriod > 1 && startPeriod < s.firstPeriod;
 }
 
 bool IsBaseOrAll(const QString& code, const QString& baseCy) {

@@ -127,6 +127,11 @@ Result<void> ReadOpening(LedgerAcc& a, bool baseOnly, int startPeriod, bool walk
 // `skipEmpty` an empty own-currency row leaves the column alone.
 Result<void> SeedPeriodOne(LedgerAcc& a, bool baseOnly, bool skipEmpty, const BalanceRowSource& row);
 
+// Whether a column holds a movement of the period (debit or credit, in its
+// currency or in base currency): a seeded period 1 counts as a period with
+// entries.
+bool HasPeriodMovement(const LedgerAcc& a);
+
 // The settings every line-writing run reads first.
 struct LedgerRunSettings {
     QString baseCy;      // FBaseCy
@@ -136,11 +141,19 @@ struct LedgerRunSettings {
     bool printJnl = false;
     bool byMonth = true;         // periods are calendar months
     bool periodOneRule = false;  // the first year began after period 1
+    int firstPeriod = 1;         // with periodOneRule: the first period of use
     int year = 0;
     int sort = 1;  // GL_EntrySortOnSubLdg, 1 to 4
     int len1 = 4;  // level-1 code length
 };
 LedgerRunSettings ReadLedgerRunSettings(Db& set);
+
+// Whether a range that starts at `startPeriod` opens from an earlier
+// period's balance rows: in the first year of a set begun after period 1
+// the periods between period 1 and the first period of use hold none (their
+// movements stand in period 1's rows), so such a range opens at period 1's
+// closing.
+bool OpensBeforeFirstPeriod(const LedgerRunSettings& s, int startPeriod);
 
 // Whether the code names the base currency or all currencies ("*").
 bool IsBaseOrAll(const QString& code, const QString& baseCy);

@@ -62,7 +62,8 @@ private:
     Result<AccountInfo> accountInfo(const QString& acct);
     BalanceRowSource balanceRows(const LedgerPage& p, const QString& cy);
     Result<void> opening(const LedgerPage& p);
-    Result<void> periodOneRule(const LedgerPage& p);
+    Result<void> periodOneRule(const LedgerPage& p, std::vector<Acc>& acc);
+    Result<bool> periodOneMoves(const LedgerPage& p);
     Result<bool> memberInPeriod(int period);
     Result<bool> next(Entry& e);
     Result<void> entry(const Entry& e);
@@ -256,17 +257,34 @@ QStringList Run::columnCodes() const {
 
 Result<void> Run::opening(const LedgerPage& p) {
     // With unposted vouchers the walk goes back to the latest period holding
-    // amounts.
+    // amounts; so does a range starting before the first period of use.
+    const bool walkBack = m_f.includeUnposted || OpensBeforeFirstPeriod(m_cfg, m_f.startPeriod);
     return ForStatedColumns(columnCodes(), m_cy, [&](int c, const QString& code) {
-        return ReadOpening(m_acc[std::size_t(c)], IsBaseOrAll(code, m_cfg.baseCy), m_f.startPeriod,
-                           m_f.includeUnposted, balanceRows(p, code));
+        return ReadOpening(m_acc[std::size_t(c)], IsBaseOrAll(code, m_cfg.baseCy), m_f.startPeriod, walkBack,
+                           balanceRows(p, code));
     });
 }
 
-Result<void> Run::periodOneRule(const LedgerPage& p) {
+Result<void> Run::periodOneRule(const LedgerPage& p, std::vector<Acc>& acc) {
     return ForStatedColumns(columnCodes(), m_cy, [&](int c, const QString& code) {
-        return SeedPeriodOne(m_acc[std::size_t(c)], IsBaseOrAll(code, m_cfg.baseCy), false, balanceRows(p, code));
+        return SeedPeriodOne(acc[std::size_t(c)], IsBaseOrAll(code, m_cfg.baseCy), false, balanceRows(p, code));
     });
+}
+
+// Whether period 1 of a set begun later holds a movement of the page in its
+// balance rows (the year's movements before the first period of use): the
+// period then writes its lines as one with entries does, so a page without
+// entries in the range keeps them.
+Result<bool> Run::periodOneMoves(const LedgerPage& p) {
+    if (!m_cfg.periodOneRule || m_f.startPeriod != 1)
+        return false;
+    std::vector<Acc> probe(m_acc.size());
+    if (auto r = periodOneRule(p, probe); !r)
+        return r.error();
+    for (const Acc& a : probe)
+        if (HasPeriodMovement(a))
+            return true;
+    return false;
 }
 
 Stated Run::state(Money base, Money cur, bool zero) const {
@@ -606,6 +624,9 @@ Result<void> Run::page(const LedgerPage& p) {
         return SetNavLength(m_scratch, m_key, p.acctId, p.clsId, p.objId, m_writer.nextRid() - m_navStart);
     };
 
+    auto seededOne = periodOneMoves(p);
+    if (!seededOne)
+        return seededOne.error();
     Entry e;
     auto has = next(e);
     if (!has)
@@ -619,6 +640,8 @@ Result<void> Run::page(const LedgerPage& p) {
                 return any.error();
             entriesInP = *any;
         }
+        if (period == 1 && *seededOne)
+            entriesInP = true;
         bool firstPeriod = false;
         if (!opened && (entriesInP || !openingZero())) {
             auto added = OpenNavPage(m_scratch, m_key, p.acctId, p.clsId, p.objId, m_writer.nextRid());
@@ -636,7 +659,7 @@ Result<void> Run::page(const LedgerPage& p) {
             for (Acc& a : m_acc)
                 a.clearPeriod();
             if (m_cfg.periodOneRule && period == 1) {
-                if (auto r = periodOneRule(p); !r)
+                if (auto r = periodOneRule(p, m_acc); !r)
                     return r;
             }
             m_day = QDate();
