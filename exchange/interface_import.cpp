@@ -279,6 +279,9 @@ private:
     QString m_ini;
     DataFile m_accounts, m_currencies, m_vouchers, m_balances;
     int m_year = 0, m_periodCount = 12, m_mode = -1;
+    // The set's first period of use in the year it is built for: 1 unless
+    // the set began in that year, in a later period.
+    int m_firstPeriod = 1;
     std::vector<admin::PeriodDef> m_periods;
     std::vector<int> m_levelLengths;  // own length of each level
     QStringList m_notes;              // amounts rounded to the cent
@@ -294,6 +297,15 @@ Result<void> InterfaceImport::read() {
     m_balances.path = m_files[4];
     if (auto r = CheckDefinition(m_ini); !r)
         return r;
+    {
+        const QString a = QStringLiteral("账套");
+        const QString begun = ReadIni(m_ini, a, QStringLiteral("启用会计期"));
+        int start = LeadingNumber(ReadIni(m_ini, a, QStringLiteral("启用会计期间"), QStringLiteral("-1")));
+        if (start == -1)
+            start = LeadingNumber(begun.mid(4, 2));
+        const int startYear = begun.trimmed().size() >= 4 ? LeadingNumber(begun.trimmed().left(4)) : m_year;
+        m_firstPeriod = startYear == m_year && start >= 1 && start <= m_periodCount ? start : 1;
+    }
     DataFile* data[] = {&m_accounts, &m_currencies, &m_vouchers, &m_balances};
     for (int i = 1; i <= 4; ++i) {
         if (auto r = Declared(m_ini, i, *data[i - 1]); !r)
@@ -729,7 +741,11 @@ Result<void> InterfaceImport::fillBalances(Db& set) {
     if (current)
         tell(85, QString());
     tell(90, QStringLiteral("当年余额数据成功导入....."));
-    // Year to date from the period amounts, period by period.
+    // Year to date from the period amounts, period by period, each carrying
+    // the year to date of the key's last earlier period in the file.  That
+    // is not always the period before: a set that starts in a later period
+    // of its year keeps the earlier periods' movements in period 1 and has
+    // no rows between it and its first period of use.
     const struct {
         const char* table;
         const char* key;
@@ -752,7 +768,8 @@ Result<void> InterfaceImport::fillBalances(Db& set) {
         if (auto r = periods->forEach([&] { list.push_back(int(periods->getInt(0))); }); !r)
             return r.error();
         for (int period : list) {
-            const QString prev = QStringLiteral("(SELECT p.%3 FROM %1 p WHERE p.FPeriod = %1.FPeriod - 1 AND %2)")
+            const QString prev = QStringLiteral("(SELECT p.%3 FROM %1 p WHERE p.FPeriod < %1.FPeriod AND %2 "
+                                                "ORDER BY p.FPeriod DESC LIMIT 1)")
                                      .arg(table, match.join(QStringLiteral(" AND ")));
             auto r = set.exec(QStringLiteral("UPDATE %1 SET FYtdDebit = coalesce(FDebit, 0) + coalesce(%2, 0), "
                                              "FYtdCredit = coalesce(FCredit, 0) + coalesce(%3, 0) WHERE FPeriod = ?")
@@ -774,7 +791,15 @@ Result<void> InterfaceImport::fillBalances(Db& set) {
 // a period-end transfer; one whose entries move profit-and-loss accounts
 // against the current-year profit account (or accounts under it) and
 // nothing else is taken for one and is not counted, as a transfer is not.
-Result<void> BuildProfitAndLoss(Db& set) {
+//
+// A set that starts in a later period of its year (`firstPeriod` above 1)
+// has no vouchers before it: the year's earlier movements are opening data,
+// kept in the balances of period 1.  Its profit-and-loss accounts take their
+// opening amounts from those rows as enabling books them: an income account
+// its credits, any other its debits; the year to date starts there.  Only
+// the periods the balances or the posted vouchers have get rows, as in the
+// set the files came from.
+Result<void> BuildProfitAndLoss(Db& set, int firstPeriod) {
     WriteTransaction tx(set);
     if (!tx.active())
         return tx.beginError();
@@ -800,31 +825,48 @@ Result<void> BuildProfitAndLoss(Db& set) {
     if (auto r = set.exec(QStringLiteral("DELETE FROM GLPnL")); !r)
         return r.error();
     const QString posted = QStringLiteral("coalesce(FPosted, 0) <> 0 AND coalesce(FDeleted, 0) = 0");
-    auto range = set.prepare(QStringLiteral("SELECT min(FPeriod), max(FPeriod) FROM (SELECT FPeriod FROM GLBal UNION ALL "
-                                            "SELECT FPeriod FROM GLVch WHERE %1)")
-                                 .arg(posted));
-    if (!range)
-        return range.error();
-    auto more = range->next();
-    if (!more)
-        return more.error();
-    if (!*more || range->isNull(0))
-        return tx.commit();
-    const int first = int(range->getInt(0)), last = int(range->getInt(1));
-    range->reset();
+    auto listed = set.prepare(QStringLiteral("SELECT FPeriod FROM GLBal UNION SELECT FPeriod FROM GLVch WHERE %1 "
+                                             "ORDER BY 1")
+                                  .arg(posted));
+    if (!listed)
+        return listed.error();
+    std::vector<int> periods;
+    if (auto r = listed->forEach([&] { periods.push_back(int(listed->getInt(0))); }); !r)
+        return r.error();
+    listed->reset();
     const QString earn = db::GetPrefOfDatabase(set, 30).toText().trimmed();
     auto entries = set.prepare(
         QStringLiteral("SELECT %1 FROM GLVch WHERE FPeriod = ? AND %2 ORDER BY FID").arg(period::PlanEntryColumns(set), posted));
     if (!entries)
         return entries.error();
-    for (int p = first; p <= last; ++p) {
-        if (p > first)
+    // The income groups, whose amount is the credit side (the debits of an
+    // income account are its transfers out).
+    const QString income = QStringLiteral("a.FGroup IN (501, 504, 506)");
+    for (std::size_t at = 0; at < periods.size(); ++at) {
+        const int p = periods[at];
+        if (at > 0)
             if (auto r = set.exec(QStringLiteral("INSERT INTO GLPnL (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase, fAmt, FYTD) "
                                                  "SELECT ?, FAcctID, FClsID, FObjID, FCyID, FBase, 0, FYTD FROM GLPnL "
                                                  "WHERE FPeriod = ?"),
-                                  {p, p - 1});
+                                  {p, periods[at - 1]});
                 !r)
                 return r.error();
+        if (p < firstPeriod) {
+            auto r = set.exec(QStringLiteral("INSERT INTO GLPnL (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase, fAmt, FYTD) "
+                                             "SELECT b.FPeriod, b.FAcctID, b.FClsID, b.FObjID, b.FCyID, b.FBase, "
+                                             "CASE WHEN %1 THEN -coalesce(b.FCredit, 0) ELSE coalesce(b.FDebit, 0) END, "
+                                             "CASE WHEN %1 THEN -coalesce(b.FCredit, 0) ELSE coalesce(b.FDebit, 0) END "
+                                             "FROM GLBal b JOIN GLAcct a ON a.FAcctID = b.FAcctID "
+                                             "WHERE b.FPeriod = ? AND a.FGroup >= 500 AND a.FGroup < 600 "
+                                             "ON CONFLICT (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase) DO UPDATE SET "
+                                             "fAmt = coalesce(fAmt, 0) + excluded.fAmt, "
+                                             "FYTD = coalesce(FYTD, 0) + excluded.fAmt")
+                                  .arg(income),
+                              {p});
+            if (!r)
+                return r.error();
+            continue;
+        }
         period::PostingPlan plan(set);
         if (auto r = plan.load(); !r)
             return r;
@@ -897,7 +939,7 @@ bool InterfaceImport::run() {
     }
     // Run on the set as opened (its layout brought up to date, the session
     // its own).
-    if (auto r = BuildProfitAndLoss(*db::CurrentDb()); !r) {
+    if (auto r = BuildProfitAndLoss(*db::CurrentDb(), m_firstPeriod); !r) {
         common::ShowInfo(r.error().text);
         return false;
     }
