@@ -23,6 +23,20 @@ struct Document {
 
 }  // namespace
 
+QString ChangeDocumentName(int type, int number) {
+    const char* kind = type == ChangeType::Reduction ? "减少" : type == ChangeType::Other ? "其它变动" : "增加";
+    return QStringLiteral("固定资产") + QString::fromUtf8(kind) + QStringLiteral("第") + QString::number(number) +
+           QStringLiteral("号资料");
+}
+
+bool ChangeDocumentPosted(Db& db, int period, int type, int number) {
+    auto v = db.scalar("SELECT 1 FROM FAVch WHERE FPeriod = ? AND FType = ? AND FTypeNum = ? AND "
+                       "IFNULL(FPosted, 0) <> 0 LIMIT 1",
+                       {period, type, number});
+    ClearCurrentError();
+    return v && !v->isMissing();
+}
+
 bool DeleteAssetChangeDocument(Db& db, int period, int type, int number) {
     admin::KeyLockGuard lock(true);
     if (!lock)
@@ -54,6 +68,13 @@ bool DeleteAssetChangeDocument(Db& db, int period, int type, int number) {
     assets->reset();
     if (ids.empty())
         return tx.commit().ok();
+    // Read under the lock: the posting another workstation ran since the
+    // journal listed the document counts.
+    if (ChangeDocumentPosted(db, period, type, number)) {
+        tx.rollback();
+        common::ShowInfo(ChangeDocumentName(type, number) + QStringLiteral("已经过账，不能删除。"));
+        return false;
+    }
     // An other change takes the asset's reduction of the period with it.
     if (type == ChangeType::Other) {
         for (const QString& id : ids) {
@@ -86,8 +107,10 @@ bool DeleteAssetChangeDocument(Db& db, int period, int type, int number) {
             group = voucherKey->value(0).toText();
             num = int(voucherKey->value(1).toInt());
             voucherKey->reset();
+            // The voucher goes for good with its document: voided, it could
+            // be restored and posted with nothing behind it.
             if (voucher::VoucherExists(db, period, group, num) &&
-                !voucher::DeleteVoucher(db, period, group, num, true, false, false, false)) {
+                !voucher::DeleteVoucher(db, period, group, num, true, false, false, true)) {
                 tx.rollback();
                 return false;
             }

@@ -140,7 +140,9 @@ bool DeleteAssetLinkedVouchers(Db& db, const QString& asset, int period, const Q
     if (!assetRemovable(db, asset))
         return false;
     for (const voucher::VoucherId& v : otherVouchers(db, asset, {period, group, number})) {
-        if (!voucher::DeleteVoucher(db, v.period, v.group, v.number, false, false, false, false))
+        // For good: voided, it could be restored and posted with no asset
+        // and no document behind it.
+        if (!voucher::DeleteVoucher(db, v.period, v.group, v.number, false, false, false, true))
             return false;
         // The documents the voucher was made from go with it, whichever
         // assets they hold.
@@ -148,6 +150,25 @@ bool DeleteAssetLinkedVouchers(Db& db, const QString& asset, int period, const Q
             return false;
     }
     return removeAssetRows(db, asset);
+}
+
+QString AssetVoucherRestoreRefusal(Db& db, int period, const QString& group, int number) {
+    auto entries = db.scalar("SELECT 1 FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? AND "
+                             "FModule IN ('FA', 'DA') LIMIT 1",
+                             {period, group, number});
+    if (!entries)
+        return QStringLiteral("凭证恢复失败。");
+    if (entries->isMissing())
+        return QString();
+    if (db.columnExists("FAVch", "FGroup") && db.columnExists("FAVch", "FNum")) {
+        auto document = db.scalar("SELECT 1 FROM FAVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? LIMIT 1",
+                                  {period, group, number});
+        if (!document)
+            return QStringLiteral("凭证恢复失败。");
+        if (!document->isMissing())
+            return QString();
+    }
+    return QStringLiteral("该凭证是固定资产变动资料的凭证，其变动资料已经删除，不能恢复！");
 }
 
 void RegisterAssetsModule() {

@@ -37,6 +37,12 @@ bool DeleteAssetLinkedVouchers(Db& db, const QString& asset, int period, const Q
 // (taken on in the current period).
 bool AddedAssetRemovable(Db& db, const QString& asset);
 
+// The refusal of 恢复已删除凭证 for a voided voucher of the fixed-asset
+// documents (entries of module "FA" or "DA") whose documents are gone: the
+// deletion took the assets' rows with them, so the voucher restored would
+// book what no asset holds.  Empty when the voucher may come back.
+QString AssetVoucherRestoreRefusal(Db& db, int period, const QString& group, int number);
+
 // Installs the voucher store's hooks to the two above.
 void RegisterAssetsModule();
 

@@ -145,7 +145,9 @@ Result<CodeSave> SaveCategory(Db& db, int editing, const QString& typedName, int
 }
 
 Result<DeleteEnd> DeleteCategory(Db& db, int id) {
-    return deleteUnused(db, "FAGroup", "FGroupID", id, {"FABal", "FACard"});
+    // A change document not posted yet names the category its asset moves
+    // to: posting it would leave the asset in a category that is gone.
+    return deleteUnused(db, "FAGroup", "FGroupID", id, {"FABal", "FACard", "FAVch"});
 }
 
 namespace {

@@ -59,7 +59,8 @@ Result<CodeSave> SaveCategory(Db& db, int editing, const QString& name, int meth
 
 enum class DeleteEnd { Deleted, Missing, InUse };
 
-// Deletes the category unless an asset card or balance row still names it.
+// Deletes the category unless an asset card, a balance row or a change
+// document (posted or not) still names it.
 Result<DeleteEnd> DeleteCategory(Db& db, int id);
 
 struct ChangeMethod {

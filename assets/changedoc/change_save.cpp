@@ -1,7 +1,9 @@
 #include "assets/changedoc/change_save.h"
 
 #include "admin/key_lock.h"
+#include "assets/asset_documents.h"
 #include "assets/asset_row.h"
+#include "assets/asset_vouchers.h"
 #include "assets/changedoc/change_load.h"
 #include "assets/depreciation.h"
 #include "assets/opening_card.h"
@@ -9,10 +11,12 @@
 #include "common/progress.h"
 #include "db/calendar.h"
 #include "db/current_db.h"
+#include "db/gloptions.h"
 #include "db/glpref.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
 #include "platform/sql/db_error.h"
+#include "voucher/journal/journal_commands.h"
 #include "voucher/store/voucher_store.h"
 #include "voucher/store/voucher_writer.h"
 
@@ -200,6 +204,33 @@ void writeSplits(Db& db, const ChangeContext& ctx, const AssetChangeRecord& r, c
     }
 }
 
+// The assets of the stored addition (`stored`, by upper-case code) that no
+// record of the batch came from.  A refusal of a later voucher has told the
+// user; an asset that may not go is named in `message`.
+void removeDroppedAssets(Db& db, const ChangeBatch& batch, const QHash<QString, std::int64_t>& stored,
+                         const voucher::VoucherId& own, QString& message) {
+    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
+        bool kept = false;
+        for (const QString& original : batch.originalIds)
+            kept = kept || original.trimmed().toUpper() == it.key();
+        if (kept)
+            continue;
+        auto code = check(db.scalar("SELECT FAssetID FROM FACard WHERE FAssetID = ?", {it.key()}));
+        if (code.isMissing())
+            continue;
+        const QString asset = code.toText();
+        if (!AddedAssetRemovable(db, asset)) {
+            message = u("固定资产“") + asset + u("”不能从固定资产增加资料中删除。");
+            throw Failed{};
+        }
+        ClearCurrentError();
+        if (!DeleteAssetLinkedVouchers(db, asset, own.period, own.group, own.number)) {
+            const Error e = CurrentError();
+            throw Failed{e};
+        }
+    }
+}
+
 }  // namespace
 
 int NextAssetDocumentNumber(Db& db, int period, int type) {
@@ -240,15 +271,25 @@ bool SaveAssetDocument(Db& db, const ChangeContext& ctx, ChangeSave& s) {
             bool oldVoucher = false;
             int number = 0;
             if (modify) {
-                auto q = check(db.prepare("SELECT FAssetID, FSerial, IFNULL(FGroup, ''), IFNULL(FNum, 0) FROM FAVch "
-                                          "WHERE FPeriod = ? AND FType = ? AND FTypeNum = ?"));
+                auto q = check(db.prepare("SELECT FAssetID, FSerial, IFNULL(FGroup, ''), IFNULL(FNum, 0), "
+                                          "IFNULL(FPosted, 0) FROM FAVch WHERE FPeriod = ? AND FType = ? AND "
+                                          "FTypeNum = ?"));
                 q.bindAll({s.key.FPeriod, s.key.type, s.key.number});
+                bool posted = false;
                 while (check(q.next())) {
                     serials.insert(q.value(0).toText().toUpper(), q.value(1).toInt());
                     oldGroup = q.value(2).toText();
                     oldNum = int(q.value(3).toInt());
+                    posted = posted || q.value(4).toBool();
                 }
                 q.reset();
+                // A posted document is in the books (posted by another
+                // workstation while this window was open, too): saved again
+                // it would be unposted and applied a second time.
+                if (posted) {
+                    message = ChangeDocumentName(s.key.type, s.key.number) + u("已经过账，不能修改。");
+                    throw Failed{};
+                }
                 oldVoucher = oldNum != 0 && voucher::VoucherExists(db, s.key.FPeriod, oldGroup, oldNum);
                 for (const char* t : kSplitTables)
                     if (db.tableExists(QString::fromLatin1(t)))
@@ -259,6 +300,12 @@ bool SaveAssetDocument(Db& db, const ChangeContext& ctx, ChangeSave& s) {
                 run(db, "DELETE FROM FAVch WHERE FPeriod = ? AND FType = ? AND FTypeNum = ?",
                     {s.key.FPeriod, s.key.type, s.key.number});
                 number = s.key.number;
+                // An asset deleted from a stored addition goes as a whole, as
+                // it goes with the whole document: its card, its rows and
+                // its later documents with their vouchers.  Kept, it would
+                // stay in the books with no document.
+                if (s.type == 0)
+                    removeDroppedAssets(db, s.batch, serials, {s.key.FPeriod, oldGroup, oldNum}, message);
             } else {
                 number = NextAssetDocumentNumber(db, docPeriod, s.type);
             }
@@ -297,6 +344,9 @@ bool SaveAssetDocument(Db& db, const ChangeContext& ctx, ChangeSave& s) {
                 const AssetChangeRecord& r = s.batch.records[size_t(i)];
                 const QString id = r.FAssetID.trimmed();
                 const QString original = s.batch.originalIds[size_t(i)].trimmed();
+                // Only an asset of the stored document is its own: the card
+                // of any other asset stays as it is.
+                const bool ownAsset = modify && !original.isEmpty() && serials.contains(original.toUpper());
                 AssetRow card;
                 if (s.type != 0) {
                     const QString key = original.isEmpty() ? id : original;
@@ -307,7 +357,7 @@ bool SaveAssetDocument(Db& db, const ChangeContext& ctx, ChangeSave& s) {
                     // A modified addition keeps the card it made, renamed
                     // with a changed code.
                     bool own = false;
-                    if (modify && !original.isEmpty()) {
+                    if (ownAsset) {
                         check(card.read(db, "FACard", "FAssetID = ?", {original}));
                         own = card.found();
                     }
@@ -374,6 +424,18 @@ bool SaveAssetDocument(Db& db, const ChangeContext& ctx, ChangeSave& s) {
                     if (bal.isEmpty())
                         throw Failed{};
                 } else {
+                    // The rows an earlier save of the document wrote for
+                    // another period (its date moved): the asset is new and
+                    // unposted, so it has no other rows.
+                    if (ownAsset) {
+                        for (const char* t : {"FABal", "FABalDept", "FABalExpense", "FABalDevalue"})
+                            if (db.tableExists(QString::fromLatin1(t)))
+                                run(db,
+                                    QStringLiteral("DELETE FROM %1 WHERE FAssetID = ? AND FPeriod NOT IN (0, ?)")
+                                        .arg(QString::fromLatin1(t)),
+                                    {id, p});
+                        run(db, "DELETE FROM FABalFor WHERE FAssetID = ? AND FPeriod NOT IN (-1, 0, ?)", {id, p});
+                    }
                     for (int period : {-1, p, 0})
                         run(db, "DELETE FROM FABalFor WHERE FPeriod = ? AND FAssetID = ?", {period, id});
                     for (int period : {-1, p, 0})
@@ -525,37 +587,78 @@ bool SaveAssetDocument(Db& db, const ChangeContext& ctx, ChangeSave& s) {
     return true;
 }
 
-int SetDocumentChecker(Db& db, const FAChangeKey& key, const QString& checker) {
-    WriteTransaction tx(db);
-    if (!tx.active()) {
-        common::ReportError(tx.beginError().text);
-        return -1;
-    }
-    auto first = db.prepare("SELECT IFNULL(FGroup, ''), IFNULL(FNum, 0) FROM FAVch WHERE FPeriod = ? AND FType = ? AND "
-                            "FTypeNum = ? ORDER BY FAssetID LIMIT 1");
-    if (!first) {
-        common::ReportError(first.error().text);
-        return -1;
-    }
-    first->bindAll({key.FPeriod, key.type, key.number});
+int SetDocumentChecker(Db& db, const FAChangeKey& key, const QString& user, bool checking) {
+    // The voucher layer's check rules, read under the key lock inside the
+    // transaction: another workstation may have posted, voided, checked or
+    // unchecked since the window showed the document.
+    QString refusal;
     int written = 0;
-    if (first->next().valueOr(false)) {
-        const QString group = first->value(0).toText();
-        const int num = int(first->value(1).toInt());
-        first->reset();
-        auto v = db.exec("UPDATE GLVch SET FChecker = ? WHERE FPeriod = ? AND FGroup = ? AND FNum = ?",
-                         {checker.isEmpty() ? Value::null() : Value(checker), key.FPeriod, group, num});
-        auto d = db.exec("UPDATE FAVch SET FChecker = ? WHERE FPeriod = ? AND FType = ? AND FTypeNum = ?",
-                         {checker, key.FPeriod, key.type, key.number});
-        if (!v || !d) {
-            tx.rollback();
-            common::ReportError((!v ? v.error() : d.error()).text);
+    {
+        admin::KeyLockGuard lock(true);
+        if (!lock)
+            return -1;
+        WriteTransaction tx(db);
+        if (!tx.active()) {
+            common::ReportError(tx.beginError().text);
             return -1;
         }
-        written = *v;
+        auto fail = [&](const Error& e) {
+            tx.rollback();
+            common::ReportError(e.text);
+            return -1;
+        };
+        auto first = db.prepare("SELECT IFNULL(FGroup, ''), IFNULL(FNum, 0), TRIM(IFNULL(FChecker, '')) FROM FAVch "
+                                "WHERE FPeriod = ? AND FType = ? AND FTypeNum = ? ORDER BY FAssetID LIMIT 1");
+        if (!first)
+            return fail(first.error());
+        first->bindAll({key.FPeriod, key.type, key.number});
+        auto found = first->next();
+        if (!found)
+            return fail(found.error());
+        const QString name = ChangeDocumentName(key.type, key.number);
+        QString group, stored;
+        int num = 0;
+        if (*found) {
+            group = first->value(0).toText();
+            num = int(first->value(1).toInt());
+            stored = first->value(2).toText();
+        }
+        first->reset();
+        const bool onlyOwn = db::GetOption(QStringLiteral("GL_OnlyUnCheckMySelfVch")).toBool();
+        std::optional<voucher::VoucherFacts> facts;
+        if (num != 0)
+            facts = voucher::ReadVoucherFacts(db, key.FPeriod, group, num);
+        ClearCurrentError();
+        if (!*found)
+            refusal = name + u("已被删除，不能审核。");
+        else if (ChangeDocumentPosted(db, key.FPeriod, key.type, key.number))
+            refusal = name + u("已经过账，不能审核或反审核。");
+        else if (num != 0 && (!facts || facts->voided))
+            refusal = voucher::VoucherDescription(key.FPeriod, group, num) + u("已被删除或作废，不能审核。");
+        else if (facts && facts->posted)
+            refusal = voucher::VoucherDescription(key.FPeriod, group, num) + u("已经过账，不能审核或反审核。");
+        else if (checking != stored.isEmpty())
+            refusal = name + QString::fromUtf8(admin::kChangedMeanwhileTail);
+        else if (!checking && onlyOwn && stored != user.trimmed())
+            refusal = u("反审核人必须与审核人相同。");
+        if (refusal.isEmpty()) {
+            const QString checker = checking ? user.trimmed() : QString();
+            auto v = num != 0 ? db.exec("UPDATE GLVch SET FChecker = ? WHERE FPeriod = ? AND FGroup = ? AND FNum = ?",
+                                        {checker.isEmpty() ? Value::null() : Value(checker), key.FPeriod, group, num})
+                              : Result<int>(0);
+            if (!v)
+                return fail(v.error());
+            auto d = db.exec("UPDATE FAVch SET FChecker = ? WHERE FPeriod = ? AND FType = ? AND FTypeNum = ?",
+                             {checker, key.FPeriod, key.type, key.number});
+            if (!d)
+                return fail(d.error());
+            written = *v;
+            if (auto c = tx.commit(); !c)
+                return fail(c.error());
+        }
     }
-    if (auto c = tx.commit(); !c) {
-        common::ReportError(c.error().text);
+    if (!refusal.isEmpty()) {
+        common::ShowInfo(refusal);
         return -1;
     }
     return written;

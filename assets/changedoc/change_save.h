@@ -32,10 +32,13 @@ bool SaveAssetDocument(Db& db, const ChangeContext& ctx, ChangeSave& save);
 // The next free document number of the period and type (the highest + 1).
 int NextAssetDocumentNumber(Db& db, int period, int type);
 
-// Writes `checker` (a name checks, "" unchecks) into the document's rows
-// and its voucher's entries; the number of voucher entries written, -1 on
-// failure (reported).
-int SetDocumentChecker(Db& db, const FAChangeKey& key, const QString& checker);
+// 审核 (checking) or 销章 by `user` of the document's rows and its
+// voucher's entries, under the voucher's check rules read again under the
+// key lock: neither a posted document nor a posted or voided voucher, a
+// document checked (or unchecked) meanwhile is left alone, and with
+// GL_OnlyUnCheckMySelfVch only its checker unchecks it.  The number of
+// voucher entries written; -1 when refused or failed (told or reported).
+int SetDocumentChecker(Db& db, const FAChangeKey& key, const QString& user, bool checking);
 
 // The "保存折旧要素" button: the asset's balance rows of period 0 and of the
 // current period take depreciation basis 2, after the question.

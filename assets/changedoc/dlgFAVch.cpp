@@ -840,8 +840,17 @@ void dlgFAVch::assetCodeLeft() {
             }
         }
         ClearCurrentError();
+        // An asset the books hold already (an opening asset, the addition
+        // of an earlier period) is another asset than the document's: an
+        // addition being modified loads nothing of it, and the check of
+        // the batch refuses the code.
+        if (m_mode == ChangeMode::Modify)
+            return;
     }
-    m_batch.originalIds[size_t(m_batch.current)] = code;
+    // An addition's stored code is the one its document holds: a typed code
+    // never becomes it.
+    if (m_type != 0)
+        m_batch.originalIds[size_t(m_batch.current)] = code;
     AssetChangeRecord& r = m_batch.records[size_t(m_batch.current)];
     storeAssetRecord(r);
     // The asset shown read again: its present state is refreshed, the

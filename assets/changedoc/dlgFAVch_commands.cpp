@@ -145,8 +145,9 @@ bool dlgFAVch::ok() {
             common::ShowInfo(u("制单与审核不能是同一个人。"));
             return false;
         }
-        const QString checker = m_checker->text().trimmed().isEmpty() ? m_ctx.user : QString();
-        const int written = SetDocumentChecker(m_db, m_key, checker);
+        const bool checking = m_checker->text().trimmed().isEmpty();
+        const QString checker = checking ? m_ctx.user : QString();
+        const int written = SetDocumentChecker(m_db, m_key, m_ctx.user, checking);
         if (written < 0)
             return false;
         m_checker->setText(checker);

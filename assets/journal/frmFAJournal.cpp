@@ -693,7 +693,17 @@ void frmFAJournal::modify() {
     if (!DocumentExists(m_db, *k))
         return;
     int mode = ChangeMode::Modify;
-    if (!DocumentChecker(m_db, *k).trimmed().isEmpty()) {
+    // A posted document is in the books: it can only be viewed.
+    if (ChangeDocumentPosted(m_db, k->period, k->type, k->number)) {
+        const QString question =
+            ChangeDocumentName(k->type, k->number) + u("已经过账，不能修改。") + u("是否要查看此资料的内容？");
+        if (!common::AskYesNo(common::WrapText(question, 34), 1)) {
+            voucher::FAChangeMode = 0;
+            Log(m_db, "H003011", db::LogState::Cancelled);
+            return;
+        }
+        mode = ChangeMode::View;
+    } else if (!DocumentChecker(m_db, *k).trimmed().isEmpty()) {
         const QString question = u("固定资产") + KindText(k->type) + u("第") + QString::number(k->number) +
                                  u("号资料已经过审核，") + u("必须先销章后才能修改。") + u("是否要查看此资料的内容？");
         if (!common::AskYesNo(common::WrapText(question, 34), 1)) {

@@ -385,7 +385,7 @@ TEST_F(FAJournals, ClosingADocumentReturnsToTheChangeList) {
 TEST_F(FAJournals, ModifyingACheckedDocumentAsksToViewIt) {
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(saveAddition({QStringLiteral("N%1").arg(i)}));
-    ASSERT_GT(SetDocumentChecker(*db, FAChangeKey{ChangeMode::Check, period, 0, 5}, QStringLiteral("X")), 0);
+    ASSERT_GT(SetDocumentChecker(*db, FAChangeKey{ChangeMode::Check, period, 0, 5}, QStringLiteral("X"), true), 0);
     frmFAJournal w(*db, "FAEntry");
     w.RefreshJournal();
     w.grid().setCurrentRow(7);
