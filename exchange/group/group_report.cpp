@@ -296,7 +296,8 @@ private:
             sums << QStringLiteral("sum(%1)").arg(QLatin1String(columns[i]));
         }
         auto built = m_db.exec(
-            QStringLiteral("CREATE TEMP TABLE %1 AS SELECT b.FPeriod AS FPeriod, b.FClsID AS FClsID, b.FObjID AS FObjID, "
+            QStringLiteral("CREATE TEMP TABLE %1 AS SELECT b.FPeriod AS FPeriod, b.FAcctID AS FAcctID, b.FClsID AS FClsID, "
+                           "b.FObjID AS FObjID, "
                            "a.FNumber AS FNumber, a.TqFwNumber AS AcctFw, a.TqAcctName AS AcctFwName, "
                            "CASE WHEN coalesce(a.FMutiCls, 0) = 0 THEN coalesce(a.FClsID, 0) "
                            "WHEN coalesce(a.FCustomer, 0) <> 0 THEN 1 WHEN coalesce(a.FDepartment, 0) <> 0 THEN 2 "
@@ -311,13 +312,30 @@ private:
         if (!built)
             return built.error();
         const QString t = QStringLiteral("temp.") + s;
+        // What an account kept by items holds beyond the items of its first
+        // class: its total less those items.  A module's entry on an account
+        // of several classes need not carry an item of that class (it books
+        // its own breakdown, or none), and its amount is in no item row.
+        QStringList rest, nonZero;
+        for (int i = 0; i < n; ++i) {
+            const QLatin1String c(columns[i]);
+            rest << QStringLiteral("%1 = coalesce(%1, 0) - coalesce((SELECT sum(i.%1) FROM %2 i WHERE i.FPeriod = %3.FPeriod "
+                                   "AND i.FAcctID = %3.FAcctID AND i.FClsID = %3.ItemCls AND i.FObjID <> '*'), 0)")
+                        .arg(c, t, s);
+            nonZero << QStringLiteral("coalesce(%1, 0) <> 0").arg(c);
+        }
         const QString steps[] = {
+            QStringLiteral("UPDATE %1 SET ") + rest.join(QStringLiteral(", ")) +
+                QStringLiteral(" WHERE ItemCls <> 0 AND FClsID = 0 AND FObjID = '*'"),
             // An account kept by items reports its items, not its total.  An
             // account of several classes holds its amount once per class, and
             // a class total beside the items of each: it reports the items of
             // its first class (customers, departments, employees, its own
-            // class), each amount once.
-            QStringLiteral("DELETE FROM %1 WHERE ItemCls <> 0 AND NOT (FClsID = ItemCls AND FObjID <> '*')"),
+            // class), each amount once, and what is left of its total
+            // without an item.
+            QStringLiteral("DELETE FROM %1 WHERE ItemCls <> 0 AND NOT (FClsID = ItemCls AND FObjID <> '*') AND "
+                           "NOT (FClsID = 0 AND FObjID = '*' AND (") +
+                nonZero.join(QStringLiteral(" OR ")) + QStringLiteral("))"),
             QStringLiteral("UPDATE %1 SET FClsID = 1, FObjID = AcctFw, FName = AcctFwName WHERE AcctFw IS NOT NULL"),
             QStringLiteral("UPDATE %1 SET FClsID = 1, FObjID = ObjFw, FName = ObjFwName WHERE AcctFw IS NULL AND "
                            "ObjFw IS NOT NULL"),

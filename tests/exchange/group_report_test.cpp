@@ -3,12 +3,14 @@
 // current year; scratch tables private to the connection.
 #include "tests/exchange/group_fixture.h"
 
+#include "admin/key_lock.h"
 #include "basedata/account_maintenance.h"
 #include "basedata/currency_maintenance.h"
 #include "exchange/group/group_report.h"
 #include "exchange/group/group_scratch.h"
 #include "period/posting_run.h"
 #include "platform/sql/db.h"
+#include "voucher/store/module_voucher.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -213,6 +215,64 @@ TEST_F(GroupReport, AnAccountOfSeveralClassesReportsEachAmountOnce) {
     };
     EXPECT_EQ(records("T_BALANCE", "FEndBalance"), (QStringList{"T1221|C01|客户甲|300.00", "T6602|*||100.00"}));
     EXPECT_EQ(records("T_PROFITANDLOSS", "FAmount"), QStringList{"T6602|*||100.00"});
+}
+
+// A module's entry skips the item check of a several-class account, so an
+// amount of it may carry no item of the account's first class (here a
+// depreciation voucher with no item at all): the account reports it
+// without an item beside its customers, in the balances and in the profit
+// and loss, so that the account's amounts add up to its total.
+TEST_F(GroupReport, AnAmountWithoutAnItemOfTheFirstClassIsReportedWithoutItem) {
+    addItem(2, QStringLiteral("D1"), QStringLiteral("部门一"));
+    basedata::AccountRecord r = basedata::ProposeChildAccount(*db, QStringLiteral("6602"));
+    r.code = QStringLiteral("660201");
+    r.name = QStringLiteral("折旧费");
+    r.multiClass = true;
+    r.customer = true;
+    r.department = true;
+    auto added = basedata::AddAccount(*db, r);
+    ASSERT_TRUE(added.ok()) << added.error().text.toStdString();
+    receiveWholeChart();
+    auto typed = entry("660201", Money::units(100), {});
+    typed.FCustID = QStringLiteral("C01");
+    typed.FDeptID = QStringLiteral("D1");
+    saveVoucher(QStringLiteral("记"), 1, QDate(2024, 1, 15), {typed, entry("1001", {}, Money::units(100))});
+    {
+        voucher::ModuleVoucherLines lines(QStringLiteral("FD"));
+        lines.add(QStringLiteral("660201"), QStringLiteral("RMB"), 0, QStringLiteral("*"), Money::units(80), {});
+        lines.add(QStringLiteral("1602"), QStringLiteral("RMB"), 0, QStringLiteral("*"), {}, Money::units(80));
+        auto entries = lines.entries(QStringLiteral("计提折旧"));
+        voucher::VoucherHeader h;
+        h.FPeriod = 1;
+        h.FGroup = QStringLiteral("记");
+        h.FDate = QDate(2024, 1, 31);
+        admin::KeyLockGuard lock(true);
+        ASSERT_TRUE(lock);
+        WriteTransaction tx(*db);
+        auto saved = voucher::SaveModuleVoucher(*db, h, entries);
+        ASSERT_TRUE(saved && saved->saved()) << (saved ? saved->message.toStdString() : saved.error().text.toStdString());
+        ASSERT_TRUE(tx.commit());
+    }
+    period::PostingRequest post;
+    post.ignoreCheckRule = true;
+    ASSERT_EQ(period::RunPosting(*db, post).outcome, period::PostingOutcome::Posted) << ui.prompts().join("|").toStdString();
+    ASSERT_EQ(count("SELECT FEndBal FROM GLBal WHERE FPeriod = 1 AND FAcctID = '660201' AND FClsID = 0 AND FCyID = '*'"),
+              180);
+
+    ASSERT_EQ(report(), ReportOutcome::Written) << ui.prompts().join("|").toStdString();
+    const XmlTableDocument doc = read();
+    auto records = [&](const char* table, const char* amount) {
+        QStringList out;
+        const ValueTable t = doc.table(QString::fromLatin1(table));
+        for (const ValueRecord& rec : t.records())
+            if (rec.item("FTradeNum").toText() == "T6602")
+                out << rec.item("FItemNumber").toText() + "|" + rec.item("FItemName").toText() + "|" +
+                           rec.item(QString::fromLatin1(amount)).toMoney().toString();
+        return out;
+    };
+    EXPECT_EQ(records("T_BALANCE", "FEndBalance"), (QStringList{"*||80.00", "C01|客户甲|100.00"}));
+    EXPECT_EQ(records("T_BALANCE", "FYtdDebit"), (QStringList{"*||80.00", "C01|客户甲|100.00"}));
+    EXPECT_EQ(records("T_PROFITANDLOSS", "FAmount"), (QStringList{"*||80.00", "C01|客户甲|100.00"}));
 }
 
 TEST_F(GroupReport, AnExistingFileIsKeptUnlessTheUserAgrees) {
