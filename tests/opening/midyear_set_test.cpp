@@ -479,8 +479,9 @@ TEST_F(MidYearSetTest, QuantityBooksCarryTheOpeningQuantities) {
             EXPECT_EQ(Text(CellAmount(cells[20])), Text(r.endBal)) << "closing amount";
         }
 
-        // 数量金额明细账 of the first period of use: its opening, the period's
-        // lines and totals; and from period 1 the year's opening.
+        // 数量金额明细账 of the first period of use, and from period 1: the
+        // opening, period 1's movements (the earlier periods'), the first
+        // period of use's totals and the year to date.
         const QString clean = path(QString::fromUtf8(c.name).remove(' ') + "-scratch.bak");
         ASSERT_TRUE(db::BuildScratchCleanCopy(clean).ok());
         auto scratch = Db::open(clean);
@@ -512,16 +513,26 @@ TEST_F(MidYearSetTest, QuantityBooksCarryTheOpeningQuantities) {
             EXPECT_EQ(open.exp, U(from == 1 ? books::kQtyYearOpeningText : books::kQtyOpeningText));
             EXPECT_EQ(open.balQty, from == 1 ? q.yearOpening : q.opening);
             EXPECT_EQ(Text(open.bal), Text(from == 1 ? a.yearOpening : a.opening));
-            if (from != set.period)
-                continue;
-            const Line* periodTotal = nullptr;
-            const Line* yearTotal = nullptr;
-            for (const Line& l : read) {
-                if (l.period == set.period && l.exp.startsWith(U(books::kQtyPeriodTotalText)))
-                    periodTotal = &l;
-                if (l.period == set.period && l.exp == U(books::kQtyYearTotalText))
-                    yearTotal = &l;
+            auto total = [&](int period, const char* text) -> const Line* {
+                for (const Line& l : read)
+                    if (l.period == period && l.exp.startsWith(U(text)))
+                        return &l;
+                return nullptr;
+            };
+            if (from == 1) {
+                // The year's movements before the first period of use are period 1's.
+                const Line* first = total(1, books::kQtyPeriodTotalText);
+                ASSERT_TRUE(first);
+                EXPECT_EQ(first->debitQty, q.earlierDebit);
+                EXPECT_EQ(first->creditQty, q.earlierCredit);
+                EXPECT_EQ(first->balQty, q.opening);
             }
+            EXPECT_EQ(read.back().balQty, q.closing) << "the last line's balance";
+            // A period without entries after the page's first is not listed.
+            if (from != set.period && q.debit == 0 && q.credit == 0)
+                continue;
+            const Line* periodTotal = total(set.period, books::kQtyPeriodTotalText);
+            const Line* yearTotal = total(set.period, books::kQtyYearTotalText);
             ASSERT_TRUE(periodTotal && yearTotal);
             EXPECT_EQ(periodTotal->debitQty, q.debit);
             EXPECT_EQ(periodTotal->creditQty, q.credit);
