@@ -262,6 +262,12 @@ void wizNewDb::buildPages() {
     p6->addLayout(options);
     p6->addLayout(grid6);
     p6->addStretch();
+    // Every text the start-period box gets is a choice, but the limit the
+    // calendar page puts on it; connected before the page's refresh.
+    connect(m_txtStartPeriod, &QLineEdit::textChanged, this, [this] {
+        if (!m_limitingStartPeriod)
+            m_chosenStartPeriod = number(m_txtStartPeriod);
+    });
     for (QLineEdit* box : {m_txtBeginMonth, m_txtBeginDay, m_txtStartYear, m_txtStartPeriod, m_txtDays, m_txtPeriodNum})
         connect(box, &QLineEdit::textChanged, this, &wizNewDb::RefreshPeriodPage);
     for (QRadioButton* opt : {m_optByMonth, m_optByDays, m_optLess, m_optMore})
@@ -428,8 +434,16 @@ void wizNewDb::RefreshPeriodPage() {
     }
     m_lblLastDays->setText(days >= 1 && dayPeriods >= 1 ? QString::number(LastPeriodDays(days, dayPeriods))
                                                         : QString());
-    if (number(m_txtStartPeriod) > n && n > 0)
-        m_txtStartPeriod->setText(QString::number(n));
+    // A count on its way (40 days typed for 400, 1 period for 13) lowers
+    // the period shown, never the period chosen.
+    if (m_chosenStartPeriod > 0) {
+        const int shown = n > 0 && m_chosenStartPeriod > n ? n : m_chosenStartPeriod;
+        if (number(m_txtStartPeriod) != shown) {
+            m_limitingStartPeriod = true;
+            m_txtStartPeriod->setText(QString::number(shown));
+            m_limitingStartPeriod = false;
+        }
+    }
     QDate start;
     const int year = number(m_txtStartYear), period = number(m_txtStartPeriod);
     if (mode == 1) {

@@ -97,6 +97,11 @@ private:
     int m_page = 0;
     bool m_periodsDefined = false;
     bool m_refreshSuppressed = true;
+    // The start period as chosen (typed, or filled in by the wizard): the
+    // box shows the last period of a shorter year while the calendar has
+    // one, and the choice again once the calendar holds it.
+    int m_chosenStartPeriod = 0;
+    bool m_limitingStartPeriod = false;
     bool m_created = false;
     bool m_typed = false;
     int m_coTypeTag = 0;

@@ -211,6 +211,62 @@ TEST_F(Wizard, DaysLongerThanAYearRefuseAYearOfNoPeriod) {
               "1/400");
 }
 
+// A count typed key by key passes through counts that give fewer periods
+// (40 days on the way to 400, 1 period on the way to 13): the start period
+// shows the last period while it lies beyond it, and comes back to the
+// period chosen once the count holds it again; the set starts there.
+TEST_F(Wizard, AStartPeriodOutlivesTheCountsTypedOnTheWay) {
+    struct Case {
+        const char* name;
+        bool days;
+        const char* startPeriod;
+        std::vector<std::pair<const char*, const char*>> typed;  // text typed, start period shown after it
+        int periodsPerYear;
+    };
+    const Case cases[] = {
+        {"days", true, "10", {{"40", "9"}, {"400", "10"}, {"30", "10"}}, 12},
+        {"free", false, "5", {{"1", "1"}, {"13", "5"}}, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.name) + ".AIS");
+        admin::wizNewDb wiz(file);
+        wiz.show();
+        QTest::mouseClick(wiz.btnNext(), Qt::LeftButton);
+        setText(wiz.txtCompany(), "期间公司");
+        for (int i = 0; i < 4; ++i)
+            QTest::mouseClick(wiz.btnNext(), Qt::LeftButton);
+        ASSERT_EQ(wiz.page(), 6);
+        setText(wiz.txtStartYear(), "2024");
+        setText(wiz.txtStartPeriod(), c.startPeriod);
+        admin::DefinedPeriods.clear();
+        if (!c.days) {
+            // The free calendar's periods of the year, as the period dialog
+            // gives them.
+            for (int p = 1; p <= 13; ++p)
+                admin::DefinedPeriods.push_back({2024, 13, p, QDate(2024, 1, 1).addDays((p - 1) * 28),
+                                                 QDate(2024, 1, 1).addDays(p * 28 - 1)});
+        }
+        (c.days ? wiz.optPeriodByDays() : wiz.optPeriodByFree())->setChecked(true);
+        QLineEdit* count = c.days ? wiz.txtDaysPerPeriod() : wiz.txtPeriodNum();
+        for (const auto& [text, shown] : c.typed) {
+            count->setFocus();
+            count->selectAll();
+            QTest::keyClicks(count, QString::fromLatin1(text));
+            EXPECT_EQ(wiz.txtStartPeriod()->text().toStdString(), shown) << "after " << text;
+        }
+        if (c.days)
+            wiz.optPeriodsPerYearLess()->setChecked(true);
+        QTest::mouseClick(wiz.btnNext(), Qt::LeftButton);
+        ASSERT_EQ(wiz.page(), 7) << m_scripted.prompts().join("|").toStdString();
+        QTest::mouseClick(wiz.btnNext(), Qt::LeftButton);
+        ASSERT_TRUE(wiz.created()) << m_scripted.prompts().join("|").toStdString();
+        EXPECT_EQ(open(file)->scalar("SELECT FStartPeriod || '/' || FPeriodsPerYear FROM GLPref")->toText().toStdString(),
+                  QString(QString::fromLatin1(c.startPeriod) + "/" + QString::number(c.periodsPerYear)).toStdString());
+    }
+    admin::DefinedPeriods.clear();
+}
+
 struct DaysCase {
     const char* name;
     int days, less, more;
