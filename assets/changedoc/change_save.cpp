@@ -17,6 +17,7 @@
 #include "platform/sql/db.h"
 #include "platform/sql/db_error.h"
 #include "voucher/journal/journal_commands.h"
+#include "voucher/store/voucher_lookups.h"
 #include "voucher/store/voucher_store.h"
 #include "voucher/store/voucher_writer.h"
 
@@ -232,6 +233,27 @@ void removeDroppedAssets(Db& db, const ChangeBatch& batch, const QHash<QString, 
 }
 
 }  // namespace
+
+QString MissedDepreciationNotice(Db& db, const ChangeBatch& batch, int type) {
+    if (type != 0 || batch.empty() || !batch.records.front().FChangeDate.isValid())
+        return QString();
+    QStringList used;
+    for (const AssetChangeRecord& r : batch.records)
+        if (r.FUseBeforeService)
+            used << u("“") + r.FAssetID.trimmed() + u("”");
+    if (used.isEmpty())
+        return QString();
+    const int p = db::PeriodOfDate(db, batch.records.front().FChangeDate);
+    auto found = voucher::FindModuleVoucher(db, p, QStringLiteral("FD"));
+    ClearCurrentError();
+    if (!found || !*found)
+        return QString();
+    const QString assets = u("固定资产") + used.join(u("、"));
+    if ((*found)->posted)
+        return u("本期已经计提过折旧，并且折旧凭证已经过账，") + assets + u("本期不再计提折旧。");
+    return u("本期已经计提过折旧，") + assets + u("本期没有计提折旧。如需本期计提，请将") +
+           voucher::VoucherDescription(p, (*found)->group, (*found)->number) + u("删除后重新计提折旧。");
+}
 
 int NextAssetDocumentNumber(Db& db, int period, int type) {
     auto v = db.scalar("SELECT MAX(FTypeNum) FROM FAVch WHERE FPeriod = ? AND FType = ?", {period, type});

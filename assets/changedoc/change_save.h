@@ -29,6 +29,12 @@ struct ChangeSave {
 // True when saved.
 bool SaveAssetDocument(Db& db, const ChangeContext& ctx, ChangeSave& save);
 
+// What to tell the user after an addition is saved whose assets were in
+// use before their entry, when the period's depreciation voucher was made
+// before them: the run left them out and runs again only once that
+// voucher is deleted.  "" when there is nothing to tell.
+QString MissedDepreciationNotice(Db& db, const ChangeBatch& batch, int type);
+
 // The next free document number of the period and type (the highest + 1).
 int NextAssetDocumentNumber(Db& db, int period, int type);
 

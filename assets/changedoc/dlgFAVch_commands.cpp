@@ -132,6 +132,9 @@ bool dlgFAVch::saveDocument() {
         common::ShowMessageBox(voucher::VoucherMadeText(voucher::SharedVoucherHeader.FGroup,
                                                         voucher::SharedVoucherHeader.FNum),
                                common::MsgStyle::Information, u("信息提示"));
+    if (!m_copyingWhole)
+        if (const QString notice = MissedDepreciationNotice(m_db, m_batch, m_type); !notice.isEmpty())
+            common::ShowInfo(notice);
     return true;
 }
 

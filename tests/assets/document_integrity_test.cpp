@@ -4,6 +4,7 @@
 // code tables a document still names.
 #include "tests/assets/change_fixture.h"
 #include "tests/support/query_rows.h"
+#include "tests/support/second_workstation.h"
 
 #include "assets/asset_documents.h"
 #include "assets/asset_vouchers.h"
@@ -332,6 +333,50 @@ TEST_F(DocumentIntegrity, APostedDocumentIsNeitherModifiedNorDeleted) {
     EXPECT_EQ(life(), "72");
 }
 
+constexpr char kSetVariable[] = "QB_DOCUMENT_INTEGRITY_WS2_SET";
+
+// The other workstation: this program run again on the same file.  It logs
+// on, posts the period and prints "WS2 <outcome>".
+class DocumentPostingWorkstation : public test::AdminFixture {};
+
+TEST_F(DocumentPostingWorkstation, PostsThePeriod) {
+    const QString set = qEnvironmentVariable(kSetVariable);
+    if (set.isEmpty())
+        GTEST_SKIP() << "started by the second-workstation test only";
+    ASSERT_TRUE(logOnAndOpen(set, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
+    period::PostingRequest request;
+    request.gapRule = period::GapRule::Allow;
+    const auto r = period::RunPosting(*db::CurrentDb(), request);
+    std::printf("WS2 %s\n", r.outcome == period::PostingOutcome::Posted ? "posted" : "refused");
+    std::fflush(stdout);
+}
+
+// 删除 in the change journal asks first; another workstation posts the
+// document (an other change of the life, no voucher) meanwhile.  Yes then
+// finds it posted and deletes nothing: the life it changed keeps its
+// document.
+TEST_F(DocumentIntegrity, ADocumentPostedElsewhereWhileTheDeleteQuestionIsOpenStays) {
+    setPref("fCheckVch", false);
+    opening("O1");
+    enableSet();
+    ASSERT_TRUE(saveOtherChange("O1", 12)) << ui.prompts().join("|").toStdString();
+    frmFAJournal journal(*db, "FAEntry");
+    journal.RefreshJournal();
+    ASSERT_TRUE(journal.currentDocument());
+    QString otherSaid;
+    ui.whileBoxOpen([&](const QString& prompt) {
+        if (!prompt.contains(u("是否确认删除")) || !otherSaid.isEmpty())
+            return;
+        otherSaid = test::RunSecondWorkstation("DocumentPostingWorkstation.PostsThePeriod", kSetVariable, file);
+    });
+    ui.answer(MsgResult::Yes);
+    ASSERT_TRUE(journal.runCommand("Delete"));
+    ASSERT_EQ(otherSaid, "posted");
+    EXPECT_EQ(ui.lastBox().prompt.toStdString(), u("固定资产其它变动第1号资料已经过账，不能删除。").toStdString());
+    EXPECT_EQ(rows("SELECT FPosted FROM FAVch"), "1");
+    EXPECT_EQ(rows("SELECT FLife FROM FABal WHERE FPeriod = 0 AND FAssetID = 'O1'"), "72");
+}
+
 // ---- the checker's mark ------------------------------------------------------------------------
 
 // 审核 in the document window follows the voucher layer's rules, read when
@@ -396,6 +441,60 @@ TEST_F(DocumentIntegrity, TheCheckersMarkFollowsTheVoucherCheckRules) {
     EXPECT_EQ(SetDocumentChecker(*db, FAChangeKey{ChangeMode::Check, period, 0, 3}, "clerk", true), -1);
     EXPECT_EQ(marks(1), "clerk/clerk");
     EXPECT_EQ(marks(3), "/");
+}
+
+// ---- an asset in use before its entry, added after the depreciation run -------------------------
+
+// Such an asset takes depreciation from the period it comes in; added once
+// the period's depreciation voucher is made it takes none this period, and
+// the run runs again only once that voucher is deleted: the save says so.
+TEST_F(DocumentIntegrity, AnAssetInUseAddedAfterTheRunIsToldItTakesNoDepreciationThisPeriod) {
+    opening("A1");
+    enableSet();
+    const auto used = [&](const char* id) {
+        AssetChangeRecord r = addition(id, "6000");
+        r.FUseBeforeService = true;
+        r.FBeginUseDate = QDate(2023, 1, 1);
+        r.FPeriodsBeforeService = 12;
+        return r;
+    };
+    ChangeBatch before = batchOf({used("N0")});
+    freshVoucher();
+    ASSERT_TRUE(buildAndSave(before, ChangeMode::New, 0));
+    EXPECT_EQ(MissedDepreciationNotice(*db, before, 0).toStdString(), "");
+    ASSERT_EQ(RunDepreciation(*db, {}).end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
+    ASSERT_EQ(count("SELECT COUNT(*) FROM FABal WHERE FPeriod = ? AND IFNULL(FDepr, 0) <> 0", {period}), 2);
+    const voucher::VoucherId run = [&] {
+        auto q = db->prepare("SELECT FGroup, FNum FROM GLVch WHERE FModule = 'FD' LIMIT 1");
+        EXPECT_TRUE(q.ok() && q->next().valueOr(false));
+        return voucher::VoucherId{period, q->value(0).toText(), int(q->value(1).toInt())};
+    }();
+
+    ChangeBatch after = batchOf({used("N1"), addition("N2", "1000")});
+    freshVoucher();
+    ASSERT_TRUE(buildAndSave(after, ChangeMode::New, 0));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FABal WHERE FPeriod = ? AND FAssetID = 'N1' AND IFNULL(FDepr, 0) <> 0",
+                    {period}),
+              0);
+    const QString notice = u("本期已经计提过折旧，固定资产“N1”本期没有计提折旧。如需本期计提，请将") +
+                           voucher::VoucherDescription(run.period, run.group, run.number) +
+                           u("删除后重新计提折旧。");
+    EXPECT_EQ(MissedDepreciationNotice(*db, after, 0).toStdString(), notice.toStdString());
+    EXPECT_EQ(MissedDepreciationNotice(*db, batchOf({addition("N3", "1000")}), 0).toStdString(), "");
+    // The window's 确定 tells it after the save.
+    {
+        auto w = openStored(ChangeMode::Modify, 0, 2);
+        ASSERT_EQ(w->batch().count(), 2);
+        ASSERT_TRUE(w->batch().records[0].FUseBeforeService);
+        ui.clearRecords();
+        ASSERT_TRUE(w->ok()) << ui.prompts().join("|").toStdString();
+        EXPECT_EQ(ui.lastBox().prompt.toStdString(), notice.toStdString());
+    }
+    // Once the depreciation voucher is posted it stays so.
+    setPref("fCheckVch", false);
+    postAll();
+    EXPECT_EQ(MissedDepreciationNotice(*db, after, 0).toStdString(),
+              u("本期已经计提过折旧，并且折旧凭证已经过账，固定资产“N1”本期不再计提折旧。").toStdString());
 }
 
 // ---- rows of a moved date ---------------------------------------------------------------------
