@@ -195,6 +195,15 @@ bool wizDex::openChosenSet(const QString& path, const QString& blank, const QStr
     return true;
 }
 
+bool wizDex::administrator() {
+    if (admin::HasRole(1))
+        return true;
+    common::ShowInfo(common::WrapText(common::CurrentSession.userName +
+                                          QStringLiteral("：您不是系统管理员。只有系统管理员才能引入模板上报数据。"),
+                                      34));
+    return false;
+}
+
 void wizDex::next() {
     if (page() == 0) {
         const bool receiving = optReceive()->isChecked();
@@ -222,14 +231,14 @@ void wizDex::next() {
                 return;
             }
         }
-        if (!admin::HasRole(1)) {
-            common::ShowInfo(common::WrapText(common::CurrentSession.userName +
-                                                  QStringLiteral("：您不是系统管理员。只有系统管理员才能引入模板上报数据。"),
-                                              34));
+        // The open set is the one worked on only on the open set; another
+        // set is tested once it is open (the role is that set's).
+        if (m_onOpenSet && !administrator())
             return;
-        }
         if (!receiving) {
             if (!m_onOpenSet && !openChosenSet(path, QString(), QString()))
+                return;
+            if (!m_onOpenSet && !administrator())
                 return;
             Db* db = db::CurrentDb();
             if (!db) {
@@ -295,6 +304,8 @@ void wizDex::next() {
                 m_set->setFocus();
                 return;
             }
+            if (!m_onOpenSet && !administrator())
+                return;
         }
         m_ran = false;
         runStarted(2, [this] { run(); });

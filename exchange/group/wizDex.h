@@ -38,6 +38,8 @@ private:
     void modeChanged();
     void organisationChosen(int index);
     bool openChosenSet(const QString& path, const QString& blank, const QString& missing);
+    // Whether the user is an administrator of the open set; says so if not.
+    bool administrator();
 
     bool m_onOpenSet;
     bool m_ran = false;

@@ -112,5 +112,82 @@ TEST_F(GroupWizard, OnlyAnAdministratorLeavesTheFirstPage) {
     EXPECT_EQ(ui.beeps(), 1);
 }
 
+// The wizard works on the set named on its pages, which it opens: the
+// administrator is tested there, after the opening, not in the set open
+// when it started.  会计甲 administers the source and is an ordinary user
+// of the target; 会计乙 the other way round.
+TEST_F(GroupWizard, TheAdministratorIsTestedInTheSetTheWizardWorksOn) {
+    ASSERT_TRUE(test::AddClerk(*db, QStringLiteral("会计甲"), "1234", 0));
+    ASSERT_TRUE(test::AddClerk(*db, QStringLiteral("会计乙"), "5678"));
+    openSet(target);
+    ASSERT_TRUE(test::AddClerk(*db, QStringLiteral("会计甲"), "1234"));
+    ASSERT_TRUE(test::AddClerk(*db, QStringLiteral("会计乙"), "5678", 0));
+    const QString xml = path(QStringLiteral("template.xml"));
+    ASSERT_TRUE(test::SampleTemplate().save(xml));
+    auto logOnTo = [&](const QString& file, const QString& user) {
+        admin::DetachAccountSet();
+        ASSERT_TRUE(logOnAndOpen(file, user)) << ui.prompts().join("|").toStdString();
+        db = db::CurrentDb();
+        ui.clearRecords();
+    };
+    auto targetTemplateRows = [&] {
+        auto b = open(target);
+        return b && b->tableExists("Q_RepProfile") ? b->scalar("SELECT count(*) FROM Q_RepProfile")->toInt() : 0;
+    };
+    const QString refusal = QStringLiteral("会计甲：您不是系统管理员。只有系统管理员才能引入模板上报数据。");
+
+    // Receiving the template into the target: refused once it is open.
+    logOnTo(source, QStringLiteral("会计甲"));
+    {
+        wizDex w(false);
+        w.optReceive()->click();
+        w.txtFile()->setText(xml);
+        w.btnNext()->click();
+        ASSERT_EQ(w.page(), 1) << ui.prompts().join("|").toStdString();
+        w.txtSet()->setText(target);
+        w.lstOrganisation()->setCurrentIndex(1);
+        w.btnNext()->click();
+        EXPECT_EQ(w.page(), 1);
+        EXPECT_EQ(QString(ui.prompts().value(ui.prompts().size() - 1)).remove(QStringLiteral("\r\n")), refusal);
+        if (w.page() == 2)
+            w.run();
+        ui.answer(common::MsgResult::Ok);
+        w.reject();
+    }
+    EXPECT_EQ(targetTemplateRows(), 0);
+
+    // Reporting on the target: refused once it is open.
+    logOnTo(source, QStringLiteral("会计甲"));
+    {
+        wizDex w(false);
+        w.optReport()->click();
+        w.txtFile()->setText(target);
+        w.btnNext()->click();
+        EXPECT_EQ(w.page(), 0);
+        EXPECT_EQ(QString(ui.prompts().value(ui.prompts().size() - 1)).remove(QStringLiteral("\r\n")), refusal);
+        ui.answer(common::MsgResult::Ok);
+        w.reject();
+    }
+
+    // 会计乙, an ordinary user of the source, administers the target.
+    logOnTo(source, QStringLiteral("会计乙"));
+    {
+        wizDex w(false);
+        w.optReceive()->click();
+        w.txtFile()->setText(xml);
+        w.btnNext()->click();
+        ASSERT_EQ(w.page(), 1) << ui.prompts().join("|").toStdString();
+        w.txtSet()->setText(target);
+        w.lstOrganisation()->setCurrentIndex(1);
+        w.btnNext()->click();
+        ASSERT_EQ(w.page(), 2) << ui.prompts().join("|").toStdString();
+        w.run();
+        EXPECT_EQ(w.status()->text(), QStringLiteral("集团应用数据模板已经导入完成")) << ui.prompts().join("|").toStdString();
+        ui.answer(common::MsgResult::Ok);
+        w.reject();
+    }
+    EXPECT_EQ(targetTemplateRows(), 1);
+}
+
 }  // namespace
 }  // namespace qb::exchange::group
