@@ -192,11 +192,11 @@ int frmSideAcctSum::currencyCount() const {
 
 void frmSideAcctSum::readFilterMode() {
     dlgSideAcSumFlt& d = filterDialog();
-    // The window's own choices as its filter last took them: a cancelled
-    // run may have left the dialog edited.  The condition rows are the
-    // detail ledger's and are read at every build.
+    // The window's own choices as its filter last took them, the detail
+    // ledger's condition rows as they stood then included: a cancelled run
+    // may have left the dialog edited, and another detail ledger may have
+    // loaded that filter afresh since.
     m_run = m_taken;
-    m_run.base.condition = d.filter().base.condition;
     m_currencyNames.clear();
     for (int i = 0; i < d.currencyEntries(); ++i)
         if (i < m_run.base.currencies.size())

@@ -65,6 +65,7 @@ frmLine::frmLine(Db& db, dlgLine* filter, QWidget* parent)
 frmLine::~frmLine() = default;
 
 void frmLine::firstBuild() {
+    takeFilter();
     ReadDailyReportFilter();
     common::SetLedgerFooter(*ldg, 0);
     SetDailyReportColumns();
@@ -73,8 +74,12 @@ void frmLine::firstBuild() {
     updateTools();
 }
 
+void frmLine::takeFilter() {
+    m_taken = m_filter->filter();
+}
+
 void frmLine::ReadDailyReportFilter() {
-    m_report.prepare(db(), m_filter->filter());
+    m_report.prepare(db(), m_taken);
     const int cols = m_report.columnCount();
     const int mode = int(m_report.filter().mode);
     if (mode != m_previousMode || ldg->cols() != cols)
@@ -156,8 +161,8 @@ bool frmLine::runContentCommand(const QString& tool) {
         {"Filter", [this] { filterCommand(); }},
         {"Refresh",
          [this] {
-             // The dialog's controls as they stand, with the columns set up
-             // again in case the currency was changed in a cancelled filter.
+             // The conditions last confirmed, whatever a cancelled filter run
+             // left in the dialog.
              saveLayout();
              ReadDailyReportFilter();
              SetDailyReportColumns();
@@ -184,6 +189,7 @@ void frmLine::filterCommand() {
     if (!m_filter->run())
         return;
     saveLayout();
+    takeFilter();
     ReadDailyReportFilter();
     SetDailyReportColumns();
     BuildDailyReportRows();

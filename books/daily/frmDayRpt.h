@@ -35,13 +35,17 @@ public:
     dlgLine& filterDialog() { return *m_filter; }
     const DailyReport& report() const { return m_report; }
 
-    // Reads the filter, shapes the grid when the column count changes.
+    // Takes the filter dialog's conditions as the window's own (the dialog
+    // was left with OK).
+    void takeFilter();
+    // Prepares the report from the conditions last taken, shapes the grid
+    // when the column count changes.
     void ReadDailyReportFilter();
     void SetDailyReportColumns();
     void ResetDailyReportColumnWidths();
     // Builds the rows (asking on ESC) and hands them to the grid.
     void BuildDailyReportRows();
-    // The whole first show: filter, columns, rows.
+    // The whole first show: the filter taken, columns, rows.
     void firstBuild();
     // The text and colour of grid row r.
     QString ProvideDailyReportRow(int r, QColor* back);
@@ -63,7 +67,9 @@ private:
 
     dlgLine* m_filter = nullptr;
     DailyReport m_report;
-    DailyReportFilter m_pending;  // read by ReadDailyReportFilter
+    // The conditions the user last confirmed: refresh reads them, never the
+    // dialog, which keeps what a cancelled run left typed.
+    DailyReportFilter m_taken;
     int m_previousMode = 999;
     QString m_layoutId;
     QString m_header1;

@@ -1,7 +1,7 @@
 #pragma once
 // dlgObjBalFLT ("核算项目余额表"): the filter of the item balance sheet.
-// It stays loaded, hidden, while the window is open; the window reads its
-// settings at every query.  An account typed in the account box narrows
+// It stays loaded, hidden, while the window is open; the window takes its
+// settings whenever the user leaves it with OK.  An account typed in the account box narrows
 // the class list to the account's item classes and the currency list to
 // its currencies; a code that is no account leaves both lists empty.
 

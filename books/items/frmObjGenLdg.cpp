@@ -52,7 +52,7 @@ const char* const kMoveButtons[] = {"btnMoveFirst", "btnMovePrev", "btnMoveNext"
 
 void OpenItemGeneralLedger() {
     ItemLedgerLauncher::openOwningFilter({3, QStringLiteral("F003011"), QStringLiteral("frmObjGenLdg")},
-                                         [](frmObjGenLdg& w) { w.QueryItemLedgerPages(); });
+                                         [](frmObjGenLdg& w) { w.applyFilter(); });
 }
 
 void RegisterItemGeneralLedgerCommands() {
@@ -92,6 +92,7 @@ frmObjGenLdg::frmObjGenLdg(Db& db, dlgAGLFilter* filter, QWidget* parent)
     connect(ldg, &LedgerGrid::rowChanged, this, [this](int) { updateTools(); });
     common::SetLedgerFooter(*ldg, 0);
     ldg->setTextLineText(1, u("核算项目分类总账"));
+    m_settings = m_filter->settings();
 }
 
 frmObjGenLdg::~frmObjGenLdg() = default;
@@ -107,10 +108,15 @@ void frmObjGenLdg::closeEvent(QCloseEvent* event) {
     BookWindow::closeEvent(event);
 }
 
+void frmObjGenLdg::applyFilter() {
+    m_settings = m_filter->settings();
+    QueryItemLedgerPages();
+}
+
 void frmObjGenLdg::QueryItemLedgerPages() {
     common::BeginWait();
     db::AccountSetCalendar calendar(db());
-    const ItemLedgerOutcome outcome = m_book.query(db(), calendar, m_filter->settings());
+    const ItemLedgerOutcome outcome = m_book.query(db(), calendar, m_settings);
     if (outcome == ItemLedgerOutcome::QueryFailed) {
         common::EndWait();
         common::ShowInfo(kBadQueryText);
@@ -256,7 +262,7 @@ void frmObjGenLdg::filterCommand() {
     if (!m_filter->run())
         return;
     saveLayout();
-    QueryItemLedgerPages();
+    applyFilter();
 }
 
 void frmObjGenLdg::drillDown() {

@@ -42,8 +42,14 @@ public:
     const ItemGeneralLedger& book() const { return m_book; }
     QLabel* itemLabel() const { return lblObjName; }
 
-    // Columns for the filter's mode, then the page query and the first page.
+    // Takes the filter's conditions as the window's own (after the dialog
+    // returned OK), then queries.
+    void applyFilter();
+    // Columns for the mode of the conditions last taken, then the page
+    // query and the first page; refresh runs it, never reading the dialog,
+    // which a cancelled filter run leaves edited.
     void QueryItemLedgerPages();
+    const ItemLedgerSettings& settings() const { return m_settings; }
     // Shows the book's current page.
     void LoadItemLedgerPage();
     void SetItemLedgerColumns();
@@ -75,6 +81,7 @@ private:
     QLabel* Label1 = nullptr;
     QLabel* lblObjName = nullptr;
     ItemGeneralLedger m_book;
+    ItemLedgerSettings m_settings;    // the conditions the user last confirmed
     ItemLedgerSettings m_columnsFor;  // the settings the columns were set up for
     QString m_layoutId;
     QString m_header1, m_header2;

@@ -42,7 +42,7 @@ void OpenItemBalanceSheet() {
     o.create = [](Db& db) { return new frmObjBal(db, &ItemBalanceLauncher::filter()); };
     o.accepted = [](frmObjBal& w) { w.applyFilter(); };
     // Open already: the filter over the window, modeless; its OK only
-    // stores the conditions, which the window reads at its next refresh.
+    // stores the conditions, which the window takes for its next refresh.
     o.whenOpen = [](frmObjBal& open) {
         dlgObjBalFLT& filter = open.filterDialog();
         filter.setTag(QString());
@@ -81,12 +81,21 @@ frmObjBal::frmObjBal(Db& db, dlgObjBalFLT* filter, QWidget* parent)
     common::SetLedgerFooter(*ldg, 0);
     ldg->setTextLineText(1, u(kItemBalanceCaption));
     ldg->setTextLineText(4, u("编制单位|会计期间"));
+    m_settings = m_filter->settings();
+    // The conditions are the window's from the dialog's OK on, also when it
+    // was shown modeless over the window: a cancelled run leaves the dialog
+    // edited, and the refresh reads the window's copy.
+    connect(m_filter, &QDialog::finished, this, [this] {
+        if (m_filter->tag() == QLatin1String("OK"))
+            m_settings = m_filter->settings();
+    });
 }
 
 frmObjBal::~frmObjBal() = default;
 
 void frmObjBal::applyFilter() {
-    const ItemBalanceSettings s = m_filter->settings();
+    m_settings = m_filter->settings();
+    const ItemBalanceSettings& s = m_settings;
     m_mode = s.mode;
     m_cyCode = s.cyCode;
     m_cyName = s.cyName;
@@ -114,7 +123,9 @@ void frmObjBal::QueryItemBalance() {
     common::BeginWait();
     if (!common::LoadLedgerLayout(db(), layoutId(), m_page, *ldg))
         ResetItemBalanceColumnWidths();
-    ItemBalanceSettings s = m_filter->settings();
+    // The conditions last confirmed, in the currency line the window took at
+    // its last filter run.
+    ItemBalanceSettings s = m_settings;
     s.mode = m_mode;
     s.cyCode = m_cyCode;
     s.cyName = m_cyName;

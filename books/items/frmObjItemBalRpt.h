@@ -40,8 +40,10 @@ public:
     // Takes the currency line and layout id from the filter, sets the
     // formats and queries.
     void applyFilter();
-    // Queries with the filter's current conditions.
+    // Queries with the conditions last confirmed in the filter (its OK,
+    // modal or modeless), never the dialog's edited controls.
     void QueryItemBalance();
+    const ItemBalanceSettings& settings() const { return m_settings; }
     void ResetItemBalanceColumnWidths();
     void describeExport(common::ExpData& exp);
     void ExpData_LoadData(std::int32_t nRow, common::ColData& colData);
@@ -65,6 +67,7 @@ private:
 
     dlgObjBalFLT* m_filter = nullptr;
     ItemBalanceBook m_book;
+    ItemBalanceSettings m_settings;  // the conditions last confirmed
     BookCyMode m_mode = BookCyMode::Base;
     QString m_cyCode, m_cyName;
     QString m_header1;

@@ -368,6 +368,10 @@ void frmMCLdg::resetLayout() {
 
 void frmMCLdg::BuildMultiColumnLedger() {
     m_settings = m_dialog->settings();
+    RebuildMultiColumnLedger();
+}
+
+void frmMCLdg::RebuildMultiColumnLedger() {
     db::AccountSetCalendar calendar(db());
     const QString range = common::PeriodRangeCaption(calendar, 0, m_settings.startPeriod, m_settings.endPeriod, true);
     lblPeriod->setProperty("Tag", range);
@@ -542,7 +546,7 @@ bool frmMCLdg::runContentCommand(const QString& tool) {
         {"Refresh",
          [this] {
              common::SaveLedgerLayout(db(), layoutId(), pageSettings(), *ldg);
-             BuildMultiColumnLedger();
+             RebuildMultiColumnLedger();
              resetLayout();
              hideByRules();
          }},

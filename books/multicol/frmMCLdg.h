@@ -46,7 +46,12 @@ public:
     const McLedgerRun& run() const { return m_run; }
     const McLedgerSettings& settings() const { return m_settings; }
 
+    // Takes the query dialog's settings as the window's own (after its OK
+    // or the launcher's), then builds.
     void BuildMultiColumnLedger();
+    // Builds from the settings last taken (refresh): a cancelled query
+    // dialog leaves its controls edited.
+    void RebuildMultiColumnLedger();
     void resetLayout();
     // Grid column of analysis column k (1-based), of the two group totals
     // (0 without one), of the direction and the balance.

@@ -74,7 +74,7 @@ frmQtyGenLdg::frmQtyGenLdg(Db& db, dlgQGLFilter* filter, QWidget* parent)
     ldg->setTextLineText(1, u(kQtyGeneralLedgerCaption));
     ldg->setTextLineText(3, QStringLiteral("A"));
     ldg->setLedgerName(u(kQtyGeneralLedgerCaption));
-    m_run = m_filter->settings();
+    m_taken = m_run = m_filter->settings();
     SetQtyGeneralLedgerFormats();
     if (!common::LoadLedgerLayout(db, layoutId(), pageSettings(), *ldg))
         SetQtyGeneralLedgerDefaultWidths();
@@ -133,7 +133,12 @@ void frmQtyGenLdg::SetQtyGeneralLedgerDefaultWidths() {
 }
 
 void frmQtyGenLdg::QueryQtyGeneralLedger() {
-    m_run = m_filter->settings();
+    m_taken = m_filter->settings();
+    RequeryQtyGeneralLedger();
+}
+
+void frmQtyGenLdg::RequeryQtyGeneralLedger() {
+    m_run = m_taken;
     SetQtyGeneralLedgerFormats();
     common::BeginWait();
     const int current = int(db().scalar(QStringLiteral("SELECT FCurrPeriod FROM GLPref")).valueOr(Value(1)).toInt());
@@ -190,7 +195,7 @@ bool frmQtyGenLdg::runContentCommand(const QString& tool) {
         {"Refresh",
          [this] {
              saveLayout();
-             QueryQtyGeneralLedger();
+             RequeryQtyGeneralLedger();
          }},
         {"SubLedger", [this] { drillDown(); }},
         {"ColWidth",

@@ -39,7 +39,12 @@ public:
     dlgQGLFilter& filterDialog() { return *m_filter; }
     QtyGeneralLedger& book() { return m_book; }
 
+    // Takes the filter's settings as the window's own (the dialog was left
+    // with OK), then queries.
     void QueryQtyGeneralLedger();
+    // Queries again with the settings last taken (refresh).
+    void RequeryQtyGeneralLedger();
+    const QtyGeneralLedgerSettings& settings() const { return m_taken; }
     void SetQtyGeneralLedgerFormats();
     void SetQtyGeneralLedgerDefaultWidths();
     // The detail ledger of the current row.
@@ -60,7 +65,8 @@ private:
 
     dlgQGLFilter* m_filter = nullptr;
     QtyGeneralLedger m_book;
-    QtyGeneralLedgerSettings m_run;
+    QtyGeneralLedgerSettings m_taken;  // as the user last confirmed them
+    QtyGeneralLedgerSettings m_run;    // as queried (the end period bounded)
     QString m_header1, m_header2;
 };
 

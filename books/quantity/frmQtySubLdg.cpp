@@ -160,7 +160,7 @@ frmQtySubLdg::frmQtySubLdg(Db& db, Db& temp, dlgQSLFilter* filter, QWidget* pare
     // The Refresh button regenerates without storing the layout first.
     QPushButton* refresh = hiddenButton(QStringLiteral("btnRefresh"));
     disconnect(refresh, &QPushButton::clicked, this, nullptr);
-    connect(refresh, &QPushButton::clicked, this, [this] { BuildQtySubLedger(); });
+    connect(refresh, &QPushButton::clicked, this, [this] { RebuildQtySubLedger(); });
 
     ldg->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, false, &back); });
     ldgPrint->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, true, &back); });
@@ -264,6 +264,10 @@ void frmQtySubLdg::SetQtySubLedgerDefaultWidths() {
 
 void frmQtySubLdg::BuildQtySubLedger() {
     m_run = m_filter->filter();
+    RebuildQtySubLedger();
+}
+
+void frmQtySubLdg::RebuildQtySubLedger() {
     SetQtySubLedgerFormats();
     db::AccountSetCalendar calendar(db());
     const int year = int(db().scalar(QStringLiteral("SELECT FCurrYear FROM GLPref")).valueOr(Value(0)).toInt());
@@ -509,7 +513,7 @@ bool frmQtySubLdg::runContentCommand(const QString& tool) {
             {"Refresh",
              [this] {
                  saveLayout();
-                 BuildQtySubLedger();
+                 RebuildQtySubLedger();
              }},
             {"Voucher", [this] { openVoucher(); }},
             {"ColWidth",

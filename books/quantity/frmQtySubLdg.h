@@ -83,8 +83,14 @@ public:
     dlgQSLFilter& filterDialog() { return *m_filter; }
     std::int32_t scratchKey() const { return m_key; }
 
-    // Regenerates every page from the dialog and shows the first one.
+    // Takes the dialog's conditions as the window's own (after its OK, a
+    // launcher or a drill-down preset), regenerates every page and shows the
+    // first one.
     void BuildQtySubLedger();
+    // Regenerates from the conditions last taken (refresh): a cancelled
+    // filter run leaves the dialog edited.
+    void RebuildQtySubLedger();
+    const QtySubLedgerFilter& runFilter() const { return m_run; }
     // The page list's rows: their FStart and FLen rewritten from the lines.
     int pageCount() const { return int(m_pages.size()); }
     int pageIndex() const { return m_page; }

@@ -333,6 +333,28 @@ TEST_F(DailyWindowTest, ShowsRowsAndTheTotalsRowAndLogsTheOpening) {
     EXPECT_EQ(opened.size(), 1u);
 }
 
+// A filter run edited and cancelled (another day, posted vouchers only)
+// leaves the dialog edited; 刷新 builds the report the user confirmed.
+TEST_F(DailyWindowTest, RefreshBuildsTheConditionsLastConfirmed) {
+    frmLine* w = open();
+    ASSERT_TRUE(w);
+    LedgerGrid& g = w->screenGrid();
+    ASSERT_EQ(g.rows(), 2 + 3 + 1);
+    QTimer::singleShot(0, [w] {
+        dlgLine& d = w->filterDialog();
+        d.txtDate->setDate(QDate(2024, 3, 21));
+        d.ckPost->setChecked(false);
+        d.btnCancel->click();
+    });
+    EXPECT_TRUE(w->Bar_Click(QStringLiteral("Filter")));
+    EXPECT_FALSE(w->filterDialog().ckPost->isChecked());  // left edited
+    EXPECT_TRUE(w->Bar_Click(QStringLiteral("Refresh")));
+    EXPECT_EQ(w->report().filter().date, QDate(2024, 3, 20));
+    EXPECT_TRUE(w->report().filter().includeUnposted);
+    EXPECT_EQ(g.rows(), 2 + 3 + 1);
+    EXPECT_EQ(w->periodLabel()->text(), u("日期:2024年03月20日"));
+}
+
 TEST_F(DailyWindowTest, EscapeAnsweredYesKeepsTheRowsSoFarWithoutTotals) {
     ui.escapeAfterPolls(2);
     ui.answer(common::MsgResult::Yes);

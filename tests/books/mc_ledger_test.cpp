@@ -351,6 +351,28 @@ TEST_F(MultiColumn, QueryDialogOptionsChecksAndTheWindowsColumns) {
 }
 
 
+// A query dialog edited and cancelled (another period range, unposted
+// vouchers off) leaves its controls edited; 刷新 builds the settings the
+// window last took.
+TEST_F(MultiColumn, RefreshBuildsTheSettingsLastTaken) {
+    const std::int32_t id = define("6602", {{false, "660201", "A", 0}, {false, "660202", "B", 0}});
+    qtyVoucher(1, 1, {{"660201", 100, 0}, {"1001", 0, 100}});
+    auto* d = dialogFor(id);
+    ASSERT_EQ(d->tag(), QStringLiteral("OK"));
+    frmMCLdg w(*db, *scratch, d);
+    w.BuildMultiColumnLedger();
+    ASSERT_TRUE(w.settings().includeUnposted);
+    const int rows = w.screenGrid().rows();
+    test::PressInNextModal("btnCancel", [](QWidget* dialog) {
+        dialog->findChild<QCheckBox*>("optUnposted")->setChecked(false);
+    });
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("Filter")));
+    EXPECT_FALSE(d->settings().includeUnposted);  // left edited
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("Refresh")));
+    EXPECT_TRUE(w.settings().includeUnposted);
+    EXPECT_EQ(w.screenGrid().rows(), rows);
+}
+
 // The voucher window's walk from the ledger refuses a voucher that also
 // carries an account the user may not use, as the drill-down does, and
 // steps on to an allowed one.

@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -399,6 +400,51 @@ TEST_F(ItemBalanceWindow, LauncherOpensTheWindowAndAgainShowsItsFilter) {
     EXPECT_EQ(g.rows(), 2 + 1 + 1);
     EXPECT_EQ(g.cellText(3, 2), "02");
     EXPECT_FALSE(w->Bar_Click(QStringLiteral("SubLdg")));  // no drill-down here
+}
+
+// A filter run cancelled, in the modal filter or in the one shown over the
+// open window: 刷新 queries the conditions last confirmed, whatever the
+// dialog was left holding.
+TEST_F(ItemBalanceWindow, RefreshQueriesTheConditionsLastConfirmed) {
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<dlgObjBalFLT*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        d->levelBox()->setText("2");
+        d->ok();
+    });
+    ASSERT_TRUE(common::RunGroupCommand(QStringLiteral("Account"), QStringLiteral("mnuWObjItemBalRpt")));
+    auto* w = qobject_cast<frmObjBal*>(window.get());
+    ASSERT_TRUE(w);
+    LedgerGrid& g = w->screenGrid();
+    ASSERT_EQ(g.rows(), 2 + 2 + 1);
+    dlgObjBalFLT& f = w->filterDialog();
+
+    // The window's own filter: edited, then cancelled.
+    QTimer::singleShot(0, [&f] {
+        f.startItemBox()->setText("02");
+        f.findChild<QPushButton*>("cmdNo")->click();
+    });
+    EXPECT_TRUE(w->Bar_Click(QStringLiteral("Filter")));
+    EXPECT_EQ(f.startItemBox()->text(), "02");  // left edited
+    EXPECT_TRUE(w->Bar_Click(QStringLiteral("Refresh")));
+    EXPECT_EQ(g.rows(), 2 + 2 + 1);
+    EXPECT_TRUE(w->settings().startItem.isEmpty());
+
+    // The launcher's, over the open window: edited, then cancelled.
+    ASSERT_TRUE(common::RunGroupCommand(QStringLiteral("Account"), QStringLiteral("mnuWObjItemBalRpt")));
+    ASSERT_TRUE(f.isVisible());
+    f.startItemBox()->setText("02");
+    f.findChild<QPushButton*>("cmdNo")->click();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(w->Bar_Click(QStringLiteral("Refresh")));
+    EXPECT_EQ(g.rows(), 2 + 2 + 1);
+
+    // Confirmed there: the next refresh takes it.
+    ASSERT_TRUE(common::RunGroupCommand(QStringLiteral("Account"), QStringLiteral("mnuWObjItemBalRpt")));
+    f.ok();
+    EXPECT_TRUE(w->Bar_Click(QStringLiteral("Refresh")));
+    EXPECT_EQ(g.rows(), 2 + 1 + 1);
+    EXPECT_EQ(g.cellText(3, 2), "02");
 }
 
 }  // namespace

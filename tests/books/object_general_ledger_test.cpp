@@ -476,6 +476,20 @@ TEST_F(ItemLedgerWindow, PageMovesBeepPastTheEndAndKeepThePage) {
     EXPECT_FALSE(w->toolEnabled("SubLdg"));
 }
 
+// A filter run edited and cancelled leaves the dialog edited; 刷新 queries
+// the conditions last confirmed.
+TEST_F(ItemLedgerWindow, RefreshQueriesTheConditionsLastConfirmed) {
+    frmObjGenLdg* w = open();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->book().pageCount(), 3);
+    test::PressInNextModal("btnCancel", [](QWidget* d) { d->findChild<QLineEdit*>("txtStartObj")->setText("01"); });
+    EXPECT_TRUE(w->Bar_Click("Filter"));
+    EXPECT_EQ(w->filterDialog().findChild<QLineEdit*>("txtStartObj")->text(), "01");
+    EXPECT_TRUE(w->Bar_Click("Refresh"));
+    EXPECT_EQ(w->book().pageCount(), 3);
+    EXPECT_TRUE(w->settings().fromObj.isEmpty());
+}
+
 TEST_F(ItemLedgerWindow, LauncherWithTheWindowOpenBringsItUpAndLogsNothing) {
     frmObjGenLdg* w = open([](QWidget* d) { d->findChild<QLineEdit*>("txtStartObj")->setText("01"); });
     ASSERT_TRUE(w);

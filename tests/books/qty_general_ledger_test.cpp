@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 namespace qb::books {
@@ -174,6 +175,30 @@ TEST_F(QtyGeneral, WindowDrillsDownFromASumRowIntoTheDetailLedgerOfThePrefix) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     QtySubLedgerLauncher::unloadFilter();
+}
+
+// A filter run edited and cancelled leaves the dialog edited; 刷新 queries
+// the settings the user last confirmed.
+TEST_F(QtyGeneral, WindowRefreshQueriesTheSettingsLastConfirmed) {
+    chart();
+    qtyVoucher(1, 1, {{"14060101", 10, 0, 2, 5}, {"140602", 8, 0, 4, 2}, {"1001", 0, 18}});
+    postThrough(1);
+    dlgQGLFilter* filter = &QtyGeneralLedgerLauncher::filter();
+    {
+        frmQtyGenLdg w(*db, filter);
+        w.QueryQtyGeneralLedger();
+        ASSERT_EQ(keys(w.book()), (QStringList{"14060101", "140602"}));
+        test::PressInNextModal("btnCancel", [](QWidget* d) {
+            for (const char* box : {"txtAcct0", "txtAcct1"})
+                d->findChild<QLineEdit*>(box)->setText("140602");
+        });
+        EXPECT_TRUE(w.Bar_Click(QStringLiteral("Filter")));
+        EXPECT_EQ(filter->settings().acctFrom, QStringLiteral("140602"));  // left edited
+        EXPECT_TRUE(w.Bar_Click(QStringLiteral("Refresh")));
+        EXPECT_EQ(keys(w.book()), (QStringList{"14060101", "140602"}));
+        EXPECT_TRUE(w.settings().acctFrom.isEmpty());
+    }
+    QtyGeneralLedgerLauncher::unloadFilter();
 }
 
 }  // namespace

@@ -167,6 +167,25 @@ TEST_F(QtySubLedgerWindow, PageTitleUnitBalancesAndPageTools) {
         EXPECT_FALSE(w.childCommandEnabled(QString::fromLatin1(t))) << t;
 }
 
+// A filter run edited and cancelled leaves the dialog edited; 刷新 builds
+// the conditions last taken, as the window's refresh button does.
+TEST_F(QtySubLedgerWindow, RefreshBuildsTheConditionsLastTaken) {
+    someVouchers();
+    frmQtySubLdg& w = open(QString(), 1, 2);
+    ASSERT_EQ(w.pageCount(), 3);
+    test::PressInNextModal("btnCancel", [](QWidget* d) {
+        for (const char* box : {"txtAcct0", "txtAcct1"})
+            d->findChild<QLineEdit*>(box)->setText("1405");
+    });
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("Filter")));
+    EXPECT_EQ(dialog().filter().acctFrom, QStringLiteral("1405"));  // left edited
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("Refresh")));
+    EXPECT_EQ(w.pageCount(), 3);
+    EXPECT_TRUE(w.runFilter().acctFrom.isEmpty());
+    w.hiddenButton(QStringLiteral("btnRefresh"))->click();
+    EXPECT_EQ(w.pageCount(), 3);
+}
+
 TEST_F(QtySubLedgerWindow, ItemPageShowsTheItemsUnit) {
     someVouchers();
     dlgQSLFilter& d = dialog();

@@ -8,6 +8,7 @@
 #include "admin/manager_db.h"
 #include "admin/rights.h"
 #include "admin/users_groups.h"
+#include "basedata/condition_rows.h"
 #include "books/shell/dlgSubLdg.h"
 #include "books/subledger/dlgSLFilter.h"
 #include "books/counter/dlgSideAcSumFlt.h"
@@ -210,6 +211,31 @@ TEST_F(SideSumWindow, ACancelledFilterKeepsTheSnapshotAndRefreshRebuildsIt) {
     w.Bar_Click(QStringLiteral("Filter"));
     EXPECT_EQ(w.pageCount(), 2);
     EXPECT_EQ(w.snapshot().acctTo, QStringLiteral("100201"));
+}
+
+// The condition rows come from the detail ledger's filter when the summary
+// is confirmed; 刷新 keeps them after the last detail ledger closed (its
+// filter unloaded) or another one loaded it afresh.
+TEST_F(SideSumWindow, RefreshKeepsTheDetailLedgersConditionAsConfirmed) {
+    someVouchers();
+    SubLedgerLauncher::filter().conditionRows()->setRow(0, 4, conditions::Greater, QStringLiteral("1"));  // 凭证号 > 1
+    frmSideAcctSum& w = open(QStringLiteral("1001"), QStringLiteral("1001"), 1, 3);
+    ASSERT_FALSE(w.runFilter().base.condition.isEmpty());
+    const int lines = w.lastRun().linesAfterGrouping;
+    const QString title = w.screenGrid().textLineText(1);
+    EXPECT_TRUE(title.endsWith(u("（非正式）"))) << title.toStdString();
+
+    for (bool reloaded : {false, true}) {
+        SCOPED_TRACE(reloaded ? "a detail ledger's filter made afresh" : "no detail ledger's filter");
+        SubLedgerLauncher::unloadFilter();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (reloaded)
+            (void)SubLedgerLauncher::filter();
+        ASSERT_TRUE(w.Bar_Click(QStringLiteral("Refresh")));
+        EXPECT_FALSE(w.runFilter().base.condition.isEmpty());
+        EXPECT_EQ(w.lastRun().linesAfterGrouping, lines);
+        EXPECT_EQ(w.screenGrid().textLineText(1), title);
+    }
 }
 
 TEST_F(SideSumWindow, PageToolsFollowThePages) {
