@@ -113,7 +113,10 @@ void PrintReceiptNoticePage(const VoucherPageCall& call, const VoucherHeader& he
                                  QString::fromUtf8("记账：") + header.FPoster,
                                  PrintAsReceipt ? QString::fromUtf8("收/缴款人:") : QString::fromUtf8("经办："),
                                  QString::fromUtf8("  附单据 ") + attachments + QString::fromUtf8(" 张")};
-        const auto slotX = [&](int k) { return k == 0 ? L : Rnd(L + w0 + (W - w0) * k / 5); };
+        // The bindings by copies of their own: clang 14 cannot capture a structured binding.
+        const auto slotX = [left = L, width = W, w0](int k) {
+            return k == 0 ? left : Rnd(left + w0 + (width - w0) * k / 5);
+        };
         for (int k = 0; k < 5; ++k)
             SlotText(dc, slotX(k), y, k < 4 ? slotX(k + 1) - hM / 2.0 : L + W, texts[k]);
     }
