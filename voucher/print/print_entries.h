@@ -33,8 +33,12 @@ int CountEntriesFoldedAtLevel(const std::vector<VoucherEntry>& entries, int code
 // both a debit and a credit keeps the difference on its larger side (equal
 // amounts stay on both).  The foreign amounts and quantities of a summed line
 // are netted the same way: debit-side entries add, credit-side entries take
-// away, and the net stands on the side the line's amount is left on.  The
-// header's totals are summed again.  Nothing changes when the level is -1 or
+// away, and the net stands on the side the line's amount is left on.  A
+// summed line's unit price and rate are its own where its entries had
+// different ones: its amount (the foreign amount in a foreign currency)
+// over its quantity, its base amount over its foreign amount (the other way
+// round for a dividing currency); none where the quantity or the foreign
+// amount nets to nothing.  The header's totals are summed again.  Nothing changes when the level is -1 or
 // blank or when all entries share the prefix.  Returns the number of entries
 // folded away.
 int MergeEntriesByPrintLevel(VoucherHeader& header, std::vector<VoucherEntry>& entries, const PrintFormat& format);
