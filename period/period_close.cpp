@@ -5,6 +5,7 @@
 #include "assets/asset_rollforward.h"
 #include "assets/depreciation_rules.h"
 #include "cashier/cashier_close.h"
+#include "cashier/journal_helpers.h"
 #include "common/app_session.h"
 #include "common/messages.h"
 #include "common/ui_service.h"
@@ -105,7 +106,12 @@ int PeriodEndTaskBits(Db& db) {
         // question then names it and the user decides.
         const auto cash = cashier::LastClosedCashierPeriod(db, y, 1);
         const auto bank = cashier::LastClosedCashierPeriod(db, y, 2);
-        if (!cash || !bank || *cash < p || *bank < p)
+        // A day close inside the period is not its end close: the cashier
+        // has closed the period once its close reaches the period's last day.
+        const auto closed = cashier::CashierClosedDate(db);
+        const QDate periodEnd = db::PeriodDate(db, y, p, db::kPeriodEnd);
+        if (!cash || !bank || *cash < p || *bank < p || !closed || !closed->isValid() || !periodEnd.isValid() ||
+            *closed < periodEnd)
             bits |= 16;
     }
     auto currencies = Count(db, "SELECT COUNT(*) FROM GLCy");

@@ -4,6 +4,7 @@
 #include "tests/period/closing_fixture.h"
 
 #include "admin/key_lock.h"
+#include "cashier/day_close.h"
 #include "cashier/journal_entry.h"
 #include "basedata/condition_builder.h"
 #include "common/app_session.h"
@@ -171,6 +172,14 @@ TEST_F(Closing, TheCashierCloseIsMissingOnlyOnceTheCashierHasALine) {
     const auto saved = cashier::SaveJournalEntry(*db, line, false);
     ASSERT_EQ(saved.kind, cashier::EntryOutcome::Kind::Saved) << saved.message.toStdString();
     EXPECT_EQ(PeriodEndTaskBits(*db) & 16, 16);
+    // A day closed in the middle of the period is not the period's end
+    // close: the question still names it, until the cashier closes the
+    // period's last day.
+    ASSERT_TRUE(cashier::CloseJournals(*db, QDate(2024, 1, 15)).ok());
+    EXPECT_EQ(PeriodEndTaskBits(*db) & 16, 16);
+    auto closed = cashier::ClosePeriodEnd(*db, QDate(2024, 1, 31), {});
+    ASSERT_TRUE(closed.ok() && *closed);
+    EXPECT_EQ(PeriodEndTaskBits(*db) & 16, 0);
     setPref("FBankCheck", false);
     EXPECT_EQ(PeriodEndTaskBits(*db) & 16, 0);
 }
