@@ -190,7 +190,8 @@ private:
     // period, a running balance): one beyond what the set keeps is noted the
     // same way and gives 0.
     Money kept(Money figure, const QString& where, const char* field);
-    // Every money column of a source row copied as it is, read as amount().
+    // Every amount column of a source row copied as it is (a column declared
+    // money, or an amount kept as DOUBLE: kDoubleAmounts), read as amount().
     void checkCopied(Db& src, const Table& t, const std::vector<Value>& row, const QString& where);
     // The refusal that names the values noted; empty when there are none.
     QString unreadableText() const;
@@ -257,6 +258,20 @@ Money InitDataImport::kept(Money figure, const QString& where, const char* field
     return Money();
 }
 
+// The amounts of the asset tables copied whole that a set keeps in columns
+// of the type DOUBLE: the impairment figures, which the upgrade adds so and
+// the asset code reads as amounts in yuan.  Read like every amount.
+struct AmountColumns {
+    const char* table;
+    std::initializer_list<const char*> columns;
+};
+const AmountColumns kDoubleAmounts[] = {
+    {"FACard", {"FDevalueService"}},
+    {"FABal", {"FDevalue", "FDebitDevalue", "FCreditDevalue", "FYtdDebitDevalue", "FYtdCreditDevalue", "FYtdDevalue",
+               "FYtdDevalue2", "FAccumDevalue", "FAccumDevalue2", "FPreDevalue"}},
+    {"FABalDept", {"FDevalue"}},
+};
+
 void InitDataImport::checkCopied(Db& src, const Table& t, const std::vector<Value>& row, const QString& where) {
     auto money = m_moneyColumns.constFind(t.name);
     if (money == m_moneyColumns.constEnd()) {
@@ -264,6 +279,10 @@ void InitDataImport::checkCopied(Db& src, const Table& t, const std::vector<Valu
         for (const ColumnInfo& c : src.columns(t.name))
             if (c.baseType == QLatin1String("MONEY") || c.baseType == QLatin1String("CURRENCY"))
                 names.insert(c.name.toUpper());
+        for (const AmountColumns& a : kDoubleAmounts)
+            if (t.name.compare(QLatin1String(a.table), Qt::CaseInsensitive) == 0)
+                for (const char* c : a.columns)
+                    names.insert(QString::fromLatin1(c).toUpper());
         money = m_moneyColumns.insert(t.name, names);
     }
     for (int i = 0; i < t.cols.size() && std::size_t(i) < row.size(); ++i)

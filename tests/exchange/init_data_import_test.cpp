@@ -344,6 +344,43 @@ TEST_F(InitDataImportTest, ASourceBalanceThatIsNoAmountRefusesTheImportAndNamesI
     EXPECT_DOUBLE_EQ(amount("FBal", "100201", 0, "*", "RMB"), 40);
 }
 
+// A text written into a money column is no text the set keeps: the
+// column's numeric affinity stores ' 40 ' as the whole number 40, which in
+// a money column is 0.0040, however it was written.  A text that stays
+// text is read as the amount it spells, or refused.
+TEST_F(InitDataImportTest, ATextInAMoneyColumnOfTheSourceIsReadAsWhatTheColumnHolds) {
+    struct Case {
+        const char* value;  // SQL
+        const char* stored; // typeof() in the source
+        double imported;    // GLInitBal.FBal; -1: refused
+    } cases[] = {{"' 40 '", "integer", 0.004}, {"' 40.50 '", "real", 40.5}, {"'1,040.5'", "text", 1040.5},
+                 {"'40 元'", "text", -1}};
+    openSet(target);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const QString where = QStringLiteral(" WHERE FAcctID = '100201' AND FPeriod = 2 AND FCyID = 'RMB'");
+        execOn(source, QStringLiteral("CREATE TABLE Kept AS SELECT rowid AS r, FBegBal AS v FROM GLBal") + where);
+        execOn(source, QStringLiteral("UPDATE GLBal SET FBegBal = %1").arg(QString::fromUtf8(c.value)) + where);
+        {
+            auto src = open(source);
+            ASSERT_TRUE(src);
+            EXPECT_EQ(src->scalar(QStringLiteral("SELECT typeof(FBegBal) FROM GLBal") + where)->toText(),
+                      QString::fromLatin1(c.stored));
+        }
+        ui.clearRecords();
+        answerAll();
+        EXPECT_EQ(ImportInitData(*db, source), c.imported >= 0) << ui.prompts().join("|").toStdString();
+        if (c.imported >= 0)
+            EXPECT_DOUBLE_EQ(amount("FBal", "100201", 0, "*", "RMB"), c.imported);
+        else
+            EXPECT_TRUE(QString(ui.lastBox().prompt).remove(QStringLiteral("\r\n")).contains(
+                QStringLiteral("科目“100201”币别RMB第2期的GLBal.FBegBal“40 元”")))
+                << ui.lastBox().prompt.toStdString();
+        execOn(source, QStringLiteral("UPDATE GLBal SET FBegBal = (SELECT v FROM Kept WHERE r = GLBal.rowid)") + where);
+        execOn(source, QStringLiteral("DROP TABLE Kept"));
+    }
+}
+
 // A figure the import works out from two source values that are each an
 // amount (the year to date before the period: the year's debits less the
 // period's) may still be none the set keeps: refused the same way.
@@ -518,6 +555,32 @@ TEST_F(InitDataImportAssets, AnAssetRowThatIsNoAmountRefusesTheImport) {
                   QStringLiteral("固定资产“A01”第2期的FABalDept.FDepr“abc”"), 1);
     expectRefused("FACard", "FAssetID = 'A01'", {{"FOrgVal", "'abc'"}},
                   QStringLiteral("固定资产“A01”卡片的FACard.FOrgVal“abc”"), 1);
+    // The impairment amounts are kept in columns of the type DOUBLE: they
+    // are amounts all the same.
+    struct Case {
+        const char* table;
+        const char* column;
+        const char* value;
+        const char* named;
+    } impairment[] = {
+        {"FABal", "FAccumDevalue", "'abc'", "固定资产“A01”第2期的FABal.FAccumDevalue“abc”"},
+        {"FABal", "FPreDevalue", "1e300", "固定资产“A01”第2期的FABal.FPreDevalue“1e+300”"},
+        {"FABal", "FYtdDevalue2", "'abc'", "固定资产“A01”第2期的FABal.FYtdDevalue2“abc”"},
+        {"FABalDept", "FDevalue", "'abc'", "固定资产“A01”第2期的FABalDept.FDevalue“abc”"},
+        {"FACard", "FDevalueService", "'abc'", "固定资产“A01”卡片的FACard.FDevalueService“abc”"},
+    };
+    for (const Case& c : impairment) {
+        const QString where = QString::fromLatin1(c.table) == QLatin1String("FACard")
+                                  ? QStringLiteral("FAssetID = 'A01'")
+                                  : QStringLiteral("FAssetID = 'A01' AND FPeriod = 2");
+        expectRefused(c.table, where, {{c.column, c.value}}, QString::fromUtf8(c.named), 1);
+    }
+    // A target that starts in period 1 works out no year to date from them,
+    // and still takes none that is no amount.
+    openSet(target);
+    expectRefused("FABal", "FAssetID = 'A01' AND FPeriod = 2", {{"FYtdDevalue", "'abc'"}},
+                  QStringLiteral("固定资产“A01”第2期的FABal.FYtdDevalue“abc”"), 2);
+    openSet(second);
     ui.clearRecords();
     ui.answer(common::MsgResult::Yes);
     ASSERT_TRUE(ImportInitData(*db, source)) << ui.prompts().join("|").toStdString();
