@@ -1,6 +1,8 @@
 // 固定资产折旧表: per period, one row per asset that takes depreciation (or,
 // by department, impairment), in blocks by category or department, each
-// block closed by its subtotal, the whole by the total.
+// block closed by its subtotal, the whole by the total.  By department an
+// asset's row holds the department's share of each figure, so that both
+// layouts give the same total.
 
 #include "assets/reports/asset_list.h"
 #include "assets/reports/fa_report_defs.h"
@@ -69,41 +71,39 @@ public:
 
     Money round(Money m) const { return s.keepDecimals ? m : common::RoundToWhole(m); }
 
-    // A detail row's figures, each in the report's number mode.
+    // A detail row's figures.  By category the asset's own, each in the
+    // report's number mode; by department the department's share of every
+    // figure (of the begin values and the period's change documents by its
+    // share, of impairment by its impairment share) beside its own period
+    // depreciation and impairment, so that an asset's department rows add up
+    // to its row by category.  Shares are taken of the whole-unit values and
+    // rounded where the cell is written.
     Figures detailFigures(const Detail& d) const {
         Figures f;
-        f.begOrg = round(d.begOrg);
-        f.depr = round(d.depr);
-        f.devalue = round(d.devalue);
         if (!byDept) {
+            f.begOrg = round(d.begOrg);
+            f.depr = round(d.depr);
+            f.devalue = round(d.devalue);
             f.deprCol9 = round(end ? d.begDepr + d.depr + d.debitDepr - d.creditDepr : d.begDepr);
             f.devCol11 = round(end ? d.begDev + d.devalue : d.begDev);
             f.net = round(end ? d.begOrg - (d.begDepr + d.depr + d.debitDepr - d.creditDepr) - d.begDev - d.devalue
                               : d.begOrg - d.begDepr - d.begDev);
-        } else {
-            f.deprCol9 = round(end ? d.begDepr + d.depr : d.begDepr);
-            f.devCol11 = round(d.begDev);
-            f.net = round(end ? d.begOrg - d.begDepr - d.begDev - d.depr - d.devalue : d.begOrg - d.begDepr - d.begDev);
+            return f;
         }
-        return f;
-    }
-    // What a detail adds to its block's subtotal: by category its own
-    // figures, by department its department's share of the begin values.
-    Figures blockShare(const Detail& d) const {
-        if (!byDept)
-            return detailFigures(d);
-        const Money org = round(d.begOrg).scaled(d.rate / 100.0, Rounding::HalfAwayFromZero);
-        const Money depr = round(d.begDepr).scaled(d.rate / 100.0, Rounding::HalfAwayFromZero);
-        const Money dev = round(d.begDev).scaled(d.devalueRate / 100.0, Rounding::HalfAwayFromZero);
-        Figures f;
+        const auto share = [](Money m, double rate) { return m.scaled(rate / 100.0, Rounding::HalfAwayFromZero); };
+        const Money org = share(round(d.begOrg), d.rate);
+        const Money depr = share(round(end ? d.begDepr + d.debitDepr - d.creditDepr : d.begDepr), d.rate);
+        const Money dev = share(round(d.begDev), d.devalueRate);
         f.begOrg = org;
         f.depr = round(d.depr);
         f.devalue = round(d.devalue);
         f.deprCol9 = end ? depr + f.depr : depr;
-        f.devCol11 = dev;
-        f.net = end ? org - depr - dev - f.depr - f.devalue : org - depr - dev;
+        f.devCol11 = end ? dev + f.devalue : dev;
+        f.net = org - f.deprCol9 - f.devCol11;
         return f;
     }
+    // What a detail adds to its block's subtotal: the figures its row shows.
+    Figures blockShare(const Detail& d) const { return detailFigures(d); }
 
     QString monthlyRate(const Detail& d) const {
         if (d.begOrg.isZero())
@@ -114,7 +114,9 @@ public:
                                 double(qint64(d.periods) % piy) * d.deprPerPeriod.toDouble();
             return base != 0 ? RatioCell(100.0 * d.deprPerPeriod.toDouble() / base) : QString();
         }
-        return RatioCell(100.0 * d.depr.toDouble() / d.begOrg.toDouble());
+        // A department's depreciation over its share of the value.
+        const double base = d.begOrg.toDouble() * (byDept ? d.rate / 100.0 : 1.0);
+        return base != 0 ? RatioCell(100.0 * d.depr.toDouble() / base) : QString();
     }
 
     static QString note(double rate) {

@@ -142,16 +142,17 @@ TEST_F(FAPeriodReports, DepreciationTableBlocksSharesAndTheEndVariant) {
     }
     s.keepDecimals = true;
 
-    // By department: the split asset in both blocks with its notes and each
-    // department's own depreciation; the subtotals carry the shares.
+    // By department: the split asset in both blocks, each row with its
+    // department's share of the begin values (noted) and the department's
+    // own depreciation; the subtotals add the rows.
     o.deprEnd = false;
     o.byDept = true;
     rows = body(*BuildDepreciationTable(*db, o, s));
     QStringList seen;
     for (const QStringList& r : rows)
         seen << r.value(1) + ":" + r.value(3) + ":" + r.value(7);
-    EXPECT_EQ(seen, QStringList({"A02:6000:100", "A03:0:50", ":6000:150", "A01:12000 (60%):120", ":7200:120",
-                                 "A01:12000 (40%):80", ":4800:80", ":18000:350"}));
+    EXPECT_EQ(seen, QStringList({"A02:6000:100", "A03:0:50", ":6000:150", "A01:7200 (60%):120", ":7200:120",
+                                 "A01:4800 (40%):80", ":4800:80", ":18000:350"}));
 
     // Nothing qualifies: the header only.
     o.deprPeriod = p + 1;

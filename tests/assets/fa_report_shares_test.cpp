@@ -1,0 +1,144 @@
+// One figure seen from several pages and windows of the asset reports: the
+// depreciation table by category and by department, the sub-ledger's year
+// totals of a set started in a later period, the options each report
+// window keeps, and the roads from a report to a voucher.
+#include "tests/assets/change_fixture.h"
+#include "tests/assets/report_windows.h"
+#include "tests/support/query_rows.h"
+
+#include "assets/changedoc/change_load.h"
+#include "assets/changedoc/change_save.h"
+#include "assets/depreciation_run.h"
+#include "assets/reports/asset_subledger.h"
+#include "assets/reports/dlgFARptFilter.h"
+#include "assets/reports/fa_report_defs.h"
+#include "assets/reports/fa_scratch.h"
+#include "assets/reports/fa_table_report.h"
+#include "assets/reports/frmFARpt.h"
+#include "common/ui_service.h"
+#include "db/scratch_db.h"
+#include "platform/ledger_grid/ledger_grid.h"
+#include "voucher/voucher_handover.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+namespace qb::assets {
+namespace {
+
+using test::u;
+using test::m;
+
+class ReportShares : public test::ChangeDocumentFixture {
+protected:
+    void SetUp() override {
+        ChangeDocumentFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        RegisterFAReportScratchTables();
+        ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
+        scratch = db::TempDb();
+        ASSERT_NE(scratch, nullptr);
+        ui.clearRecords();
+    }
+    void TearDown() override {
+        windows.close();
+        FAReportLauncher::unloadFilter();
+        windows.uninstall();
+        scratch = nullptr;
+        db::CloseScratchDatabase();
+        ChangeDocumentFixture::TearDown();
+    }
+
+    // Body rows as lists of cells.
+    static std::vector<QStringList> body(const FATableReport& t) {
+        std::vector<QStringList> out;
+        for (int i = 0; i < t.bodyRows(); ++i)
+            out.push_back(t.bodyText(i, nullptr).split('|'));
+        return out;
+    }
+    FATableSettings settings() {
+        FATableSettings s;
+        s.currentPeriod = currentPeriod();
+        s.currentYear = int(db->scalar("SELECT FCurrYear FROM GLPref")->toInt());
+        return s;
+    }
+    // An other change of the period that books 300 more accumulated
+    // depreciation.
+    void saveDepreciationChange(const QString& id) {
+        AssetChangeRecord r;
+        ASSERT_TRUE(ReadAssetBalance(*db, ctx, ChangeKind{1, 2}, currentPeriod(), id, r));
+        r.FChangeDate = QDate(2024, currentPeriod(), 20);
+        r.FAssetAcID = cardAssetAccount;
+        r.FAccumDeprAlter = m("300");
+        voucher::SharedVoucherHeader = {};
+        voucher::SharedVoucherEntries.clear();
+        ChangeBatch b = batchOf({r}, {id});
+        ASSERT_TRUE(buildAndSave(b, ChangeMode::New, 2)) << ui.prompts().join("|").toStdString();
+    }
+
+    Db* scratch = nullptr;
+    test::WindowRecorder windows;
+};
+
+// ---- 固定资产折旧表 by category and by department ---------------------------------------------
+
+// An asset kept 60/40 by two departments is seen twice by department: each
+// row holds its department's share of every column (the begin values, the
+// change documents' depreciation, impairment) beside the department's own
+// depreciation, so that the department rows add up to the asset's row by
+// category and both layouts give one total, in either variant.
+TEST_F(ReportShares, TheDepartmentRowsOfAnAssetAddUpToItsRowByCategory) {
+    addDepartment("03", u("销售部"));
+    test::AssetPlan a;
+    a.id = "A01";
+    a.cost = "12000";
+    a.accum = "1000";
+    a.group = category;
+    a.departments = {{"01", 60}, {"03", 40}};
+    addAsset(a);
+    enableSet();
+    setPref("fCheckVch", false);
+    ASSERT_EQ(RunDepreciation(*db, {}).end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
+    saveDepreciationChange("A01");
+    postAll();
+    const int closed = currentPeriod();
+    closePeriod();
+    ASSERT_EQ(test::QueryRows(*db, "SELECT FDepr, FDebitDepr FROM FABal WHERE FPeriod = ? AND FAssetID = 'A01'",
+                              {closed}, QStringLiteral("/"))
+                  .join(' ')
+                  .toStdString(),
+              "200.0000/300.0000");
+
+    FAReportOptions o;
+    o.deprPeriod = closed;
+    const FATableSettings s = settings();
+    for (bool end : {false, true}) {
+        o.deprEnd = end;
+        o.byDept = false;
+        const auto byCategory = body(*BuildDepreciationTable(*db, o, s));
+        ASSERT_EQ(byCategory.size(), 3u) << end;  // the asset, the subtotal, the total
+        o.byDept = true;
+        const auto byDept = body(*BuildDepreciationTable(*db, o, s));
+        ASSERT_EQ(byDept.size(), 5u) << end;  // per department the asset and its subtotal, the total
+        QStringList seen;
+        for (const QStringList& r : byDept)
+            seen << QStringList{r.value(1), r.value(3), r.value(6), r.value(7), r.value(8), r.value(11)}.join(':');
+        // 期初原值, 月折旧率(%), 本期计提折旧, 期初/期末累计折旧, 期初/期末净值.
+        const QStringList want =
+            end ? QStringList{"A01:7200 (60%):1.66666666666667:120:900 (60%):6300", ":7200::120:900:6300",
+                              "A01:4800 (40%):1.66666666666667:80:600 (40%):4200", ":4800::80:600:4200",
+                              ":12000::200:1500:10500"}
+                : QStringList{"A01:7200 (60%):1.66666666666667:120:600 (60%):6600", ":7200::120:600:6600",
+                              "A01:4800 (40%):1.66666666666667:80:400 (40%):4400", ":4800::80:400:4400",
+                              ":12000::200:1000:11000"};
+        EXPECT_EQ(seen.join(" | ").toStdString(), want.join(" | ").toStdString()) << end;
+        // The totals of both layouts are one.
+        EXPECT_EQ(byDept.back().mid(3).join('|').toStdString(), byCategory.back().mid(3).join('|').toStdString())
+            << end;
+        EXPECT_EQ(byCategory[0].value(11).toStdString(), end ? "10500" : "11000") << end;
+    }
+}
+
+}  // namespace
+}  // namespace qb::assets
