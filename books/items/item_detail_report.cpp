@@ -84,6 +84,19 @@ void AddCurrency(const ItemDetailSettings& s, QString& where, Params& params) {
     params << Value(s.mode == BookCyMode::Composite ? QStringLiteral("*") : s.cyCode);
 }
 
+// The same on voucher lines, which never carry "*": the composite takes
+// the lines of every currency (in base amounts) and files them under "*".
+void AddLineCurrency(const ItemDetailSettings& s, QString& where, Params& params) {
+    if (s.mode == BookCyMode::All || s.mode == BookCyMode::Composite)
+        return;
+    // Pages may spell the currency in another case than the filter.
+    where += QStringLiteral(" AND FCyID = ? COLLATE NOCASE");
+    params << Value(s.cyCode);
+}
+QString LineCurrency(const ItemDetailSettings& s) {
+    return s.mode == BookCyMode::Composite ? QStringLiteral("'*'") : QStringLiteral("FCyID");
+}
+
 QString Placeholders(int n) {
     QStringList marks;
     for (int i = 0; i < n; ++i)
@@ -171,9 +184,9 @@ bool ItemDetailReport::queryPages(const common::PeriodCalendar& calendar, const 
     QString sql = posted;
     if (s.unposted) {
         const QString col = ItemColumn(s.cls);
-        QString vouchers =
-            QStringLiteral("SELECT DISTINCT FPeriod, ? AS FClsID, %1 AS FObjID, FCyID, 0 AS FBase FROM GLVch WHERE")
-                .arg(col);
+        QString vouchers = QStringLiteral("SELECT DISTINCT FPeriod, ? AS FClsID, %1 AS FObjID, %2 AS FCyID, 0 AS FBase "
+                                          "FROM GLVch WHERE")
+                               .arg(col, LineCurrency(s));
         params << Value(s.cls);
         AddRangeConditions(s, vouchers, params, true);
         if (s.cls >= 1 && s.cls <= 3) {
@@ -183,7 +196,7 @@ bool ItemDetailReport::queryPages(const common::PeriodCalendar& calendar, const 
             params << Value(s.cls);
         }
         AddItemRange(s, col, vouchers, params);
-        AddCurrency(s, vouchers, params);
+        AddLineCurrency(s, vouchers, params);
         vouchers += QStringLiteral(" AND COALESCE(FDeleted, 0) = 0");
         sql += QStringLiteral(" UNION ") + vouchers;
     }
@@ -290,11 +303,7 @@ Result<void> ItemDetailReport::fillWorkTable(const ItemDetailSettings& s) {
         QString where = QStringLiteral(" COALESCE(FPosted, 0) = 0 AND COALESCE(FDeleted, 0) = 0 AND");
         Params params;
         AddRangeConditions(s, where, params, true);
-        if (s.mode != BookCyMode::All) {
-            // Pages may spell the currency in another case than the filter.
-            where += QStringLiteral(" AND FCyID = ? COLLATE NOCASE");
-            params << Value(s.mode == BookCyMode::Composite ? QStringLiteral("*") : s.cyCode);
-        }
+        AddLineCurrency(s, where, params);
         if (s.cls < 1 || s.cls > 3) {
             where += QStringLiteral(" AND FClsID = ?");
             params << Value(s.cls);
@@ -307,9 +316,9 @@ Result<void> ItemDetailReport::fillWorkTable(const ItemDetailSettings& s) {
         const QString sql = QStringLiteral(
                                 "INSERT INTO %1 (FAcctID, FKind, FPeriod, FObjID, FCyID, FBase, FBegBal, FDebit, "
                                 "FCredit, FYtdDebit, FYtdCredit, FEndBal) SELECT FAcctID, 1, FPeriod, %2, FCyID, 0, 0, "
-                                "D, C, D, C, D - C FROM (SELECT FAcctID, FPeriod, %2, FCyID, %3 AS D, %4 AS C FROM "
-                                "GLVch WHERE%5)")
-                                .arg(table, col, side("FDebit"), side("FCredit"), where);
+                                "D, C, D, C, D - C FROM (SELECT FAcctID, FPeriod, %2, %6 AS FCyID, %3 AS D, %4 AS C "
+                                "FROM GLVch WHERE%5)")
+                                .arg(table, col, side("FDebit"), side("FCredit"), where, LineCurrency(s));
         if (auto r = m_db.exec(sql, params); !r)
             return r.error();
     }
@@ -466,13 +475,39 @@ bool ItemDetailReport::buildPage(const ItemDetailSettings& s, int page) {
     m_itemCaption = first.obj == QLatin1String("*") ? name : first.obj + QStringLiteral(" - ") + name;
     m_classItemCaption = m_lookups.className(first.cls) + QStringLiteral(":") + m_itemCaption;
 
+    // Over several periods an account has a row per period: its opening is
+    // that of its first period, its year to date and closing those of its
+    // last; only the movements add up.
+    struct Span {
+        const BalanceRow* first = nullptr;
+        const BalanceRow* last = nullptr;
+        Money debit, credit;
+    };
+    std::vector<QString> order;
+    QHash<QString, Span> spans;
     for (const BalanceRow& r : m_rows) {
-        const BookAccount* a = m_lookups.account(r.acct);
+        const QString key = r.acct.toUpper();
+        auto it = spans.find(key);
+        if (it == spans.end()) {
+            order.push_back(key);
+            it = spans.insert(key, Span{&r, &r, {}, {}});
+        }
+        Span& sp = *it;
+        if (r.period < sp.first->period)
+            sp.first = &r;
+        if (r.period >= sp.last->period)
+            sp.last = &r;
+        sp.debit += r.debit;
+        sp.credit += r.credit;
+    }
+    for (const QString& key : order) {
+        const Span& sp = spans[key];
+        const BookAccount* a = m_lookups.account(sp.first->acct);
         if (m_prefs.autoBalDC || a) {
             const bool debitSide = a ? a->debitSide : true;
             for (const auto& [bal, debitTotal, creditTotal] :
-                 {std::tuple{r.beg, &m_totals.begDebit, &m_totals.begCredit},
-                  std::tuple{r.end, &m_totals.endDebit, &m_totals.endCredit}}) {
+                 {std::tuple{sp.first->beg, &m_totals.begDebit, &m_totals.begCredit},
+                  std::tuple{sp.last->end, &m_totals.endDebit, &m_totals.endCredit}}) {
                 const BalanceSides sides = SplitBalance(bal, m_prefs.autoBalDC, debitSide);
                 if (sides.debit)
                     *debitTotal += *sides.debit;
@@ -480,10 +515,10 @@ bool ItemDetailReport::buildPage(const ItemDetailSettings& s, int page) {
                     *creditTotal += *sides.credit;
             }
         }
-        m_totals.debit += r.debit;
-        m_totals.credit += r.credit;
-        m_totals.ytdDebit += r.ytdDebit;
-        m_totals.ytdCredit += r.ytdCredit;
+        m_totals.debit += sp.debit;
+        m_totals.credit += sp.credit;
+        m_totals.ytdDebit += sp.last->ytdDebit;
+        m_totals.ytdCredit += sp.last->ytdCredit;
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "platform/sql/read_columns.h"
 
 #include <map>
+#include <tuple>
 
 namespace qb::books {
 
@@ -203,20 +204,39 @@ ItemBalanceOutcome ItemBalanceBook::query(Db& db, const common::PeriodCalendar& 
         return ItemBalanceOutcome::QueryFailed;
     q->bindAll(sql.params);
     std::vector<ItemBalanceRow> rows;
-    // One total per currency line, in the order of the names.
-    std::map<QString, ItemBalanceAmounts> sums;
     const auto read = q->forEach([&] {
         ItemBalanceRow r;
         ReadColumns(*q, 0, r.period, r.obj, r.objName, r.cy, r.cyName);
-        ItemBalanceAmounts& total = sums[r.cyName];
-        for (std::size_t i = 0; i < r.amounts.size(); ++i) {
+        for (std::size_t i = 0; i < r.amounts.size(); ++i)
             r.amounts[i] = q->getMoney(int(5 + i));
-            total[i] += r.amounts[i];
-        }
         rows.push_back(std::move(r));
     });
     if (!read)
         return ItemBalanceOutcome::QueryFailed;
+    // One total per currency line, in the order of the names.  Over several
+    // periods an item has a line per period: its opening sides are those of
+    // its first period, its year to date and closing sides those of its
+    // last (the rows come in period order); only the movements add up.
+    std::map<QString, ItemBalanceAmounts> sums;
+    std::map<std::tuple<QString, QString, QString>, ItemBalanceAmounts> items;  // currency line, item, name
+    for (const ItemBalanceRow& r : rows) {
+        const auto key = std::make_tuple(r.cyName, r.obj, r.objName);
+        auto [it, first] = items.try_emplace(key, ItemBalanceAmounts{});
+        ItemBalanceAmounts& item = it->second;
+        if (first) {
+            item[0] = r.amounts[0];
+            item[1] = r.amounts[1];
+        }
+        item[2] += r.amounts[2];
+        item[3] += r.amounts[3];
+        for (std::size_t i = 4; i < r.amounts.size(); ++i)
+            item[i] = r.amounts[i];
+    }
+    for (const auto& [key, item] : items) {
+        ItemBalanceAmounts& total = sums[std::get<0>(key)];
+        for (std::size_t i = 0; i < item.size(); ++i)
+            total[i] += item[i];
+    }
 
     m_settings = s;
     m_settings.firstPeriod = p0;

@@ -11,6 +11,8 @@
 #include "admin/account_set.h"
 #include "books/balances/general_ledger_book.h"
 #include "books/counter/side_account_summary.h"
+#include "books/items/item_detail_report.h"
+#include "books/items/object_balance_book.h"
 #include "books/multicol/mc_definitions.h"
 #include "books/multicol/mc_ledger.h"
 #include "books/quantity/qty_general_ledger.h"
@@ -485,6 +487,98 @@ TEST_F(MidYearBooks, QuantityDetailLedgerAgreesWithTheQuantityGeneralLedger) {
         EXPECT_EQ(Text(rows.back().bal), Text(*Money::parse(cells[20]))) << "closing amount";
         EXPECT_EQ(rows.back().balQty, hq.closing);
         EXPECT_EQ(Text(rows.back().bal), Text(ha.closing));
+    }
+}
+
+// The customers' item books over periods 1-4 and 4-4, in base currency and
+// in all currencies (综合本位币), with and without the unposted voucher: the
+// item detail report's page of each customer (its 1122 and 122101 rows and
+// their 合计) and the item balance sheet's 合计 against the hand figures.
+// A total over several periods opens at the first period's opening, closes
+// at the last period's closing and year to date, and adds the movements.
+TEST_F(MidYearBooks, ItemBooksTotalTheRangeAndCountUnpostedVouchersInAllCurrencies) {
+    const QStringList customers = {QStringLiteral("C01"), QStringLiteral("C02")};
+    const QStringList accounts = {QStringLiteral("1122"), QStringLiteral("122101")};
+    // The hand figures of one customer (or, with an empty code, of both),
+    // debit-positive: opening, debit, credit, year to date, closing.
+    struct Expected {
+        Money opening, debit, credit, ytdDebit, ytdCredit, closing;
+    };
+    auto expected = [&](const RangeCase& c, const QString& obj) {
+        Expected e;
+        for (const QString& item : obj.isEmpty() ? customers : QStringList{obj}) {
+            for (const QString& acct : accounts) {
+                const test::MidYearFigure* f = set.figure(acct, QString::fromUtf8(c.cy), 1, item);
+                EXPECT_TRUE(f) << acct.toStdString() << " " << item.toStdString();
+                if (!f)
+                    continue;
+                const test::MidYearAmounts& a = f->base;
+                const Money ud = c.unposted ? a.unpostedDebit : Money(), uc = c.unposted ? a.unpostedCredit : Money();
+                const bool year = c.from == 1;
+                e.opening += year ? a.yearOpening : a.opening;
+                e.debit += (year ? a.earlierDebit : Money()) + a.debit + ud;
+                e.credit += (year ? a.earlierCredit : Money()) + a.credit + uc;
+                e.ytdDebit += a.ytdDebit + ud;
+                e.ytdCredit += a.ytdCredit + uc;
+                e.closing += a.closing + ud - uc;
+            }
+        }
+        return e;
+    };
+    db::AccountSetCalendar calendar(*db);
+    for (const RangeCase& c : Ranges()) {
+        if (c.to != set.period || (c.from != 1 && c.from != set.period))
+            continue;
+        SCOPED_TRACE(Name(c));
+        const bool all = QString::fromUtf8(c.cy) == QLatin1String("*");
+
+        ItemDetailSettings s;
+        s.startPeriod = c.from;
+        s.endPeriod = c.to;
+        s.cls = 1;
+        s.clsName = U("客户");
+        s.mode = all ? BookCyMode::Composite : BookCyMode::Base;
+        s.cyCode = all ? QString() : set.baseCy;
+        s.cyName = all ? U("综合本位币") : U("人民币");
+        s.unposted = c.unposted;
+        ItemDetailReport report(*db);
+        ASSERT_TRUE(report.queryPages(calendar, s));
+        ASSERT_EQ(report.pageCount(), customers.size());
+        for (int i = 0; i < report.pageCount(); ++i) {
+            const QString obj = report.page(i).obj;
+            SCOPED_TRACE("明细表 " + obj.toStdString());
+            ASSERT_TRUE(report.buildPage(s, i));
+            const Expected e = expected(c, obj);
+            const ItemDetailTotals& t = report.totals();
+            EXPECT_EQ(Text(t.begDebit - t.begCredit), Text(e.opening)) << "opening";
+            EXPECT_EQ(Text(t.debit), Text(e.debit)) << "debit";
+            EXPECT_EQ(Text(t.credit), Text(e.credit)) << "credit";
+            EXPECT_EQ(Text(t.ytdDebit), Text(e.ytdDebit)) << "year-to-date debit";
+            EXPECT_EQ(Text(t.ytdCredit), Text(e.ytdCredit)) << "year-to-date credit";
+            EXPECT_EQ(Text(t.endDebit - t.endCredit), Text(e.closing)) << "closing";
+        }
+
+        ItemBalanceSettings b;
+        b.firstPeriod = c.from;
+        b.lastPeriod = c.to;
+        b.itemLevel = 9;
+        b.cls = 1;
+        b.mode = all ? BookCyMode::Composite : BookCyMode::Base;
+        b.cyCode = all ? QString() : set.baseCy;
+        b.cyName = all ? U("综合本位币") : U("人民币");
+        b.includeUnposted = c.unposted;
+        ItemBalanceBook sheet;
+        ASSERT_EQ(sheet.query(*db, calendar, b), ItemBalanceOutcome::Done);
+        ASSERT_EQ(sheet.totalCount(), 1);
+        SCOPED_TRACE("余额表");
+        const ItemBalanceAmounts& t = sheet.total(0).amounts;
+        const Expected e = expected(c, QString());
+        EXPECT_EQ(Text(t[0] - t[1]), Text(e.opening)) << "opening";
+        EXPECT_EQ(Text(t[2]), Text(e.debit)) << "debit";
+        EXPECT_EQ(Text(t[3]), Text(e.credit)) << "credit";
+        EXPECT_EQ(Text(t[4]), Text(e.ytdDebit)) << "year-to-date debit";
+        EXPECT_EQ(Text(t[5]), Text(e.ytdCredit)) << "year-to-date credit";
+        EXPECT_EQ(Text(t[6] - t[7]), Text(e.closing)) << "closing";
     }
 }
 
