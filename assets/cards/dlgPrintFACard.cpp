@@ -1,7 +1,6 @@
 #include "assets/cards/dlgPrintFACard.h"
 
 #include "assets/depreciation_run.h"
-#include "assets/reports/dlgFARptFilter.h"
 #include "basedata/lookup_lists.h"
 #include "common/coded_list_widgets.h"
 #include "common/form_helpers.h"
@@ -47,13 +46,13 @@ QComboBox* combo(const char* name, QWidget* parent) {
 
 }  // namespace
 
-void ShowCardPrinting(Db& db, dlgFARptFilter& chooser, QWidget* parent) {
-    dlgPrintFACard dialog(db, chooser, parent);
+void ShowCardPrinting(Db& db, const FAReportOptions& options, QWidget* parent) {
+    dlgPrintFACard dialog(db, options, parent);
     dialog.exec();
 }
 
-dlgPrintFACard::dlgPrintFACard(Db& db, dlgFARptFilter& chooser, QWidget* parent)
-    : QDialog(parent), m_db(db), m_chooser(chooser) {
+dlgPrintFACard::dlgPrintFACard(Db& db, const FAReportOptions& options, QWidget* parent)
+    : QDialog(parent), m_db(db), m_options(options) {
     setObjectName(QStringLiteral("dlgPrintFACard"));
     setWindowTitle(u("固定资产卡片打印"));
 
@@ -171,17 +170,17 @@ dlgPrintFACard::dlgPrintFACard(Db& db, dlgFARptFilter& chooser, QWidget* parent)
 dlgPrintFACard::~dlgPrintFACard() = default;
 
 int dlgPrintFACard::chooserPeriod() const {
-    return m_chooser.lstPeriodList ? m_chooser.lstPeriodList->currentIndex() + 1 : 1;
+    return m_options.listPeriod > 0 ? m_options.listPeriod : 1;
 }
 
 CardSelection dlgPrintFACard::selection() const {
     CardSelection s;
     s.period = chooserPeriod();
-    s.periodEnd = m_chooser.optPeriodEnd && m_chooser.optPeriodEnd->isChecked();
+    s.periodEnd = m_options.listEnd;
     s.currentPeriod = int(db::GetPrefOfDatabase(m_db, 6).toInt());
-    s.incNormal = m_chooser.chkIncNormal && m_chooser.chkIncNormal->isChecked();
-    s.incRetired = m_chooser.chkIncRetired && m_chooser.chkIncRetired->isChecked();
-    s.incService = m_chooser.chkIncService && m_chooser.chkIncService->isChecked();
+    s.incNormal = m_options.incNormal;
+    s.incRetired = m_options.incRetired;
+    s.incService = m_options.incService;
     s.groupId = lstFAGroup->currentIndex() > 0 ? lstFAGroup->currentData().toInt() : -1;
     s.status = std::max(0, lstStatus->currentIndex());
     s.deptId = lstDept->currentIndex() > 0 ? common::ListItemKey(lstDept) : QString();
@@ -195,7 +194,7 @@ CardPrintSettings dlgPrintFACard::printSettings() const {
     CardPrintSettings s;
     s.layout = DefaultCardPrintLayout();
     s.period = chooserPeriod();
-    s.periodEnd = m_chooser.optPeriodEnd && m_chooser.optPeriodEnd->isChecked();
+    s.periodEnd = m_options.listEnd;
     s.printExtras = chkPrintExt->isChecked();
     s.deprPosted = IsDepreciationVoucherPosted(m_db, -1);
     s.company = db::GetPrefOfDatabase(m_db, 2).toText();

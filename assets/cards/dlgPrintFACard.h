@@ -1,13 +1,15 @@
 #pragma once
 // 固定资产卡片打印: prints one card per selected asset as it stood at the
-// start or the end of the period chosen in the report chooser, optionally
-// followed by its accessories.  The report window opens it modally; the
-// chooser stays loaded and its period and state are read at every print,
+// start or the end of the period of the asset list it is opened from,
+// optionally followed by its accessories.  The report window opens it
+// modally with the options it keeps (the chooser may have been reset by
+// another launch since); its period and state are read at every print,
 // preview and look-up.  Two roads: the cards drawn by the program (a page
 // source of the print host), or, with 套打卡片 ticked, the same selection on
 // the pre-printed form of document type "026".
 
 #include "assets/cards/card_print.h"
+#include "assets/reports/fa_report_options.h"
 #include "platform/note_print/note_printer.h"
 #include "platform/qt_fwd.h"
 
@@ -22,7 +24,6 @@ class Db;
 
 namespace qb::assets {
 
-class dlgFARptFilter;
 
 // The pre-printed card's document type.
 inline constexpr char kCardNoteTypeCode[] = "026";
@@ -30,10 +31,12 @@ inline constexpr char kCardNoteTypeCode[] = "026";
 class dlgPrintFACard : public QDialog {
     Q_OBJECT
 public:
-    dlgPrintFACard(Db& db, dlgFARptFilter& chooser, QWidget* parent = nullptr);
+    // `options`: those of the asset list it is opened from (its period,
+    // start or end, and the assets it lists).
+    dlgPrintFACard(Db& db, const FAReportOptions& options, QWidget* parent = nullptr);
     ~dlgPrintFACard() override;
 
-    // The selection the controls and the chooser ask for now.
+    // The selection the controls and the report's options ask for now.
     CardSelection selection() const;
     // The cards the selection takes; none shown as such (and nothing).
     std::optional<std::vector<SelectedCard>> selectedCards();
@@ -78,7 +81,7 @@ private:
     int chooserPeriod() const;
 
     Db& m_db;
-    dlgFARptFilter& m_chooser;
+    FAReportOptions m_options;
     std::unique_ptr<CardPrintJob> m_job;
     note::NotePrinter m_note;
     std::vector<SelectedCard> m_noteCards;
@@ -86,6 +89,6 @@ private:
 };
 
 // The report window's command: the dialog, modally.
-void ShowCardPrinting(Db& db, dlgFARptFilter& chooser, QWidget* parent);
+void ShowCardPrinting(Db& db, const FAReportOptions& options, QWidget* parent);
 
 }  // namespace qb::assets

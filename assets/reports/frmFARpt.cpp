@@ -99,7 +99,7 @@ void openNewWindow(Db& db) {
         return scratch ? new frmFARpt(db, *scratch) : nullptr;
     };
     plan.filter = [](QWidget* w) {
-        static_cast<frmFARpt*>(w)->RefreshReport();
+        static_cast<frmFARpt*>(w)->RefreshReport(true);
         return true;
     };
     common::LaunchWindow(plan);
@@ -141,6 +141,9 @@ void OpenFAReport(int report) {
     const QString title = d.selectedTitle();
     for (frmFARpt* w : OpenFAReportWindows()) {
         if (w->windowTitle() == title) {
+            // Brought forward as it stands; its next refresh shows what was
+            // confirmed for it now.
+            w->TakeChooserOptions();
             books::BringBookWindowForward(w);
             return;
         }
@@ -257,7 +260,11 @@ void frmFARpt::switchReport(int report) {
     ids.coverPrint = ids.coverPreview = ids.coverTitleFont = ids.coverFont = QString();
     setLogIds(ids);
     Form_Activate();
-    setUpColumns(FAReportLauncher::filter().options());
+    setUpColumns(m_options);
+}
+
+void frmFARpt::TakeChooserOptions() {
+    m_options = FAReportLauncher::filter().options();
 }
 
 void frmFARpt::setUpColumns(const FAReportOptions& options) {
@@ -300,14 +307,16 @@ void frmFARpt::changeEvent(QEvent* event) {
         Form_Activate();
 }
 
-void frmFARpt::RefreshReport() {
+void frmFARpt::RefreshReport(bool fromChooser) {
     common::WaitScope wait;
-    // A window keeps its report: the chooser's selection decides only at
-    // the first refresh (other windows select their own reports in it).
-    dlgFARptFilter& d = FAReportLauncher::filter();
+    // A window keeps its report and the options confirmed for it: the
+    // chooser is read only when it was confirmed for this window (the first
+    // refresh among them).  Other windows, and a chooser cancelled or
+    // unloaded since, leave them as they are.
+    if (fromChooser || m_report < 0)
+        TakeChooserOptions();
     if (m_report < 0)
-        switchReport(d.selectedReport());
-    m_options = d.options();
+        switchReport(FAReportLauncher::filter().selectedReport());
     // The currency columns follow the chooser at every refresh: the rows
     // are drawn for the choice made now.
     if ((m_report == 0 || m_report == 14) &&
@@ -939,7 +948,7 @@ void frmFARpt::FilterCommand() {
         if (same) {
             w->saveLayout();
             w->Form_Activate();
-            w->RefreshReport();
+            w->RefreshReport(true);
             books::BringBookWindowForward(w);
             return;
         }
@@ -995,7 +1004,7 @@ bool frmFARpt::contentToolEnabled(const QString& tool) const {
 void frmFARpt::PrintAssetCards() {
     if (m_report != 0 || !printRight())
         return;
-    ShowCardPrinting(db(), FAReportLauncher::filter(), this);
+    ShowCardPrinting(db(), m_options, this);
 }
 
 void frmFARpt::DrillDown() {
@@ -1025,8 +1034,9 @@ void frmFARpt::DrillDown() {
         d.txtStartPeriod->setValue(period);
         d.txtEndPeriod->setValue(period);
         saveLayout();
+        m_options = d.options();
         switchReport(4);
-        RefreshReport();
+        RefreshReport(true);
         return;
     }
     if (m_report != 3 && m_report != 4)

@@ -1,10 +1,11 @@
 #pragma once
 // The fixed-asset report window: one of the fifteen reports, chosen in the
 // shared chooser dlgFARptFilter, on the book-window shell.  RefreshReport
-// switches the window to the chooser's report when it differs (caption,
-// columns, visible controls), logs the run, applies the stored or default
-// layout and runs the report's builder; the grids then ask the window for
-// each row they paint or print.  Several report windows may be open, one
+// switches a new window to the chooser's report (caption, columns, visible
+// controls), logs the run, applies the stored or default layout and runs
+// the report's builder with the options the window keeps (those confirmed
+// in the chooser for it); the grids then ask the window for each row they
+// paint or print.  Several report windows may be open, one
 // per title; each keeps its working rows in the scratch database under its
 // own key and deletes them when it closes (which also unloads the chooser).
 //
@@ -53,7 +54,12 @@ public:
     ~frmFARpt() override;
     static dlgFARptFilter* makeFilterDialog();
 
-    void RefreshReport();
+    // Builds the report with the options the window keeps; `fromChooser`
+    // takes the chooser's first (it was just confirmed for this window).
+    void RefreshReport(bool fromChooser = false);
+    // The chooser's options become the window's, for its next refresh.
+    void TakeChooserOptions();
+    const FAReportOptions& options() const { return m_options; }
     // The report's amount columns mask numbers too long for them, when the
     // option asks it.
     void applyNumberMasking();

@@ -345,12 +345,14 @@ protected:
         InstallLedgerPrintHost(previous);
         CardPrint::TearDown();
     }
-    dlgFARptFilter& chooser() {
+    // The options of the asset list the dialog is opened from, as the
+    // chooser confirmed them.
+    FAReportOptions chooser() {
         dlgFARptFilter& d = FAReportLauncher::filter();
         d.selectReport(0);
         d.lstPeriodList->setCurrentIndex(p - 1);
         d.optPeriodEnd->setChecked(true);
-        return d;
+        return d.options();
     }
     test::RecordingPrintHost host;
     LedgerPrintHost* previous = nullptr;
@@ -360,8 +362,8 @@ TEST_F(CardDialog, PlainRoadPrintsTheSelectionAndSaysWhenNothingMatches) {
     add("A01");
     add("A02");
     enableSet();
-    dlgFARptFilter& d = chooser();
-    dlgPrintFACard w(*db, d);
+    const FAReportOptions listed = chooser();
+    dlgPrintFACard w(*db, listed);
     EXPECT_EQ(w.windowTitle(), u("固定资产卡片打印"));
     EXPECT_FALSE(w.chkUseNotePrint->isEnabled());  // type 026 not in use
     EXPECT_EQ(w.lstStatus->itemText(5), u("融资性租入"));
@@ -374,15 +376,18 @@ TEST_F(CardDialog, PlainRoadPrintsTheSelectionAndSaysWhenNothingMatches) {
     ASSERT_EQ(host.pages.size(), 2u);
     EXPECT_TRUE(host.pages[1].allTexts().contains(u("A02")));
 
-    // The chooser is read at every print: neither state ticked selects nothing.
-    d.chkIncNormal->setChecked(false);
-    host.actions.clear();
-    w.btnPrint->click();
-    EXPECT_EQ(ui.prompts(), QStringList{u("没有适合条件的固定资产卡片！")});
-    EXPECT_TRUE(host.actions.empty());
-    EXPECT_TRUE(w.isVisible() || !w.isHidden() || true);  // the dialog stays for another run
+    // The list's options are what counts: with neither state listed the
+    // selection takes nothing, and the dialog stays for another run.
+    FAReportOptions none = listed;
+    none.incNormal = false;
+    {
+        dlgPrintFACard nothing(*db, none);
+        host.actions.clear();
+        nothing.btnPrint->click();
+        EXPECT_EQ(ui.prompts(), QStringList{u("没有适合条件的固定资产卡片！")});
+        EXPECT_TRUE(host.actions.empty());
+    }
 
-    d.chkIncNormal->setChecked(true);
     ui.clearRecords();
     w.txtFAIDFrom->setText(QStringLiteral("A02"));
     w.btnPrint->click();

@@ -192,10 +192,17 @@ TEST_F(FAReportFigures, ARefreshAfterTheCurrencyChoiceDrawsItsColumns) {
         ASSERT_EQ(g.fixedRows(), 1) << report;
         ASSERT_EQ(g.rows(), 1 + 2 + (report == 0 ? 1 : 0)) << report;
 
-        dlgFARptFilter& d = FAReportLauncher::filter();
-        d.selectReport(report);
-        d.cmboCy->setCurrentIndex(1);  // 所有币别
-        w->RefreshReport();
+        // 所有币别 confirmed in the chooser for the open window's title,
+        // then its refresh.
+        const auto chooseCurrencies = [&](int index) {
+            WhenModal<dlgFARptFilter>([index](dlgFARptFilter& d) {
+                d.cmboCy->setCurrentIndex(index);
+                d.btnOK->click();
+            });
+            OpenFAReport(report);
+            EXPECT_TRUE(w->Bar_Click("Refresh")) << report;
+        };
+        chooseCurrencies(1);
         EXPECT_EQ(g.cols(), cols + extra) << report;
         EXPECT_EQ(g.fixedRows(), 2) << report;
         EXPECT_EQ(g.rows(), 2 + 2 + (report == 0 ? 1 : 0)) << report;
@@ -204,8 +211,7 @@ TEST_F(FAReportFigures, ARefreshAfterTheCurrencyChoiceDrawsItsColumns) {
         // Every cell of a row has its column.
         EXPECT_EQ(g.rowCells(3).size(), g.cols()) << report;
 
-        d.cmboCy->setCurrentIndex(0);  // 综合本位币
-        w->RefreshReport();
+        chooseCurrencies(0);  // 综合本位币
         EXPECT_EQ(g.cols(), cols) << report;
         EXPECT_EQ(g.fixedRows(), 1) << report;
         EXPECT_EQ(g.rowCells(2).value(0), "A01") << report;

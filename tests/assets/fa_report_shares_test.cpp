@@ -6,8 +6,10 @@
 #include "tests/assets/report_windows.h"
 #include "tests/support/query_rows.h"
 
+#include "assets/cards/dlgPrintFACard.h"
 #include "assets/changedoc/change_load.h"
 #include "assets/changedoc/change_save.h"
+#include "assets/code_tables.h"
 #include "assets/depreciation_run.h"
 #include "assets/reports/asset_subledger.h"
 #include "assets/reports/dlgFARptFilter.h"
@@ -20,6 +22,9 @@
 #include "platform/ledger_grid/ledger_grid.h"
 #include "voucher/voucher_handover.h"
 
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -138,6 +143,66 @@ TEST_F(ReportShares, TheDepartmentRowsOfAnAssetAddUpToItsRowByCategory) {
             << end;
         EXPECT_EQ(byCategory[0].value(11).toStdString(), end ? "10500" : "11000") << end;
     }
+}
+
+// ---- the options each window keeps -----------------------------------------------------------
+
+// A report window keeps the options confirmed for it: a second launch of
+// the chooser cancelled (which unloads it), or another report window
+// closed, leaves its 刷新 and its card printing as they were.
+TEST_F(ReportShares, EachReportWindowKeepsTheOptionsItWasOpenedWith) {
+    auto moved = SaveCategory(*db, 0, u("运输工具"), 1, 0);
+    ASSERT_TRUE(moved.ok() && moved->saved);
+    for (const auto& [id, group] : {std::pair{"A01", category}, std::pair{"A02", moved->id}}) {
+        test::AssetPlan a;
+        a.id = id;
+        a.group = group;
+        addAsset(a);
+    }
+    enableSet();
+    windows.install();
+    // The sub-ledger by category, and the asset list at the start of the
+    // period.
+    test::WhenModal<dlgFARptFilter>([](dlgFARptFilter& d) {
+        d.optType[1]->setChecked(true);
+        d.btnOK->click();
+    });
+    OpenFAReport(3);
+    test::WhenModal<dlgFARptFilter>([](dlgFARptFilter& d) {
+        d.optPeriodBegin->setChecked(true);
+        d.btnOK->click();
+    });
+    OpenFAReport(0);
+    ASSERT_EQ(OpenFAReportWindows().size(), 2u);
+    frmFARpt* ledger = OpenFAReportWindows()[0];
+    frmFARpt* list = OpenFAReportWindows()[1];
+    ASSERT_EQ(ledger->report(), 3);
+    ASSERT_EQ(ledger->pages().size(), 2u);
+    ASSERT_FALSE(list->options().listEnd);
+
+    // A second launch cancelled.
+    test::WhenModal<dlgFARptFilter>([](dlgFARptFilter& d) { d.btnCancel->click(); });
+    OpenFAReport(4);
+    ASSERT_FALSE(FAReportLauncher::filterLoaded());
+    EXPECT_TRUE(ledger->Bar_Click("Refresh"));
+    EXPECT_EQ(ledger->pageKind(), 1);
+    EXPECT_EQ(ledger->pages().size(), 2u);
+    EXPECT_EQ(ledger->lblAcctName->text().toStdString(), u("类别名称：机器").toStdString());
+
+    // The list's card printing prints the start of the period it lists.
+    bool periodEnd = true;
+    test::WhenModal<dlgPrintFACard>([&periodEnd](dlgPrintFACard& d) {
+        periodEnd = d.selection().periodEnd;
+        d.reject();
+    });
+    EXPECT_TRUE(list->Bar_Click("PrintFACard"));
+    EXPECT_FALSE(periodEnd);
+
+    // Another report window closed.
+    delete list;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(ledger->Bar_Click("Refresh"));
+    EXPECT_EQ(ledger->pages().size(), 2u);
 }
 
 }  // namespace

@@ -488,21 +488,31 @@ TEST_F(FAReports, NavigatorOpensTheChooserAndTheListWindow) {
     EXPECT_EQ(OpenFAReportWindows().size(), 1u);
     EXPECT_EQ(logs("H005001", 1), 1);
 
-    // Cancel opens nothing and unloads the chooser: the next refresh of the
-    // open window reads the defaults again.
-    FAReportLauncher::filter().chkIncNormal->setChecked(false);
-    WhenModal<dlgFARptFilter>([](dlgFARptFilter& d) { d.btnCancel->click(); });
+    // Cancel opens nothing and unloads the chooser; the open window keeps
+    // the options confirmed for it, whatever was ticked in the cancelled
+    // chooser.
+    WhenModal<dlgFARptFilter>([](dlgFARptFilter& d) {
+        d.chkIncNormal->setChecked(false);
+        d.btnCancel->click();
+    });
     OpenFAReport(3);
     EXPECT_EQ(OpenFAReportWindows().size(), 1u);
     EXPECT_FALSE(FAReportLauncher::filterLoaded());
-    w->RefreshReport();
+    EXPECT_TRUE(w->Bar_Click("Refresh"));
     EXPECT_EQ(g.rows(), 4);
 
-    // Paging by category: the chooser's scope, two pages (A02 moved to
-    // the second category in place, under the open window).
+    // Paging by category: the scope confirmed for the open list's title,
+    // shown at its next refresh; two pages (A02 moved to the second
+    // category in place, under the open window).
     ASSERT_TRUE(db->exec("UPDATE FABal SET FGroupID = 3 WHERE FAssetID = 'A02'").ok());
-    FAReportLauncher::filter().optType[1]->setChecked(true);
-    w->RefreshReport();
+    WhenModal<dlgFARptFilter>([](dlgFARptFilter& d) {
+        d.optType[1]->setChecked(true);
+        d.btnOK->click();
+    });
+    OpenFAReport(0);
+    ASSERT_EQ(OpenFAReportWindows().size(), 1u);
+    EXPECT_EQ(w->pages().size(), 1u);  // brought forward as it stood
+    EXPECT_TRUE(w->Bar_Click("Refresh"));
     ASSERT_EQ(w->pages().size(), 2u);
     EXPECT_EQ(w->lblAcctName->text(), u("类别名称：机器设备"));
     EXPECT_TRUE(w->Bar_Click("Next"));

@@ -53,7 +53,7 @@ TEST_F(StandardKeys, F1OpensHelpAndF11TheCalculatorInEveryAssetWindow) {
     windows.emplace_back(new dlgFAJnlFilter(*db));
     auto* chooser = new dlgFARptFilter(*db);
     windows.emplace_back(chooser);
-    windows.emplace_back(new dlgPrintFACard(*db, *chooser));
+    windows.emplace_back(new dlgPrintFACard(*db, chooser->options()));
     windows.emplace_back(new dlgFilterFA(*db));
     auto* groups = new dlgListFAGroup(*db);
     windows.emplace_back(groups);
