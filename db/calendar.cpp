@@ -90,10 +90,40 @@ int countPeriodsOfYear(Db& db, int year) {
     return v ? int(v->toInt()) : 0;
 }
 
-// Mode 1: the stored start or end of (year, period).
+// The bounds of a defined period moved by whole years: the same month and
+// day, except that a period ending on the last day of its month ends on the
+// last day of that month in the other year (February has 28 or 29 days).
+QDate shiftStart(const QDate& d, std::int64_t years) {
+    if (!d.isValid() || years == 0) return d;
+    const std::int64_t y = d.year() + years;
+    if (y < kMinYear || y > kMaxYear) return QDate();
+    return d.addYears(int(years));
+}
+
+QDate shiftEnd(const QDate& d, std::int64_t years) {
+    if (!d.isValid() || years == 0) return d;
+    const std::int64_t y = d.year() + years;
+    if (y < kMinYear || y > kMaxYear) return QDate();
+    if (d.day() == d.daysInMonth()) {
+        const QDate first(int(y), d.month(), 1);
+        return first.addDays(first.daysInMonth() - 1);
+    }
+    return d.addYears(int(years));
+}
+
+// Mode 1: the stored start or end of (year, period).  A year before the
+// first or after the last defined one takes the periods of that nearest
+// defined year, moved by whole years, as the year-end close defines a new
+// year from the old one; so the dates of a period and the period of a date
+// agree in every year.
 QDate freePeriodDate(Db& db, std::int64_t year, std::int64_t period, bool start) {
     const YearSpan span = definedYears(db);
-    if (span.any) year = std::clamp<std::int64_t>(year, span.minYear, span.maxYear);
+    std::int64_t shift = 0;
+    if (span.any) {
+        const std::int64_t defined = std::clamp<std::int64_t>(year, span.minYear, span.maxYear);
+        shift = year - defined;
+        year = defined;
+    }
     if (year < kMinYear || year > kMaxYear) return QDate();
     auto q = db.prepare(QStringLiteral(
         "SELECT FStartDate, FEndDate FROM GLPeriod WHERE FYear = ? AND FPeriod = ?"));
@@ -107,7 +137,7 @@ QDate freePeriodDate(Db& db, std::int64_t year, std::int64_t period, bool start)
         ShowInfo(QString::fromUtf8(kFreePeriodErrorText));
         return readDate(ReadPrefValue(db, kPrefTRClosedDate));
     }
-    return readDate(v);
+    return start ? shiftStart(readDate(v), shift) : shiftEnd(readDate(v), shift);
 }
 
 }  // namespace
@@ -186,7 +216,15 @@ QDate CalcPeriodDate(int year, int period, int startOrEnd, int mode, int daysPer
                 ShowInfo(QString::fromUtf8(kFreePeriodErrorText));
                 return readDate(ReadPrefValue(*db, kPrefTRClosedDate));
             }
-            p = 1;
+            if (span.any && y - 1 < span.minYear) {
+                // Before every defined year: the years before take the
+                // periods of the first one, a year earlier each time.
+                const std::int64_t k = (n - p) / n;  // ceil((1 - p) / n)
+                y -= k;
+                p += k * n;
+            } else {
+                p = 1;
+            }
         }
     }
     return freePeriodDate(*db, y, p, start);
@@ -204,14 +242,6 @@ namespace {
 
 bool spanHolds(const QDate& from, const QDate& to, const QDate& t) {
     return from.isValid() && to.isValid() && from <= t && t <= to;
-}
-
-QDate shiftYears(const QDate& d, int years) {
-    if (!d.isValid()) return QDate();
-    const QDate shifted = d.addYears(years);
-    return shifted.isValid() && shifted.year() >= kMinYear && shifted.year() <= kMaxYear
-               ? shifted
-               : QDate();
 }
 
 void warnOutsidePeriods() {
@@ -272,16 +302,19 @@ std::optional<int> freePeriodOfDate(Db& db, const QDate& t, int y, int beginDay,
 
     // The date lies in another year: shift the current year's span by whole
     // years until it holds the date.  The span moves one year per step, so the
-    // search ends after the distance in years plus one.
+    // search ends after the distance in years plus one.  A year ending on the
+    // last day of February ends there in every year, so the shifted spans
+    // follow one another without a gap and the first that holds the date is
+    // its year.
     const bool backwards = t.year() < y || (t.year() == y && s.year() == y);
     const int limit = std::abs(t.year() - s.year()) + 2;
     int h = 0;
     int l = 1;
     for (; l <= limit; ++l) {
         const int shift = backwards ? -l : l;
-        const QDate s2 = shiftYears(s, shift);
-        const QDate f2 = shiftYears(f, shift);
-        if (s2.isValid() && f2.isValid() && s2 <= t && t <= f2.addDays(1)) {
+        const QDate s2 = shiftStart(s, shift);
+        const QDate f2 = shiftEnd(f, shift);
+        if (s2.isValid() && f2.isValid() && s2 <= t && t <= f2) {
             h = shift;
             break;
         }

@@ -61,7 +61,11 @@ inline constexpr int kPeriodEnd = 0;
 // value, kPeriodEnd) of a period under explicit settings; an invalid date
 // (Empty) when there is none.
 // `db` is the set whose GLPeriod is read in mode 1; it may be null in the
-// other modes.
+// other modes.  In mode 1 a year before the first or after the last year
+// GLPeriod defines takes the periods of the nearest defined year, moved by
+// whole years (a period ending on the last day of a month ends on the last
+// day of that month), as the year-end close defines the next year; the
+// periods PeriodOfDate gives such dates are the same.
 QDate CalcPeriodDate(int year, int period, int startOrEnd, int mode, int daysPerPeriod,
                      int periodsPerYear, int beginMonth, int beginDay, Db* db);
 

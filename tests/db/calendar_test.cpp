@@ -142,15 +142,16 @@ TEST_F(FreePeriods, DatesOfTheCurrentAndOtherYears) {
     EXPECT_TRUE(ui.boxes().empty());
 }
 
-TEST_F(FreePeriods, PeriodDateReadsTheStoredBoundsAndClampsTheYear) {
+TEST_F(FreePeriods, PeriodDateReadsTheStoredBoundsAndShiftsTheNearestYear) {
     EXPECT_EQ(PeriodDate(*db, 2024, 2, 1), D(2024, 2, 1));
     EXPECT_EQ(PeriodDate(*db, 2024, 2, 0), D(2024, 2, 29));
     // Period 14 is period 2 of 2025, which is not defined: the last defined
-    // year stands in for it.
-    EXPECT_EQ(PeriodDate(*db, 2024, 14, 1), D(2024, 2, 1));
-    // Period 0 is the last period of the year before; without one, the first
-    // period of the year stands in.
-    EXPECT_EQ(PeriodDate(*db, 2024, 0, 1), D(2024, 1, 1));
+    // year's period 2, one year on.
+    EXPECT_EQ(PeriodDate(*db, 2024, 14, 1), D(2025, 2, 1));
+    EXPECT_EQ(PeriodDate(*db, 2024, 14, 0), D(2025, 2, 28));
+    // Period 0 is the last period of the year before; without one, the
+    // first defined year's last period a year earlier.
+    EXPECT_EQ(PeriodDate(*db, 2024, 0, 1), D(2023, 12, 1));
     AddPeriod(*db, 2023, 1, D(2023, 1, 1), D(2023, 6, 30));
     AddPeriod(*db, 2023, 2, D(2023, 7, 1), D(2023, 12, 31));
     EXPECT_EQ(PeriodDate(*db, 2024, 0, 1), D(2023, 7, 1));
