@@ -268,6 +268,7 @@ void frmQtySubLdg::BuildQtySubLedger() {
 }
 
 void frmQtySubLdg::RebuildQtySubLedger() {
+    m_autoBalDC = db().scalar(QStringLiteral("SELECT FAutoBalDC FROM GLPref")).valueOr(Value(false)).toBool();
     SetQtySubLedgerFormats();
     db::AccountSetCalendar calendar(db());
     const int year = int(db().scalar(QStringLiteral("SELECT FCurrYear FROM GLPref")).valueOr(Value(0)).toInt());
@@ -466,8 +467,17 @@ QStringList frmQtySubLdg::rowCells(const QtyLedgerRow& r, bool print) {
             m_accountDc.insert(r.acct.toUpper(), dc);
         }
         const bool nonZero = !r.bal.isMissing() && !r.bal.toMoney().isZero();
-        c << (nonZero && dc == QLatin1String("D") ? u("借") : nonZero && dc == QLatin1String("C") ? u("贷") : u("平"));
-        c << number(r.balQty) << number(r.balPrice) << number(r.bal);
+        // The lines hold the balance as the account's direction shows it;
+        // with 余额方向按正负 one below nothing goes to the other side with
+        // its amount and quantity turned positive.
+        const bool sided = nonZero && (dc == QLatin1String("D") || dc == QLatin1String("C"));
+        const bool turned = sided && m_autoBalDC && r.bal.toMoney().isNegative();
+        const bool debit = (dc == QLatin1String("D")) != turned;
+        c << (!sided ? u("平") : debit ? u("借") : u("贷"));
+        if (turned)
+            c << number(Value(-r.balQty.toDouble())) << number(r.balPrice) << number(Value(-r.bal.toMoney()));
+        else
+            c << number(r.balQty) << number(r.balPrice) << number(r.bal);
     } else {
         c << QString() << QString() << QString() << QString();
     }

@@ -158,6 +158,7 @@ private:
     QString m_lastAccountUnit;
     QHash<QString, std::pair<QString, QString>> m_currencies;  // code -> (name, FOper)
     QHash<QString, QString> m_accountDc;
+    bool m_autoBalDC = false;  // 余额方向按正负, read at every build
     QString m_baseCy;
     BalanceNotePrint* m_note = nullptr;
     std::vector<int> m_noteStarts;  // first print-grid body row of each page

@@ -69,6 +69,8 @@ QString QtyGeneralLedger::headerText(int row, bool yearStart) {
 bool QtyGeneralLedger::query(Db& db, const QtyGeneralLedgerSettings& s) {
     m_db = &db;
     m_settings = s;
+    m_autoBalDC = db.scalar(QStringLiteral("SELECT FAutoBalDC FROM GLPref")).valueOr(Value(false)).toBool();
+    ClearCurrentError();
     m_rows.clear();
     m_cells.clear();
     m_accounts.clear();
@@ -224,17 +226,28 @@ QStringList QtyGeneralLedger::cells(int index) {
         return c;
     }
     const bool debitAcct = a.dc == QLatin1String("D");
-    const double sign = debitAcct ? 1.0 : -1.0;
-    auto shown = [&](Money m) { return debitAcct ? m : -m; };
-    auto direction = [&](bool level) {
+    // The side a balance is stated on and the sign its figures take there:
+    // the account's direction, or with 余额方向按正负 the balance's own sign
+    // (the quantity's where the amount is nothing); "平" when level, its
+    // figures then as the account's direction shows them.
+    struct Side {
+        QString dc;
+        double sign = 1.0;
+        Money shown(Money m) const { return sign > 0 ? m : -m; }
+    };
+    auto side = [&](bool level, Money bal, double qty) {
         if (level || (a.dc != QLatin1String("D") && a.dc != QLatin1String("C")))
-            return u("平");
-        return debitAcct ? u("借") : u("贷");
+            return Side{u("平"), debitAcct ? 1.0 : -1.0};
+        bool debit = debitAcct;
+        if (m_autoBalDC)
+            debit = bal.isZero() ? qty >= 0.0 : !bal.isNegative();
+        return Side{debit ? u("借") : u("贷"), debit ? 1.0 : -1.0};
     };
     const bool samePeriod = m_settings.startPeriod == m_settings.endPeriod;
     if (samePeriod) {
-        c << direction(r.begQty == 0.0 && r.begBal.isZero()) << num(r.begQty * sign)
-          << priceText(a, r, r.begQty, r.begBal) << (r.hasAmounts ? num(shown(r.begBal)) : QString());
+        const Side open = side(r.begQty == 0.0 && r.begBal.isZero(), r.begBal, r.begQty);
+        c << open.dc << num(r.begQty * open.sign) << priceText(a, r, r.begQty, r.begBal)
+          << (r.hasAmounts ? num(open.shown(r.begBal)) : QString());
         c << num(r.debitQty) << (r.hasAmounts ? num(r.debit) : QString()) << num(r.creditQty)
           << (r.hasAmounts ? num(r.credit) : QString());
     } else {
@@ -255,25 +268,23 @@ QStringList QtyGeneralLedger::cells(int index) {
         }
         ClearCurrentError();
         const Money bal = startBal.value_or(Money());
-        if (!startBal)
-            c << u("平");
-        else
-            c << direction(startQty.value_or(0) == 0.0 && bal.isZero());
         const QString prefixLike = QStringLiteral("substr(FAcctID, 1, %1) = ?").arg(r.acct.size());
-        if (!startQty && !startBal && a.detail && !r.sum) {
+        const bool summed = !a.detail || r.sum;
+        const double openQty =
+            summed ? db.scalar(QStringLiteral("SELECT SUM(FBegQty) FROM GLQtyBal WHERE FPeriod = ? AND ") + prefixLike +
+                                   QStringLiteral(" AND FClsID = ? AND FObjID = ?"),
+                               {start, r.acct, r.cls, r.obj})
+                         .valueOr(Value(0))
+                         .toDouble()
+                   : startQty.value_or(0);
+        ClearCurrentError();
+        const Side open = side(!startBal || (startQty.value_or(0) == 0.0 && bal.isZero()), bal, openQty);
+        c << open.dc;
+        if (!startQty && !startBal && !summed)
             c << QString() << QString() << QString();
-        } else if (!a.detail || r.sum) {
-            const double sumQty = db.scalar(QStringLiteral("SELECT SUM(FBegQty) FROM GLQtyBal WHERE FPeriod = ? AND ") +
-                                                prefixLike + QStringLiteral(" AND FClsID = ? AND FObjID = ?"),
-                                            {start, r.acct, r.cls, r.obj})
-                                      .valueOr(Value(0))
-                                      .toDouble();
-            c << num(sumQty * sign) << priceText(a, r, sumQty, bal)
-              << (startBal ? num(shown(bal)) : QStringLiteral("0"));
-        } else {
-            const double qv = startQty.value_or(0);
-            c << num(qv * sign) << priceText(a, r, qv, bal) << (startBal ? num(shown(bal)) : QStringLiteral("0"));
-        }
+        else
+            c << num(openQty * open.sign) << priceText(a, r, openQty, bal)
+              << (startBal ? num(open.shown(bal)) : QStringLiteral("0"));
         auto sumOf = [&](const QString& sql, const Params& p) {
             const Value v = db.scalar(sql, p).valueOr(Value());
             ClearCurrentError();
@@ -296,8 +307,9 @@ QStringList QtyGeneralLedger::cells(int index) {
     }
     c << num(r.ytdDebitQty) << (r.hasAmounts ? num(r.ytdDebit) : QString()) << num(r.ytdCreditQty)
       << (r.hasAmounts ? num(r.ytdCredit) : QString());
-    c << direction(r.endBal.isZero()) << num(r.endQty * sign) << priceText(a, r, r.endQty, r.endBal)
-      << (r.hasAmounts ? num(shown(r.endBal)) : QString());
+    const Side close = side(r.endBal.isZero(), r.endBal, r.endQty);
+    c << close.dc << num(r.endQty * close.sign) << priceText(a, r, r.endQty, r.endBal)
+      << (r.hasAmounts ? num(close.shown(r.endBal)) : QString());
     m_cells.insert(index, c);
     return c;
 }

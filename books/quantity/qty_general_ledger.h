@@ -80,6 +80,7 @@ private:
 
     Db* m_db = nullptr;
     QtyGeneralLedgerSettings m_settings;
+    bool m_autoBalDC = false;  // 余额方向按正负: a balance's side by its sign
     std::vector<QtyGeneralRow> m_rows;
     QHash<QString, Account> m_accounts;
     QHash<int, QStringList> m_cells;

@@ -122,6 +122,53 @@ TEST_F(QtyGeneral, DirectionsSignsAndTheSetLeftAsItWas) {
     EXPECT_EQ(c[18].toDouble(), 5.0);
 }
 
+// 余额方向按正负 (FAutoBalDC): a balance against the account's direction is
+// shown on its own side with its amount and quantity positive, as every
+// other book shows it; without it the account's direction with negative
+// figures.  Openings and closings alike, one period and several.
+TEST_F(QtyGeneral, BalanceSidesFollowTheSignWhenTheSetAsksForIt) {
+    qtyVoucher(1, 1, {{"1403", 10, 0, 2, 5}, {"1001", 0, 10}});
+    qtyVoucher(1, 2, {{"6602", 25, 0}, {"1403", 0, 25, 5, 5}});  // 3 t and 15.00 below nothing
+    qtyVoucher(2, 1, {{"1403", 5, 0, 1, 5}, {"1001", 0, 5}});
+    postThrough(2);
+    struct Side {
+        const char* dc;
+        double qty;
+        double amount;
+    };
+    struct Case {
+        bool autoBalDC;
+        int from, to;
+        Side opening, closing;
+    };
+    const Case cases[] = {
+        {true, 1, 1, {"平", 0, 0}, {"贷", 3, 15}},    {false, 1, 1, {"平", 0, 0}, {"借", -3, -15}},
+        {true, 2, 2, {"贷", 3, 15}, {"贷", 2, 10}},   {false, 2, 2, {"借", -3, -15}, {"借", -2, -10}},
+        {true, 1, 2, {"平", 0, 0}, {"贷", 2, 10}},    {false, 1, 2, {"平", 0, 0}, {"借", -2, -10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 periods %2-%3").arg(c.autoBalDC ? "by sign" : "by direction").arg(c.from).arg(c.to)
+                         .toStdString());
+        setPref("FAutoBalDC", c.autoBalDC);
+        QtyGeneralLedgerSettings s;
+        s.acctFrom = s.acctTo = QStringLiteral("1403");
+        s.startPeriod = c.from;
+        s.endPeriod = c.to;
+        QtyGeneralLedger book;
+        ASSERT_TRUE(book.query(*db, s));
+        ASSERT_EQ(book.rowCount(), 1);
+        const QStringList cells = book.cells(0);
+        EXPECT_EQ(cells[5], u(c.opening.dc)) << "opening side";
+        if (c.opening.qty != 0) {
+            EXPECT_EQ(cells[6].toDouble(), c.opening.qty) << "opening quantity";
+            EXPECT_EQ(*Money::parse(cells[8]), *Money::fromDouble(c.opening.amount)) << "opening amount";
+        }
+        EXPECT_EQ(cells[17], u(c.closing.dc)) << "closing side";
+        EXPECT_EQ(cells[18].toDouble(), c.closing.qty) << "closing quantity";
+        EXPECT_EQ(*Money::parse(cells[20]), *Money::fromDouble(c.closing.amount)) << "closing amount";
+    }
+}
+
 TEST_F(QtyGeneral, SeveralPeriodsTakeTheOpeningOfTheStartAndSumTheMovements) {
     qtyVoucher(1, 1, {{"1403", 50, 0, 10, 5}, {"1001", 0, 50}});
     qtyVoucher(2, 1, {{"1403", 30, 0, 6, 5}, {"1001", 0, 30}});

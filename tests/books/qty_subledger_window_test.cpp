@@ -186,6 +186,33 @@ TEST_F(QtySubLedgerWindow, RefreshBuildsTheConditionsLastTaken) {
     EXPECT_EQ(w.pageCount(), 3);
 }
 
+// 余额方向按正负 (FAutoBalDC): a debit account gone into credit states its
+// balance as 贷 with positive amount and quantity, as the quantity general
+// ledger and the other books do; without it 借 with negative figures.
+TEST_F(QtySubLedgerWindow, BalanceSidesFollowTheSignWhenTheSetAsksForIt) {
+    someVouchers();
+    qtyVoucher(2, 7, {{"6602", 100, 0}, {"1403", 0, 100, 20, 5, u("超领")}});  // 1403: -12 t, -60.00
+    post(2);
+    for (bool bySign : {true, false}) {
+        SCOPED_TRACE(bySign ? "by sign" : "by direction");
+        setPref("FAutoBalDC", bySign);
+        frmQtySubLdg& w = open(QStringLiteral("1403"), 1, 2);
+        LedgerGrid& g = w.screenGrid();
+        const int r = rowOf(u("超领"));
+        ASSERT_GT(r, 0);
+        const int total = g.rows();
+        ASSERT_EQ(g.cellText(total, 6), u(kQtyYearTotalText));
+        for (int row : {r, total}) {
+            EXPECT_EQ(g.cellText(row, 20), bySign ? u("贷") : u("借")) << row;
+            EXPECT_EQ(g.displayText(row, 21), bySign ? QStringLiteral("12.00") : QStringLiteral("-12.00")) << row;
+            EXPECT_EQ(g.displayText(row, 22), QStringLiteral("5.00")) << row;
+            EXPECT_EQ(g.displayText(row, 23), bySign ? QStringLiteral("60.00") : QStringLiteral("-60.00")) << row;
+        }
+        // The receipt before it keeps its debit balance either way.
+        EXPECT_EQ(g.cellText(rowOf(u("购入")), 20), u("借"));
+    }
+}
+
 TEST_F(QtySubLedgerWindow, ItemPageShowsTheItemsUnit) {
     someVouchers();
     dlgQSLFilter& d = dialog();
