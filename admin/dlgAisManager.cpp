@@ -8,7 +8,6 @@
 #include "common/text_helpers.h"
 #include "platform/sql/db.h"
 
-#include <QAbstractItemDelegate>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QHeaderView>
@@ -80,16 +79,6 @@ bool dlgAisManager::eventFilter(QObject* watched, QEvent* event) {
 }
 
 dlgAisManager::~dlgAisManager() = default;
-
-void dlgAisManager::done(int result) {
-    if (QWidget* editor = m_grid->indexWidget(m_grid->currentIndex())) {
-        // The view's own slots, as leaving the cell runs them.
-        QMetaObject::invokeMethod(m_grid, "commitData", Q_ARG(QWidget*, editor));
-        QMetaObject::invokeMethod(m_grid, "closeEditor", Q_ARG(QWidget*, editor),
-                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
-    }
-    QDialog::done(result);
-}
 
 void dlgAisManager::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

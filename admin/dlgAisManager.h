@@ -41,9 +41,6 @@ protected:
     // Delete and F7 on the grid, while no cell is being edited, act as the
     // buttons 删除 and 浏览 do when those are enabled.
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // A name still in its editor is stored before the window goes (关闭,
-    // the close box).
-    void done(int result) override;
 
 private:
     struct Row {

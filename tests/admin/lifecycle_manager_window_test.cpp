@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -53,33 +52,6 @@ TEST_F(ManagerWindow, RenamesAndDeletesOneEntryLeavingTheFile) {
     EXPECT_EQ(window.grdAis()->rowCount(), 1);
     EXPECT_EQ(registerRows(), 1);
     EXPECT_TRUE(QFileInfo::exists(firstPath));
-}
-
-// A name still in its editor when the window goes, by 关闭 or by its close
-// box, is stored as if the cell had been left.
-TEST_F(ManagerWindow, ANameStillBeingEditedIsKeptWhenTheWindowCloses) {
-    auto desc = plainPlan();
-    ASSERT_TRUE(admin::CreateAccountSet(path("a.AIS"), desc, context()));
-    for (const bool closeBox : {false, true}) {
-        SCOPED_TRACE(closeBox ? "close box" : "关闭");
-        const QString name = closeBox ? QStringLiteral("关闭框公司") : QStringLiteral("关闭键公司");
-        admin::dlgAisManager window;
-        window.AisMngrDbLocation = m_registerPath;
-        window.show();
-        ASSERT_EQ(window.grdAis()->rowCount(), 1);
-        window.grdAis()->setCurrentCell(0, 0);
-        window.grdAis()->editItem(window.grdAis()->item(0, 0));
-        auto* editor = qobject_cast<QLineEdit*>(window.grdAis()->indexWidget(window.grdAis()->currentIndex()));
-        ASSERT_NE(editor, nullptr);
-        editor->setText(name);
-        if (closeBox)
-            window.close();
-        else
-            window.CmdClose()->click();
-        EXPECT_FALSE(window.isVisible());
-        EXPECT_EQ(open(m_registerPath)->scalar("SELECT FAisName FROM SysAisMngr")->toText().toStdString(),
-                  name.toStdString());
-    }
 }
 
 // Delete and F7 on the grid act as 删除 and 浏览; not while a name is being
