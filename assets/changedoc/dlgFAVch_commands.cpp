@@ -22,6 +22,7 @@
 #include "common/number_helpers.h"
 #include "common/progress.h"
 #include "common/ui_service.h"
+#include "voucher/store/voucher_lookups.h"
 #include "voucher/store/voucher_numbering.h"
 #include "common/pickers.h"
 #include "db/account_codes.h"
@@ -190,6 +191,16 @@ bool dlgFAVch::ok() {
 void dlgFAVch::showDocumentVoucher() {
     if (!admin::HasAccess(0, 1, 2, true))
         return;
+    // A stored document's voucher is opened by its key: the account rights
+    // hold here as on every road to a voucher.
+    if (m_mode != ChangeMode::New && voucher::SharedVoucherHeader.FNum > 0) {
+        const voucher::VoucherHeader& h = voucher::SharedVoucherHeader;
+        if (const QString refused = voucher::ForbiddenVoucherText(m_db, h.FPeriod, h.FGroup, h.FNum);
+            !refused.isEmpty()) {
+            common::ShowInfo(refused);
+            return;
+        }
+    }
     if (!validateAssetDocument())
         return;
     storeCurrent();

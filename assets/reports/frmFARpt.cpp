@@ -33,6 +33,7 @@
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/sql/db.h"
 #include "voucher/frmVoucher.h"
+#include "voucher/store/voucher_lookups.h"
 #include "voucher/voucher_handover.h"
 
 #include <QApplication>
@@ -1063,20 +1064,27 @@ void frmFARpt::DrillDown() {
         return;
     }
     // A voucher of its own (the period's depreciation, for example).
+    const QString group = ldg->cellText(row, 4);
+    const int voucherNumber = ldg->cellText(row, 5).trimmed().toInt();
+    auto entry = db().scalar(QStringLiteral("SELECT 1 FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? "
+                                            "AND FEntryID = 0"),
+                             {period, group, voucherNumber});
+    if (!entry || entry->isEmpty())
+        return;
+    // The account rights hold here as on every road to a voucher.
+    if (const QString refused = voucher::ForbiddenVoucherText(db(), period, group, voucherNumber); !refused.isEmpty()) {
+        common::ShowInfo(refused);
+        return;
+    }
     const voucher::VoucherKey saved = voucher::VoucherToOpen;
     voucher::VoucherToOpen.mode = voucher::VoucherMode::View;
     voucher::VoucherToOpen.FPeriod = period;
-    voucher::VoucherToOpen.FGroup = ldg->cellText(row, 4);
-    voucher::VoucherToOpen.FNum = ldg->cellText(row, 5).trimmed().toInt();
-    auto entry = db().scalar(QStringLiteral("SELECT 1 FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? "
-                                            "AND FEntryID = 0"),
-                             {period, voucher::VoucherToOpen.FGroup, voucher::VoucherToOpen.FNum});
-    if (entry && !entry->isEmpty()) {
-        if (voucherOpener())
-            voucherOpener()();
-        else
-            voucher::ShowVoucher(nullptr);
-    }
+    voucher::VoucherToOpen.FGroup = group;
+    voucher::VoucherToOpen.FNum = voucherNumber;
+    if (voucherOpener())
+        voucherOpener()();
+    else
+        voucher::ShowVoucher(nullptr);
     voucher::VoucherToOpen = saved;
 }
 

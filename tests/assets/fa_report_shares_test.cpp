@@ -6,9 +6,11 @@
 #include "tests/assets/report_windows.h"
 #include "tests/support/query_rows.h"
 
+#include "admin/admin_globals.h"
 #include "assets/cards/dlgPrintFACard.h"
 #include "assets/changedoc/change_load.h"
 #include "assets/changedoc/change_save.h"
+#include "assets/changedoc/dlgFAVch.h"
 #include "assets/code_tables.h"
 #include "assets/depreciation_run.h"
 #include "assets/reports/asset_subledger.h"
@@ -17,12 +19,15 @@
 #include "assets/reports/fa_scratch.h"
 #include "assets/reports/fa_table_report.h"
 #include "assets/reports/frmFARpt.h"
+#include "common/app_session.h"
 #include "common/ui_service.h"
 #include "db/scratch_db.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "voucher/voucher_handover.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -203,6 +208,97 @@ TEST_F(ReportShares, EachReportWindowKeepsTheOptionsItWasOpenedWith) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(ledger->Bar_Click("Refresh"));
     EXPECT_EQ(ledger->pages().size(), 2u);
+}
+
+// ---- the roads to a voucher ---------------------------------------------------------------
+
+// With account rights on, the sub-ledger's drill to a voucher of its own
+// (the period's depreciation) and the 记账凭证 button of a stored change
+// document ask the voucher layer's check, as the other roads do: a voucher
+// on an account the user may not use is not shown.
+TEST_F(ReportShares, TheRoadsFromTheAssetWindowsToAVoucherAskTheAccountRights) {
+    test::AssetPlan a;
+    a.id = "A01";
+    a.group = category;
+    addAsset(a);
+    enableSet();
+    ASSERT_EQ(RunDepreciation(*db, {}).end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
+    voucher::SharedVoucherHeader = {};
+    voucher::SharedVoucherEntries.clear();
+    ChangeBatch added = batchOf({addition("N1", "3000")});
+    ASSERT_TRUE(buildAndSave(added, ChangeMode::New, 0)) << ui.prompts().join("|").toStdString();
+
+    const bool rightsWere = admin::AcctRightsOn;
+    admin::AcctRightsOn = true;
+    // The program has no window that edits account rights: the rows are
+    // written as an account set keeps them.
+    const bool byIdentity = db->columnExists("GLAcctRight", "FBinUser");
+    const auto grant = [&](const QString& account, bool right) {
+        ASSERT_TRUE((byIdentity ? db->exec("INSERT OR REPLACE INTO GLAcctRight (FID, FBinUser, FAcctID, FRight) "
+                                           "VALUES (?, ?, ?, ?)",
+                                           {common::CurrentSession.userNumber, common::CurrentSession.FbinPID,
+                                            account, right})
+                                : db->exec("INSERT OR REPLACE INTO GLAcctRight (FID, FAcctID, FRight) VALUES (?, ?, ?)",
+                                           {common::CurrentSession.userNumber, account, right}))
+                        .ok());
+    };
+    const QStringList accounts = test::QueryRows(*db, "SELECT FAcctID FROM GLAcct");
+    for (const QString& account : accounts)
+        grant(account, account != QLatin1String("5591") && account != QLatin1String("2202"));
+
+    windows.install();
+    test::WhenModal<dlgFARptFilter>([](dlgFARptFilter& d) { d.btnOK->click(); });
+    OpenFAReport(4);
+    ASSERT_EQ(OpenFAReportWindows().size(), 1u);
+    frmFARpt* w = OpenFAReportWindows()[0];
+    LedgerGrid& g = w->screenGrid();
+    int voucherRow = 0;
+    for (int r = g.fixedRows() + 1; r <= g.rows(); ++r)
+        if (g.cellText(r, 2).trimmed() == QLatin1String("255"))
+            voucherRow = r;
+    ASSERT_TRUE(voucherRow);
+    const int number = g.cellText(voucherRow, 5).trimmed().toInt();
+    int shown = 0;
+    FAReportVoucherOpener before = InstallFAReportVoucherOpener([&] { ++shown; });
+    g.setCurrentRow(voucherRow);
+    ui.clearRecords();
+    EXPECT_TRUE(w->Bar_Click("Voucher"));
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(ui.lastBox().prompt.toStdString(),
+              QString(u("在第") + QString::number(currentPeriod()) + u("期 第") + QString::number(number) +
+                      u("号凭证中有您无权使用的科目。"))
+                  .toStdString());
+    grant(QStringLiteral("5591"), true);
+    EXPECT_TRUE(w->Bar_Click("Voucher"));
+    EXPECT_EQ(shown, 1);
+    InstallFAReportVoucherOpener(before);
+
+    // The stored addition's voucher, from its document window.
+    voucher::SharedVoucherHeader = {};
+    voucher::SharedVoucherEntries.clear();
+    voucher::FAChangeMode = ChangeMode::View;
+    FAChangeType = 0;
+    FAChangeToOpen = {ChangeMode::View, period, 0, 1};
+    int opened = 0;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (auto* d = QApplication::activeModalWidget(); d && !dynamic_cast<dlgFAVch*>(d)) {
+            ++opened;
+            d->close();
+        }
+    });
+    {
+        dlgFAVch doc(*db, false);
+        doc.activate();
+        ASSERT_GT(voucher::SharedVoucherHeader.FNum, 0);
+        guard.start(20);
+        ui.clearRecords();
+        doc.findChild<QPushButton*>("btnVoucher")->click();
+        guard.stop();
+        EXPECT_EQ(opened, 0);
+        EXPECT_TRUE(ui.lastBox().prompt.endsWith(u("号凭证中有您无权使用的科目。"))) << ui.prompts().join("|").toStdString();
+    }
+    admin::AcctRightsOn = rightsWere;
 }
 
 }  // namespace
