@@ -212,7 +212,9 @@ void PrintVoucherPage(const VoucherPageCall& call, const VoucherHeader& header, 
                                  QString::fromUtf8("记账：") + header.FPoster, QString::fromUtf8("出纳："),
                                  QString::fromUtf8("经办："), QString::fromUtf8("制单：") + header.FPreparer};
         // The bindings by copies of their own: clang 14 cannot capture a structured binding.
-        const auto slotX = [left = L, width = W, w0](int k) { return k == 0 ? left : left + w0 + (width - w0) * k / 6; };
+        const auto slotX = [left = L, width = W, w0](int k) {
+            return k == 0 ? left : left + w0 + (width - w0) * k / 6;
+        };
         for (int k = 0; k < 6; ++k)
             SlotText(dc, slotX(k), y, k < 5 ? slotX(k + 1) - hM / 2.0 : L + W, texts[k]);
     }
