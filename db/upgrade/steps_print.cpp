@@ -90,15 +90,26 @@ void NoteTypes(UpgradeRun& run) {
         return;
     if (!ColumnHasType(db, "GLNoteType", "FID", "INTEGER") && run.leaveBatch())
         run.act([&] { return ChangeColumnType(db, "GLNoteType", "FID", "INTEGER"); });
-    // The types from 21 on are this release's: they are written afresh on
-    // every run, and what a user set on them goes back to these values.
-    Exec(run, QStringLiteral("DELETE FROM GLNoteType WHERE FID >= 21"));
+    // The types from 21 on are this release's.  A row of another number, or
+    // of another code under one of these numbers, is not one of them and is
+    // written afresh; a type already there keeps what the user set on it (the
+    // form it prints on, whether it is in use, its offsets), so that a run of
+    // the upgrade at every opening does not switch his forms off.
+    QStringList ids;
+    for (const NoteTypeRow& row : kNoteTypes)
+        ids << QString::number(row.id);
+    Exec(run, QStringLiteral("DELETE FROM GLNoteType WHERE FID >= 21 AND FID NOT IN (%1)")
+                  .arg(ids.join(QStringLiteral(", "))));
+    for (const NoteTypeRow& row : kNoteTypes)
+        Exec(run, QStringLiteral("DELETE FROM GLNoteType WHERE FID = ? AND coalesce(FCode, '') <> ?"),
+             {row.id, row.code});
     run.setStep(QString::fromUtf8("往GLNoteType增加收付转凭证格式记录"));
     for (const NoteTypeRow& row : kNoteTypes) {
         Exec(run,
              QStringLiteral("INSERT OR IGNORE INTO GLNoteType (FID, FCode, FNoteType, FNotePrintID, FInUse, "
                             "fPrintTable, FLeft, FTop) VALUES (?, ?, ?, ?, 0, 0, ?, ?)"),
              {row.id, row.code, row.name, row.printId, row.left, row.top});
+        Exec(run, QStringLiteral("UPDATE GLNoteType SET FNoteType = ? WHERE FID = ?"), {row.name, row.id});
     }
 }
 

@@ -173,8 +173,13 @@ TEST_F(SubledgerUpgrade, ColumnStepRewritesFormTypesAndAddsPrintAndQueryColumns)
     ASSERT_TRUE(db::UpgradeAccountSetColumns(set));
     {
         auto db = open(set);
-        // A user switches type 24 on; the next column step turns it off again.
-        ASSERT_TRUE(db->exec("UPDATE GLNoteType SET FInUse = 1, FLeft = 9 WHERE FID = 24").ok());
+        // A user prints 收款凭证 on a registered form, moved 9 to the right;
+        // the next column step (every opening while UpgradeAIS is 1) keeps
+        // that.  A type numbered 25 under another code, and a type 23, are
+        // not this release's: they are replaced and removed.
+        ASSERT_TRUE(db->exec("UPDATE GLNoteType SET FInUse = 1, FLeft = 9, FNotePrintID = 3 WHERE FID = 24").ok());
+        ASSERT_TRUE(db->exec("UPDATE GLNoteType SET FCode = '0X1', FInUse = 1 WHERE FID = 25").ok());
+        ASSERT_TRUE(db->exec("INSERT INTO GLNoteType (FID, FCode, FNoteType, FInUse) VALUES (23, '0X2', 'y', 1)").ok());
         ASSERT_TRUE(db->exec("INSERT INTO GLQueryScheme (FID, FSchemeType, FSchemeName, FFilterOrSorter, "
                              "FObjectName, FObjectIndex) VALUES (1, 't', 's', 0, 'o', 0)")
                         .ok());
@@ -186,7 +191,10 @@ TEST_F(SubledgerUpgrade, ColumnStepRewritesFormTypesAndAddsPrintAndQueryColumns)
     EXPECT_EQ(db->columnInfo("GLNoteType", "FID")->baseType, "INTEGER");
     EXPECT_EQ(column(*db, "SELECT FID FROM GLNoteType WHERE FID >= 21 ORDER BY FID"),
               QStringList({"21", "22", "24", "25", "26", "27", "28", "29", "30"}));
-    EXPECT_EQ(db->scalar("SELECT FInUse || FLeft || fPrintTable FROM GLNoteType WHERE FID = 24")->toText(), "000");
+    EXPECT_EQ(db->scalar("SELECT FInUse || FLeft || fPrintTable || FNotePrintID FROM GLNoteType WHERE FID = 24")->toText(),
+              "1903");
+    EXPECT_EQ(db->scalar("SELECT FCode || FNoteType || FInUse FROM GLNoteType WHERE FID = 25")->toText(),
+              QString::fromUtf8("00B付款凭证0"));
     EXPECT_EQ(db->scalar("SELECT FTop || FNotePrintID FROM GLNoteType WHERE FID = 22")->toText(), "302");
     // Type 5 was switched off once, when the layout-file table was created.
     EXPECT_EQ(db->scalar("SELECT FInUse FROM GLNoteType WHERE FID = 5")->toInt(), 0);
