@@ -114,8 +114,12 @@ int PeriodEndTaskBits(Db& db) {
             *closed < periodEnd)
             bits |= 16;
     }
-    auto currencies = Count(db, "SELECT COUNT(*) FROM GLCy");
-    if (currencies && *currencies >= 3) {
+    // A currency beside the base currency: the set's list keeps real
+    // currencies only (no all-currency row "*"), so one foreign currency is
+    // enough to want the rate adjustment.
+    auto currencies = Count(db, "SELECT COUNT(*) FROM GLCy WHERE FCyID <> '*' AND UPPER(FCyID) <> UPPER(?)",
+                            {PrefColumn(db, "FBaseCy").toText().trimmed()});
+    if (currencies && *currencies >= 1) {
         auto ra = HasModuleVoucher(db, p, QStringLiteral("RA"));
         if (ra && !*ra)
             bits |= 2;

@@ -139,20 +139,33 @@ TEST_F(Closing, AGroupStartingAtTheLastNumberOfAnotherIsAskedToo) {
     EXPECT_EQ(currentPeriod(), 2);
 }
 
-TEST_F(Closing, OnlyTheProfitTransferMissingIsListed) {
+// The period-end tasks not done are listed: the rate adjustment as soon as
+// the set keeps a currency beside its base currency (its currency list
+// holds no all-currency row), the profit-and-loss transfer always.
+TEST_F(Closing, TheMissingPeriodEndTasksAreListed) {
     setPref("FBankCheck", false);
-    ASSERT_EQ(count("SELECT COUNT(*) FROM GLCy"), 2);
+    const QString crlf = QStringLiteral("\r\n");
+    const auto question = [&](const QString& lines) {
+        return u("本期还有以下事项没有完成：") + crlf + crlf + lines + crlf + u("如果现在结账, 可能会导致不可预计的错误,是否继续结账？");
+    };
+    ASSERT_EQ(count("SELECT COUNT(*) FROM GLCy"), 2);  // RMB and USD
     standardVouchers();
     post();
     ui.answer(MsgResult::No);
     EXPECT_EQ(ClosePeriod(*db), RunOutcome::Refused);
-    const QString crlf = QStringLiteral("\r\n");
     ASSERT_EQ(ui.boxes().size(), 1u);
-    EXPECT_EQ(ui.prompts().at(0), u("本期还有以下事项没有完成：") + crlf + crlf + u("    结转本期损益") + crlf + crlf +
-                                      u("如果现在结账, 可能会导致不可预计的错误,是否继续结账？"));
+    EXPECT_EQ(ui.prompts().at(0), question(u("    调整期末汇率") + crlf + u("    结转本期损益") + crlf));
     // Enter answers No.
     EXPECT_EQ(common::DefaultButtonResult(ui.boxes().at(0).style), MsgResult::No);
     EXPECT_EQ(logStates("F005004"), QStringList({"1", "4"}));
+
+    // The base currency alone: no rate to adjust.
+    ui.clearRecords();
+    ASSERT_TRUE(db->exec("DELETE FROM GLCy WHERE FCyID = 'USD'").ok());
+    ui.answer(MsgResult::No);
+    EXPECT_EQ(ClosePeriod(*db), RunOutcome::Refused);
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.prompts().at(0), question(u("    结转本期损益") + crlf));
 }
 
 // A set made by the program has the cashier switched on; the close asks for
