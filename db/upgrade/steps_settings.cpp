@@ -6,6 +6,7 @@
 
 #include "common/progress.h"
 #include "db/gloptions.h"
+#include "db/upgrade/auto_upgrade.h"
 #include "db/schema/schema.h"
 
 #include <QDate>
@@ -78,8 +79,13 @@ void RegisterOptions(UpgradeRun& run) {
     if (!db.tableExists(QStringLiteral("GLOptions")))
         return;
     RegisterDefaultOptions(db);
-    Exec(run, QStringLiteral("UPDATE GLOptions SET YesNoVal = 1, TextVal = '-1' "
-                             "WHERE OptionName = 'GL_VchUseDetailObj'"));
+    // A file of an older release has vouchers take detail items only.  A
+    // current file upgraded again (UpgradeAIS at every opening) keeps what
+    // its users chose in the advanced options.
+    const Value stamp = PrefColumn(db, "LastAppWriterID");
+    if (stamp.isMissing() || stamp.toInt() < kCurrentWriterStamp)
+        Exec(run, QStringLiteral("UPDATE GLOptions SET YesNoVal = 1, TextVal = '-1' "
+                                 "WHERE OptionName = 'GL_VchUseDetailObj'"));
 }
 
 void PrefFirstGroup(UpgradeRun& run) {

@@ -200,6 +200,15 @@ TEST_F(UpgradeSequence, SecondRunChangesNothing) {
                         .ok());
     }
     ASSERT_EQ(db::UpgradeAccountSetIfNeeded(set), UpgradeOutcome::Upgraded);
+    {
+        // What a user then sets: vouchers may take parent items (advanced
+        // options), the receipt voucher prints on a registered form.  A
+        // forced upgrade at the next opening keeps both.
+        auto db = open(set);
+        ASSERT_TRUE(db->execScript("UPDATE GLOptions SET YesNoVal = 0 WHERE OptionName = 'GL_VchUseDetailObj';"
+                                   "UPDATE GLNoteType SET FInUse = 1, FNotePrintID = 2 WHERE FID = 24;")
+                        .ok());
+    }
     const QString first = DumpText(set);
 
     setUpgradeAis("1");
