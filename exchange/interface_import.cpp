@@ -269,7 +269,13 @@ private:
     }
     Result<void> read();
     Result<void> checkLines();
+    Result<void> checkAccounts();
+    Result<void> checkAgreement();
     admin::NewAccountSetPlan plan();
+    // The first and last day of a period of the set's year.
+    std::pair<QDate, QDate> periodDates(int period) const;
+    // The code and the codes of its parents in the chart, upper case.
+    QStringList withParents(const QString& code, const QSet<QString>& chart) const;
     Result<void> fill(Db& set);
     Result<void> fillBalances(Db& set);
 
@@ -285,6 +291,7 @@ private:
     std::vector<admin::PeriodDef> m_periods;
     std::vector<int> m_levelLengths;  // own length of each level
     QStringList m_notes;              // amounts rounded to the cent
+    admin::NewAccountSetPlan m_plan;  // the set the files make
 };
 
 Result<void> InterfaceImport::read() {
@@ -329,7 +336,39 @@ Result<void> InterfaceImport::read() {
                                        .arg(i + 1)
                                        .arg(code));
         }
-    return checkLines();
+    m_plan = plan();
+    if (auto r = checkLines(); !r)
+        return r;
+    if (auto r = checkAccounts(); !r)
+        return r;
+    return checkAgreement();
+}
+
+std::pair<QDate, QDate> InterfaceImport::periodDates(int period) const {
+    if (m_mode == 1) {
+        if (period < 1 || period > int(m_periods.size()))
+            return {};
+        const admin::PeriodDef& p = m_periods[std::size_t(period - 1)];
+        return {p.FStartDate, p.FEndDate};
+    }
+    return {MonthEdgeDate(m_year, period, false), MonthEdgeDate(m_year, period, true)};
+}
+
+QStringList InterfaceImport::withParents(const QString& code, const QSet<QString>& chart) const {
+    const QString own = code.toUpper();
+    const QByteArray bytes = ToGbk(own);
+    QStringList out;
+    int end = 0;
+    for (int length : m_levelLengths) {
+        end += length;
+        if (end >= bytes.size())
+            break;
+        const QString parent = FromGbk(bytes.left(end));
+        if (chart.contains(parent))
+            out << parent;
+    }
+    out << own;
+    return out;
 }
 
 // What a voucher line and a balance line must hold to become rows of the
@@ -375,11 +414,24 @@ Result<void> InterfaceImport::checkLines() {
         const struct {
             const char* name;
             qint64 low, high;
-        } wholes[] = {{"期间", 1, m_periodCount}, {"凭证号", 1, voucher::kHighestVoucherNumber},
+        } wholes[] = {{"期间", m_firstPeriod, m_periodCount}, {"凭证号", 1, voucher::kHighestVoucherNumber},
                       {"分录号", 0, voucher::kHighestVoucherNumber}};
         for (const auto& w : wholes)
             if (!WholeNumber(f(w.name), w.low, w.high))
                 return outside(m_vouchers, i + 1, QString::fromUtf8(w.name), f(w.name), w.low, w.high);
+        // A voucher is dated in its period, as every voucher of the set is.
+        {
+            const int period = f("期间").toInt();
+            const QDate date = QDate::fromString(f("凭证日期"), QStringLiteral("yyyy-MM-dd"));
+            const auto [from, to] = periodDates(period);
+            if (from.isValid() && to.isValid() && (date < from || date > to))
+                return Error::data(QStringLiteral("文件 %1 第 %2 行的凭证日期 %3 不在第 %4 期（%5 至 %6）之内，没有建立账套。")
+                                       .arg(fileName(m_vouchers))
+                                       .arg(i + 1)
+                                       .arg(f("凭证日期"))
+                                       .arg(period)
+                                       .arg(from.toString(QStringLiteral("yyyy-MM-dd")), to.toString(QStringLiteral("yyyy-MM-dd"))));
+        }
         const QString key = QString::number(f("期间").toInt()) + QChar(0x1f) + f("凭证字").toUpper() + QChar(0x1f) +
                             QString::number(f("凭证号").toInt());
         const QString entryKey = key + QChar(0x1f) + QString::number(f("分录号").toInt());
@@ -444,6 +496,294 @@ Result<void> InterfaceImport::checkLines() {
             return twice(m_balances, i + 1, *first, QStringLiteral("会计年度、会计期间、科目代码和货币代码"));
         balances.insert(key, i + 1);
     }
+    return {};
+}
+
+// What the entry window lets an entry of the set carry, for the lines of
+// the set's year: a currency of the currency file that the account keeps
+// (its 币别: blank for the base currency only, "*" for all), and
+// quantities only on an account kept in quantities, which the account file
+// tells by its unit.  A balance line of a parent account stands for the
+// accounts under it: it may carry what any of them keeps.
+Result<void> InterfaceImport::checkAccounts() {
+    const QString base = m_plan.baseCyID.trimmed().toUpper();
+    const QString all = QStringLiteral("*");
+    struct Keeps {
+        QSet<QString> currencies;  // "*": every currency
+        bool quantities = false;
+    };
+    QHash<QString, Keeps> own, under;  // ACCOUNT -> what it keeps; what it and the accounts under it keep
+    for (const QString& l : m_accounts.lines) {
+        const QString code = m_accounts.field(l, QStringLiteral("科目代码")).toUpper();
+        const QString cy = m_accounts.field(l, QStringLiteral("币别")).toUpper();
+        Keeps k;
+        k.currencies.insert(cy.isEmpty() ? base : cy);
+        k.quantities = !m_accounts.field(l, QStringLiteral("数量单位")).isEmpty();
+        own.insert(code, k);
+    }
+    // In code order the accounts under one follow it.
+    QStringList codes = own.keys();
+    codes.sort();
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        Keeps k;
+        for (qsizetype j = i; j < codes.size() && codes[j].startsWith(codes[i]); ++j) {
+            const Keeps& b = own[codes[j]];
+            k.currencies.unite(b.currencies);
+            k.quantities = k.quantities || b.quantities;
+        }
+        under.insert(codes[i], k);
+    }
+    QSet<QString> currencies;
+    for (const QString& l : m_currencies.lines)
+        currencies.insert(m_currencies.field(l, QStringLiteral("货币代码")).toUpper());
+    auto fileName = [](const DataFile& f) { return QFileInfo(f.path).fileName(); };
+    // The refusal of a line's currency; empty when the account keeps it.
+    auto currency = [&](const DataFile& f, int line, const QString& account, const QString& cy,
+                        const QHash<QString, Keeps>& keeps) -> QString {
+        if (!cy.isEmpty() && !currencies.contains(cy.toUpper()))
+            return QStringLiteral("文件 %1 第 %2 行的货币代码 %3 不在货币文件中，没有建立账套。").arg(fileName(f)).arg(line).arg(cy);
+        const QSet<QString> kept = keeps.value(account.toUpper()).currencies;
+        const QString entry = cy.isEmpty() ? base : cy.toUpper();
+        if (base.isEmpty() || kept.contains(all) || kept.contains(entry))
+            return QString();
+        return QStringLiteral("文件 %1 第 %2 行：科目 %3 不能对该币别进行核算（%4），没有建立账套。")
+            .arg(fileName(f))
+            .arg(line)
+            .arg(account, cy.isEmpty() ? base : cy);
+    };
+    auto quantity = [&](const DataFile& f, int line, const QString& account, const QString& field,
+                        const QString& value, const QHash<QString, Keeps>& keeps) -> QString {
+        if (value.isEmpty() || value.toDouble() == 0 || keeps.value(account.toUpper()).quantities)
+            return QString();
+        return QStringLiteral("文件 %1 第 %2 行：科目 %3 不核算数量，字段“%4”的值为 %5，没有建立账套。")
+            .arg(fileName(f))
+            .arg(line)
+            .arg(account, field, value);
+    };
+    for (int i = 0; i < m_vouchers.lines.size(); ++i) {
+        const QString& l = m_vouchers.lines[i];
+        if (l.trimmed().isEmpty())
+            continue;
+        auto f = [&](const char* name) { return m_vouchers.field(l, QString::fromUtf8(name)); };
+        const QString account = f("科目代码");
+        for (const QString& refusal : {currency(m_vouchers, i + 1, account, f("货币代码"), own),
+                                       quantity(m_vouchers, i + 1, account, QStringLiteral("数量"), f("数量"), own)})
+            if (!refusal.isEmpty())
+                return Error::data(refusal);
+    }
+    static const char* const kQuantities[] = {"本期借方数量", "本期贷方数量", "期末借方数量",
+                                              "期末贷方数量", "期初借方数量", "期初贷方数量"};
+    for (int i = 0; i < m_balances.lines.size(); ++i) {
+        const QString& l = m_balances.lines[i];
+        auto f = [&](const char* name) { return m_balances.field(l, QString::fromUtf8(name)); };
+        if (l.trimmed().isEmpty() || f("会计年度").toInt() != m_year)
+            continue;
+        const QString account = f("科目代码"), cy = f("货币代码");
+        if (cy != all)
+            if (const QString refusal = currency(m_balances, i + 1, account, cy, under); !refusal.isEmpty())
+                return Error::data(refusal);
+        for (const char* name : kQuantities)
+            if (const QString refusal = quantity(m_balances, i + 1, account, QString::fromUtf8(name), f(name), under);
+                !refusal.isEmpty())
+                return Error::data(refusal);
+    }
+    return {};
+}
+
+namespace {
+
+// A sum of amounts wider than an amount, so that no sum of a file wraps.
+struct Wide {
+    __int128 raw = 0;
+    Wide& operator+=(Money m) {
+        raw += m.raw();
+        return *this;
+    }
+    Wide& operator-=(Money m) {
+        raw -= m.raw();
+        return *this;
+    }
+    Wide& operator+=(const Wide& w) {
+        raw += w.raw;
+        return *this;
+    }
+    bool operator==(const Wide&) const = default;
+    // Two decimals, halves away from zero.
+    QString text() const {
+        const bool negative = raw < 0;
+        unsigned __int128 cents = negative ? -raw : raw;
+        cents = (cents + 50) / 100;
+        QString whole;
+        unsigned __int128 units = cents / 100;
+        do {
+            whole.prepend(QChar(u'0' + int(units % 10)));
+            units /= 10;
+        } while (units > 0);
+        return (negative && cents != 0 ? QStringLiteral("-") : QString()) + whole + QLatin1Char('.') +
+               QString::number(int(cents % 100)).rightJustified(2, QLatin1Char('0'));
+    }
+};
+
+}  // namespace
+
+// The balances the set will keep, held against the vouchers it will keep
+// posted and against each other, for the set's own year: every balance line
+// adds up (opening, plus debits, less credits, is its closing); from the
+// first period of use on, each line's movements are those of the posted
+// vouchers on the account and the accounts under it (in all currencies on a
+// "*" line, in the line's currency on the others, and its own amounts on a
+// foreign currency's line), and an account with posted vouchers has a line;
+// the first-level accounts of each period balance (off-balance accounts
+// apart).  A difference refuses the files, naming account and period: the
+// set would show figures its own vouchers do not give.
+Result<void> InterfaceImport::checkAgreement() {
+    auto fileName = [](const DataFile& f) { return QFileInfo(f.path).fileName(); };
+    QSet<QString> chart;
+    QSet<QString> firstLevel;  // balance-sheet and profit-and-loss accounts of the first level
+    const int firstLength = m_levelLengths.empty() ? 0 : m_levelLengths.front();
+    for (const QString& l : m_accounts.lines) {
+        const QString code = m_accounts.field(l, QStringLiteral("科目代码")).toUpper();
+        chart.insert(code);
+        if (int(ToGbk(code).size()) == firstLength && m_accounts.field(l, QStringLiteral("科目类别")).toInt() != 600)
+            firstLevel.insert(code);
+    }
+    const QString base = m_plan.baseCyID.trimmed().toUpper();
+    const QString all = QStringLiteral("*");
+    auto key = [](int period, const QString& account, const QString& cy) -> QString {
+        return QString::number(period) + QChar(0x1f) + account + QChar(0x1f) + cy;
+    };
+    struct Moves {
+        Wide debit, credit, ownDebit, ownCredit;
+    };
+    std::map<QString, Moves> posted;  // period|ACCOUNT|CY ("*": all currencies)
+    for (const QString& l : m_vouchers.lines) {
+        auto f = [&](const char* name) { return m_vouchers.field(l, QString::fromUtf8(name)); };
+        if (l.trimmed().isEmpty() || !Flag(f("是否已过账")))
+            continue;
+        const int period = f("期间").toInt();
+        const QString cy = f("货币代码").isEmpty() ? base : f("货币代码").toUpper();
+        const Money debit = KeptAmount(MoneyOf(f("借方金额"))), credit = KeptAmount(MoneyOf(f("贷方金额")));
+        const Money fcy = KeptAmount(MoneyOf(f("原币金额")));
+        for (const QString& account : withParents(f("科目代码"), chart)) {
+            Moves& total = posted[key(period, account, all)];
+            total.debit += debit;
+            total.credit += credit;
+            Moves& own = posted[key(period, account, cy)];
+            own.debit += debit;
+            own.credit += credit;
+            if (cy == base) {
+                own.ownDebit += debit;
+                own.ownCredit += credit;
+            } else {
+                (debit.isZero() ? own.ownCredit : own.ownDebit) += fcy;
+            }
+        }
+    }
+    struct Figures {
+        Wide beg, debit, credit, end;
+    };
+    QSet<QString> lined;                       // period|ACCOUNT with a line
+    std::map<QString, Figures> totals, parts;  // period|ACCOUNT: its "*" line, the sum of its other lines
+    for (int i = 0; i < m_balances.lines.size(); ++i) {
+        const QString& l = m_balances.lines[i];
+        auto f = [&](const char* name) { return m_balances.field(l, QString::fromUtf8(name)); };
+        if (l.trimmed().isEmpty() || f("会计年度").toInt() != m_year)
+            continue;
+        const int period = f("会计期间").toInt();
+        const QString account = f("科目代码").toUpper(), cy = f("货币代码").toUpper();
+        auto figures = [&](const char* side) {
+            const QString s = QString::fromUtf8(side);
+            auto m = [&](const QString& name) { return MoneyOf(m_balances.field(l, s + name)); };
+            Figures x;
+            x.beg += m(QStringLiteral("期初借方余额"));
+            x.beg += m(QStringLiteral("期初贷方余额"));
+            x.debit += m(QStringLiteral("本期借方发生额"));
+            x.credit += m(QStringLiteral("本期贷方发生额"));
+            x.end += m(QStringLiteral("期末借方余额"));
+            x.end += m(QStringLiteral("期末贷方余额"));
+            return x;
+        };
+        const bool foreign = cy != all && cy != base;
+        const Figures baseFigures = figures("本位币"), ownFigures = figures("原币");
+        for (const Figures* x : {&baseFigures, foreign ? &ownFigures : nullptr}) {
+            if (!x)
+                continue;
+            Wide sum = x->beg;
+            sum += x->debit;
+            Wide less;
+            less.raw = -x->credit.raw;
+            sum += less;
+            if (!(sum == x->end))
+                return Error::data(QStringLiteral("文件 %1 第 %2 行：科目 %3 第 %4 期的期初余额 %5 加借方 %6 减贷方 %7 不等于期末余额 "
+                                                  "%8，没有建立账套。")
+                                       .arg(fileName(m_balances))
+                                       .arg(i + 1)
+                                       .arg(f("科目代码"))
+                                       .arg(period)
+                                       .arg(x->beg.text(), x->debit.text(), x->credit.text(), x->end.text()));
+        }
+        const QString at = key(period, account, QString());
+        lined.insert(at);
+        Figures& into = cy == all ? totals[at] : parts[at];
+        into.beg += baseFigures.beg;
+        into.debit += baseFigures.debit;
+        into.credit += baseFigures.credit;
+        into.end += baseFigures.end;
+        if (period < m_firstPeriod)
+            continue;  // the opening data of a set that starts later in its year
+        const auto found = posted.find(key(period, account, cy == all ? all : cy));
+        const Moves moves = found == posted.end() ? Moves() : found->second;
+        const struct {
+            const char* what;
+            const Wide& file;
+            const Wide& vouchers;
+            bool own;
+        } sides[] = {{"借方发生额", baseFigures.debit, moves.debit, false},
+                     {"贷方发生额", baseFigures.credit, moves.credit, false},
+                     {"原币借方发生额", ownFigures.debit, moves.ownDebit, true},
+                     {"原币贷方发生额", ownFigures.credit, moves.ownCredit, true}};
+        for (const auto& side : sides)
+            if ((!side.own || foreign) && !(side.file == side.vouchers))
+                return Error::data(QStringLiteral("文件 %1 第 %2 行：科目 %3 第 %4 期的%5 %6 与已过账凭证的 %7 不符，没有建立账套。")
+                                       .arg(fileName(m_balances))
+                                       .arg(i + 1)
+                                       .arg(f("科目代码"))
+                                       .arg(period)
+                                       .arg(QString::fromUtf8(side.what), side.file.text(), side.vouchers.text()));
+    }
+    for (const auto& [k, moves] : posted) {
+        const QStringList parts3 = k.split(QChar(0x1f));
+        if (parts3.value(2) != all || parts3.value(0).toInt() < m_firstPeriod || (moves.debit.raw == 0 && moves.credit.raw == 0))
+            continue;
+        if (!lined.contains(key(parts3.value(0).toInt(), parts3.value(1), QString())))
+            return Error::data(QStringLiteral("科目 %1 第 %2 期有已过账凭证（借方 %3，贷方 %4），余额文件 %5 中却没有它的余额，没有建立账套。")
+                                   .arg(parts3.value(1), parts3.value(0), moves.debit.text(), moves.credit.text(),
+                                        fileName(m_balances)));
+    }
+    // The trial balance of each period, by the first-level accounts' lines
+    // in all currencies (or, without one, the sum of their currencies').
+    std::map<int, Figures> trial;
+    QSet<QString> seen;
+    for (const std::map<QString, Figures>* from : {&totals, &parts})
+        for (const auto& [k, x] : *from) {
+            const QStringList p = k.split(QChar(0x1f));
+            const QString account = p.value(1);
+            if (!firstLevel.contains(account) || seen.contains(k))
+                continue;
+            seen.insert(k);
+            Figures& t = trial[p.value(0).toInt()];
+            t.beg += x.beg;
+            t.debit += x.debit;
+            t.credit += x.credit;
+            t.end += x.end;
+        }
+    for (const auto& [period, t] : trial)
+        if (t.beg.raw != 0 || t.end.raw != 0 || !(t.debit == t.credit))
+            return Error::data(QStringLiteral("文件 %1 中第 %2 期的一级科目试算不平衡：期初余额合计 %3，借方发生额合计 %4，"
+                                              "贷方发生额合计 %5，期末余额合计 %6，没有建立账套。")
+                                   .arg(fileName(m_balances))
+                                   .arg(period)
+                                   .arg(t.beg.text(), t.debit.text(), t.credit.text(), t.end.text()));
     return {};
 }
 
@@ -576,11 +916,12 @@ Result<void> InterfaceImport::fill(Db& set) {
         const QString kind = m_accounts.field(l, QStringLiteral("科目类别"));
         const QString unit = m_accounts.field(l, QStringLiteral("数量单位"));
         const QString cy = m_accounts.field(l, QStringLiteral("币别"));
-        auto r = set.exec(QStringLiteral("INSERT INTO GLAcct (FAcctID, FAcctName, FGroup, FDC, FQtyUnit, FForCy, FLevel, "
-                                         "FDetail, FDeleted) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+        // The file tells an account kept in quantities by its unit.
+        auto r = set.exec(QStringLiteral("INSERT INTO GLAcct (FAcctID, FAcctName, FGroup, FDC, FQtyUnit, FQtyAux, FForCy, "
+                                         "FLevel, FDetail, FDeleted) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
                           {code, m_accounts.field(l, QStringLiteral("科目名称")), kind.isEmpty() ? Value::null() : Value(kind.toInt()),
                            dc.isEmpty() ? Value::null() : Value(dc), unit.isEmpty() ? Value::null() : Value(unit),
-                           cy.isEmpty() ? Value::null() : Value(cy), LevelOf(code, m_levelLengths), detail});
+                           !unit.isEmpty(), cy.isEmpty() ? Value::null() : Value(cy), LevelOf(code, m_levelLengths), detail});
         if (!r)
             return r.error();
     }
@@ -925,7 +1266,7 @@ bool InterfaceImport::run() {
         common::ShowInfo(r.error().text);
         return false;
     }
-    const admin::NewAccountSetPlan p = plan();
+    const admin::NewAccountSetPlan& p = m_plan;
     Result<void> filled;
     const bool created = admin::CreateAccountSet(m_path, p, false, m_periods, [&](Db& set) {
         filled = fill(set);

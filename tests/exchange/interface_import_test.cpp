@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace qb::exchange {
@@ -206,6 +207,10 @@ TEST_F(InterfaceImport, AQuantityAccountKeepsItsQuantitiesInEveryPeriodAndYear) 
     EXPECT_EQ(rows(now, QString(qtySql).arg("FROM GLQtyBal")), quantities);
     EXPECT_EQ(rows(now, QString(qtySql).arg("FROM GLQtyBalHist")), quantities);
     EXPECT_EQ(rows(now, "SELECT DISTINCT FYear FROM GLQtyBalHist"), QStringList{"2023"});
+    // The account is kept in quantities there too (the file gives its unit).
+    EXPECT_EQ(rows(now, "SELECT FAcctID, coalesce(FQtyAux, 0) <> 0, FQtyUnit FROM GLAcct WHERE FAcctID IN ('1001', '1405') "
+                        "ORDER BY FAcctID"),
+              (QStringList{"1001|0|", "1405|1|件"}));
 }
 
 // The built set's profit-and-loss amounts are those its posted vouchers
@@ -457,6 +462,148 @@ TEST_F(InterfaceImport, FiguresTheSetCannotKeepRefuseTheFiles) {
               *Money::parse("80.25"));
     EXPECT_EQ(db::CurrentDb()->scalar("SELECT FExp FROM GLVch WHERE FGroup = '收' AND FEntryID = 0")->toText(),
               QString(30, QChar(0x6458)));
+}
+
+// Files the program did not write as they stand: a voucher dated outside
+// its period, an entry its account cannot take (a currency it does not
+// keep, a quantity on an account without quantities), balances that would
+// disagree with the built set's own posted vouchers or with each other.
+// Each refuses the files naming file, line and what is wrong; no set is
+// made.
+TEST_F(InterfaceImport, FilesWhoseSetWouldNotAgreeWithItselfAreRefused) {
+    exportSource();
+    const QStringList vouchers = fileLines(files[3]), balances = fileLines(files[4]), currencies = fileLines(files[2]);
+    // Voucher fields and balance fields by their place in the files.
+    enum { Date = 1, Group = 2, Number = 3, Account = 5, Currency = 6, Rate = 7, Fcy = 8, Qty = 11, Price = 12 };
+    enum { BalAccount = 2, BalCurrency = 3, OwnDebit = 4, BaseDebit = 5, DebitQty = 6, OwnEndDebit = 10,
+           BaseEndDebit = 11, OwnBegDebit = 16, BaseBegDebit = 17 };
+    // The first line whose field `at` is `value` (and field `at2` is
+    // `value2`); its number in the file is the index + 1.
+    auto find = [](const QStringList& lines, int at, const QString& value, int at2 = -1, const QString& value2 = {}) {
+        for (int i = 0; i < lines.size(); ++i) {
+            const QStringList f = lines[i].split('\t');
+            if (f.value(at) == value && (at2 < 0 || f.value(at2) == value2))
+                return i;
+        }
+        ADD_FAILURE() << "no line with " << value.toStdString();
+        return 0;
+    };
+    auto set = [](QStringList& lines, int i, std::initializer_list<std::pair<int, QString>> values) {
+        QStringList f = lines[i].split('\t');
+        for (const auto& [at, value] : values)
+            f[at] = value;
+        lines[i] = f.join('\t');
+    };
+    // 转1 (6602 / 2202, 500) and 收1 (1001 / 6001, 80.25), period 1.
+    auto voucherLines = [&](const QStringList& lines, const QString& group, const QString& number) {
+        QList<int> out;
+        for (int i = 0; i < lines.size(); ++i) {
+            const QStringList f = lines[i].split('\t');
+            if (f.value(Group) == group && f.value(Number) == number)
+                out << i;
+        }
+        return out;
+    };
+    using Edit = std::function<QString(QStringList& v, QStringList& b, QStringList& c)>;
+    struct Case {
+        const char* name;
+        Edit edit;  // changes the files' lines, gives what the refusal says
+    } cases[] = {
+        {"a voucher dated years after its period",
+         [&](QStringList& v, QStringList&, QStringList&) {
+             for (int i : voucherLines(v, "转", "1"))
+                 set(v, i, {{Date, "2031-05-05"}});
+             return QStringLiteral("文件 voucher.dat 第 %1 行的凭证日期 2031-05-05 不在第 1 期（2024-01-01 至 2024-01-31）之内，"
+                                   "没有建立账套。")
+                 .arg(voucherLines(v, "转", "1").first() + 1);
+         }},
+        {"a voucher dated in another period of the year",
+         [&](QStringList& v, QStringList&, QStringList&) {
+             const int i = voucherLines(v, "收", "1").last();
+             set(v, i, {{Date, "2024-07-05"}});
+             return QStringLiteral("文件 voucher.dat 第 %1 行的凭证日期 2024-07-05 不在第 1 期（2024-01-01 至 2024-01-31）之内，"
+                                   "没有建立账套。")
+                 .arg(i + 1);
+         }},
+        {"a voucher quantity on an account without quantities",
+         [&](QStringList& v, QStringList&, QStringList&) {
+             const int i = find(v, Account, "6602", Group, "转");
+             set(v, i, {{Qty, "5"}, {Price, "100"}});
+             return QStringLiteral("文件 voucher.dat 第 %1 行：科目 6602 不核算数量，字段“数量”的值为 5，没有建立账套。").arg(i + 1);
+         }},
+        {"a balance quantity on an account without quantities",
+         [&](QStringList&, QStringList& b, QStringList&) {
+             const int i = find(b, BalAccount, "6602", BalCurrency, "RMB");
+             set(b, i, {{DebitQty, "5"}});
+             return QStringLiteral("文件 bal.dat 第 %1 行：科目 6602 不核算数量，字段“本期借方数量”的值为 5，没有建立账套。").arg(i + 1);
+         }},
+        {"a currency the currency file does not hold",
+         [&](QStringList& v, QStringList&, QStringList&) {
+             const int i = find(v, Account, "1001", Group, "收");
+             set(v, i, {{Currency, "XYZ"}});
+             return QStringLiteral("文件 voucher.dat 第 %1 行的货币代码 XYZ 不在货币文件中，没有建立账套。").arg(i + 1);
+         }},
+        {"a currency the account does not keep",
+         [&](QStringList& v, QStringList&, QStringList& c) {
+             c << QStringLiteral("USD\t美元\t0\t*\t");
+             const int i = find(v, Account, "1001", Group, "收");
+             set(v, i, {{Currency, "USD"}, {Rate, "8"}, {Fcy, "10.03"}});
+             return QStringLiteral("文件 voucher.dat 第 %1 行：科目 1001 不能对该币别进行核算（USD），没有建立账套。").arg(i + 1);
+         }},
+        {"a balance line that does not add up",
+         [&](QStringList&, QStringList& b, QStringList&) {
+             const int i = find(b, BalAccount, "1001", BalCurrency, "*");
+             set(b, i, {{OwnEndDebit, "61.25"}, {BaseEndDebit, "61.25"}});
+             return QStringLiteral("文件 bal.dat 第 %1 行：科目 1001 第 1 期的期初余额 0.00 加借方 80.25 减贷方 20.00 不等于期末余额 "
+                                   "61.25，没有建立账套。")
+                 .arg(i + 1);
+         }},
+        {"a movement the posted vouchers do not have",
+         [&](QStringList&, QStringList& b, QStringList&) {
+             const int i = find(b, BalAccount, "6602", BalCurrency, "RMB");
+             set(b, i, {{OwnDebit, "999"}, {BaseDebit, "999"}, {OwnEndDebit, "999"}, {BaseEndDebit, "999"}});
+             return QStringLiteral("文件 bal.dat 第 %1 行：科目 6602 第 1 期的借方发生额 999.00 与已过账凭证的 520.00 不符，"
+                                   "没有建立账套。")
+                 .arg(i + 1);
+         }},
+        {"the movements of vouchers left out of the voucher file",
+         [&](QStringList& v, QStringList& b, QStringList&) {
+             const QList<int> gone = voucherLines(v, "转", "1");
+             for (int k = int(gone.size()) - 1; k >= 0; --k)
+                 v.removeAt(gone[k]);
+             return QStringLiteral("文件 bal.dat 第 %1 行：科目 2202 第 1 期的贷方发生额 500.00 与已过账凭证的 0.00 不符，"
+                                   "没有建立账套。")
+                 .arg(find(b, BalAccount, "2202", BalCurrency, "*") + 1);
+         }},
+        {"opening balances that do not balance",
+         [&](QStringList&, QStringList& b, QStringList&) {
+             for (const char* cy : {"*", "RMB"})
+                 set(b, find(b, BalAccount, "1001", BalCurrency, cy),
+                     {{OwnBegDebit, "100"}, {BaseBegDebit, "100"}, {OwnEndDebit, "160.25"}, {BaseEndDebit, "160.25"}});
+             return QStringLiteral("文件 bal.dat 中第 1 期的一级科目试算不平衡：期初余额合计 100.00，借方发生额合计 600.25，"
+                                   "贷方发生额合计 600.25，期末余额合计 100.00，没有建立账套。");
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString built = path(QStringLiteral("built%1.AIS").arg(++n));
+        QStringList v = vouchers, b = balances, cy = currencies;
+        const QString says = c.edit(v, b, cy);
+        writeLines(files[3], v);
+        writeLines(files[4], b);
+        writeLines(files[2], cy);
+        ui.clearRecords();
+        EXPECT_FALSE(GetFormatSetting(built, files));
+        EXPECT_EQ(ui.prompts().join("|").toStdString(), says.toStdString());
+        EXPECT_FALSE(QFile::exists(built));
+    }
+    // The files as written build the set.
+    writeLines(files[3], vouchers);
+    writeLines(files[4], balances);
+    writeLines(files[2], currencies);
+    ui.clearRecords();
+    ASSERT_TRUE(GetFormatSetting(path("built.AIS"), files)) << ui.prompts().join("|").toStdString();
 }
 
 // A run that fails says so on the wizard's page: no bar left standing.

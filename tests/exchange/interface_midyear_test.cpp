@@ -13,8 +13,10 @@
 #include "exchange/interface_files.h"
 #include "exchange/interface_import.h"
 #include "platform/sql/db.h"
+#include "platform/text/gbk_text.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace qb::exchange {
@@ -109,6 +111,29 @@ TEST_F(InterfaceMidYear, ASetStartedInPeriodFourIsBuiltAgainWithItsYearToDate) {
 
     const InterfaceFiles files = writeFiles(source);
     const QString built = path("built.AIS");
+    // The periods before the first period of use are opening data: no
+    // voucher of the file stands in them.
+    {
+        QFile f(files[3]);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray original = f.readAll();
+        f.close();
+        QStringList lines = FromGbk(original).split("\r\n", Qt::SkipEmptyParts);
+        QStringList fields = lines[0].split('\t');
+        fields[0] = QStringLiteral("2");
+        fields[1] = QStringLiteral("2024-02-10");
+        lines[0] = fields.join('\t');
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(ToGbk(lines.join("\r\n") + "\r\n"));
+        f.close();
+        ui.clearRecords();
+        EXPECT_FALSE(GetFormatSetting(built, files));
+        EXPECT_EQ(ui.prompts().join("|").toStdString(),
+                  "文件 voucher.dat 第 1 行的字段“期间”的值 2 不是 4 到 12 之间的整数，没有建立账套。");
+        EXPECT_FALSE(QFile::exists(built));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(original);
+    }
     ui.clearRecords();
     ASSERT_TRUE(GetFormatSetting(built, files)) << ui.prompts().join("|").toStdString();
     Db& now = *db::CurrentDb();
