@@ -431,21 +431,28 @@ bool CompactAccountSetWithTools(const QString& path) {
 }
 
 bool RepairAccountSetWithTools(const QString& path) {
-    if (Db* db = db::CurrentDb())
-        db::WriteLog(*db, QStringLiteral("A003"), db::LogState::Succeeded);
+    // Logged in the set open when the command ends: done only when it was.
+    const auto log = [](int state) {
+        if (Db* db = db::CurrentDb())
+            db::WriteLog(*db, QStringLiteral("A003"), state);
+    };
     Result<RepairReport> r = Error{};
     {
         ToolScope scope(u8("正在修复账套..."));
         if (scope.refused) {
             common::ShowInfo(windowsStayOpen("修复账套"));
+            log(db::LogState::Failed);
             return false;
         }
         r = RepairDatabaseFile(path);
     }
     if (!r) {
-        common::ShowInfo(r.error().text);
+        const QString text = r.error().text;
+        log(db::LogState::Failed);
+        common::ShowInfo(text);
         return false;
     }
+    log(db::LogState::Succeeded);
     ClearCurrentError();
     common::ShowMessageBox(r->rebuilt ? u8("修复账套完毕。\n\n") + r->text() : u8("修复账套完毕。"), 64,
                            u8("信息提示"));

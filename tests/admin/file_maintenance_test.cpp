@@ -520,6 +520,15 @@ TEST_F(FileMaintenance, CompactAndRepairCloseTheSetsWindowsBeforeLettingGo) {
     EXPECT_FALSE(admin::CompactAccountSetWithTools(file));
     EXPECT_TRUE(m_scripted.lastBox().prompt.contains(u8("有窗口不能关闭")));
     EXPECT_TRUE(admin::IsAccountSetOpen());
+    // The repair is logged as done only when it was: the one above, then
+    // the one the window stopped, as failed.
+    EXPECT_FALSE(admin::RepairAccountSetWithTools(file));
+    EXPECT_EQ(db::CurrentDb()
+                  ->scalar("SELECT group_concat(FStatement, ',') FROM (SELECT FStatement FROM GLLog WHERE "
+                           "FFunctionID = 'A003' ORDER BY rowid)")
+                  ->toText()
+                  .toStdString(),
+              "3,4");
     admin::InstallShellWindows(previous);
 }
 
