@@ -118,9 +118,19 @@ void readSums(Query& q, int first, BalanceRow& b) {
         *fields[i] = q.getMoney(first + i);
 }
 
+// A set that starts in a later period of its year keeps the year's earlier
+// movements of each asset in one period-1 row written at enabling, with no
+// category and no department split: those rows belong to the category and
+// the departments of the asset's row of the first period of use
+// (`firstPeriod`, 1 in any later year).
+
 // The column a page key is read from: categories, departments or assets
 // (k 1, 2, 3; the all-assets view has one page).
-QString pageKeyColumn(int k) {
+QString pageKeyColumn(int k, int firstPeriod) {
+    if (k == 1 && firstPeriod > 1)
+        return QStringLiteral("(CASE WHEN FABal.FPeriod < %1 THEN (SELECT S.FGroupID FROM FABal S WHERE S.FPeriod = %1 "
+                              "AND S.FAssetID = FABal.FAssetID) ELSE FABal.FGroupID END)")
+            .arg(firstPeriod);
     return k == 1 ? QStringLiteral("FABal.FGroupID")
            : k == 2 ? QStringLiteral("FABalDept.FDeptID")
                     : QStringLiteral("FABal.FAssetID");
@@ -128,10 +138,15 @@ QString pageKeyColumn(int k) {
 
 // The balance rows a page key sums: department pages by the departments'
 // shares.
-QString pageFrom(int k) {
-    return k == 2 ? QStringLiteral(" FROM FABal INNER JOIN FABalDept ON (FABal.FPeriod = FABalDept.FPeriod AND "
-                                   "FABal.FAssetID = FABalDept.FAssetID)")
-                  : QStringLiteral(" FROM FABal");
+QString pageFrom(int k, int firstPeriod) {
+    if (k != 2)
+        return QStringLiteral(" FROM FABal");
+    const QString period = firstPeriod > 1 ? QStringLiteral("(CASE WHEN FABal.FPeriod < %1 THEN %1 ELSE FABal.FPeriod END)")
+                                                 .arg(firstPeriod)
+                                           : QStringLiteral("FABal.FPeriod");
+    return QStringLiteral(" FROM FABal INNER JOIN FABalDept ON (FABalDept.FPeriod = %1 AND "
+                          "FABal.FAssetID = FABalDept.FAssetID)")
+        .arg(period);
 }
 
 // The asset-code condition of the single-asset view.
@@ -182,16 +197,22 @@ SubLedgerResult BuildAssetSubLedger(Db& db, Db& scratch, std::int32_t key, bool 
     SubLedgerResult result;
     const int k = o.scope >= 0 && o.scope <= 2 ? o.scope : 3;
     result.kind = k;
-    const int s = qMin(o.startPeriod, o.endPeriod), e = qMax(o.startPeriod, o.endPeriod);
     const int year = int(db::GetPrefOfDatabase(db, 5).toInt());
     const bool monthly = db::GetPrefOfDatabase(db, 7).toInt() == -1;
+    const int startPeriod = int(db::GetPrefOfDatabase(db, 4).toInt());
+    const int firstPeriod = int(db::GetPrefOfDatabase(db, 3).toInt()) == year && startPeriod > 1 ? startPeriod : 1;
+    // A range that reaches into the set's first period of use starts there:
+    // the earlier periods have no documents or vouchers, only the movements
+    // the year totals take from before the range.
+    const int e = qMax(o.startPeriod, o.endPeriod);
+    const int s = e >= firstPeriod ? qMax(qMin(o.startPeriod, o.endPeriod), firstPeriod) : qMin(o.startPeriod, o.endPeriod);
 
     // Balance rows, one per page key and period.
     std::vector<Value> params{s, e};
     const BalanceSums sums(db, k == 2);
-    const QString keyColumn = pageKeyColumn(k);
+    const QString keyColumn = pageKeyColumn(k, firstPeriod);
     QString sql = QStringLiteral("SELECT %1, FABal.FPeriod, ").arg(k == 0 ? QStringLiteral("'All'") : keyColumn) +
-                  sumList(sums) + pageFrom(k) + QStringLiteral(" WHERE FABal.FPeriod BETWEEN ? AND ? ");
+                  sumList(sums) + pageFrom(k, firstPeriod) + QStringLiteral(" WHERE FABal.FPeriod BETWEEN ? AND ? ");
     if (k == 3)
         sql += codeCondition(o, params, keyColumn);
     sql += k == 0 ? QStringLiteral("GROUP BY FABal.FPeriod ORDER BY FABal.FPeriod")
@@ -530,7 +551,7 @@ SubLedgerResult BuildAssetSubLedger(Db& db, Db& scratch, std::int32_t key, bool 
                                    sums.column("FDebitDevalue", true), sums.column("FCreditDevalue", true),
                                    sums.impairment(false), sums.impairment(true)}
                            .join(QStringLiteral(", "));
-        msql += pageFrom(k);
+        msql += pageFrom(k, firstPeriod);
         msql += QStringLiteral(" WHERE FABal.FPeriod >= 1 AND FABal.FPeriod < ? ");
         if (k == 3)
             msql += codeCondition(o, mp, keyColumn);
