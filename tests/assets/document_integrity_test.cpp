@@ -7,6 +7,7 @@
 #include "tests/support/second_workstation.h"
 
 #include "assets/asset_documents.h"
+#include "basedata/item_maintenance.h"
 #include "assets/asset_vouchers.h"
 #include "assets/changedoc/change_load.h"
 #include "assets/changedoc/change_save.h"
@@ -147,6 +148,8 @@ TEST_F(DocumentIntegrity, ACategoryNamedOnlyByAnUnpostedChangeIsNotDeleted) {
     o.FAssetAcID = cardAssetAccount;
     o.FGroupID = moved->id;
     o.FAlterID = method->id;
+    o.FMoreDept = false;
+    o.FDeptObjID = "02";
     freshVoucher();
     ChangeBatch b = batchOf({o}, {"A1"});
     ASSERT_TRUE(buildAndSave(b, ChangeMode::New, 2)) << ui.prompts().join("|").toStdString();
@@ -160,6 +163,11 @@ TEST_F(DocumentIntegrity, ACategoryNamedOnlyByAnUnpostedChangeIsNotDeleted) {
     auto alter = DeleteChangeMethod(*db, method->id);
     ASSERT_TRUE(alter.ok());
     EXPECT_EQ(*alter, DeleteEnd::InUse);
+    // The department the change moves the asset to is in use as well.
+    ASSERT_EQ(count("SELECT COUNT(*) FROM FABalDept WHERE FDeptID = '02'"), 0);
+    auto department = basedata::PlanItemDeletion(*db, 2, "02");
+    ASSERT_TRUE(department.ok());
+    EXPECT_EQ(department->kind, basedata::ItemDeletion::MarkDeleted);
     postAll();
     EXPECT_EQ(rows("SELECT B.FGroupID, G.FGroupName FROM FABal B JOIN FAGroup G ON G.FGroupID = B.FGroupID "
                    "WHERE B.FPeriod = 0 AND B.FAssetID = 'A1'"),
