@@ -140,6 +140,7 @@ Result<PayCalcOutcome> CalculatePayroll(Db& db, PayEngine& engine, int period, c
             return r.error();
     }
     const QString start = PayPeriodStart(db, period).toString(Qt::ISODate);
+    const QString end = PayPeriodEnd(db, period).toString(Qt::ISODate);
 
     auto write = db.prepare(QStringLiteral("INSERT INTO PAData (FPeriod, FClsID, FEmpID, FItemID, FData, FDataText) "
                                            "VALUES (?, 3, ?, ?, ?, '') ON CONFLICT (FPeriod, FClsID, FEmpID, FItemID) "
@@ -154,6 +155,10 @@ Result<PayCalcOutcome> CalculatePayroll(Db& db, PayEngine& engine, int period, c
         if (e.groupId == 0 || !e.hasObj || e.deleted)
             continue;
         if (!e.leave.isEmpty() && !start.isEmpty() && e.leave < start)
+            continue;
+        // Not hired yet: no pay in the period (the entry window of the
+        // period, the printouts and the pay-cost voucher leave him out too).
+        if (!e.hire.isEmpty() && !end.isEmpty() && e.hire.left(10) > end)
             continue;
         WriteTransaction tx(db);
         if (!tx.active()) {

@@ -5,8 +5,8 @@
 //
 // Variables in this order: the numeric items (deleted ones too, by list
 // position), the text items, the eleven employee variables.  Employees of
-// category 0, without their GLObj row or deleted, or gone before the
-// period's first day are passed over.  One transaction per employee: a
+// category 0, without their GLObj row or deleted, gone before the period's
+// first day or hired after its last day are passed over.  One transaction per employee: a
 // failing run or write rolls that employee back and stops the batch;
 // employees before it keep their new values.
 

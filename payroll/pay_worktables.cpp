@@ -460,6 +460,8 @@ Result<int> CopyFixedItems(Db& db, int target) {
         return has.error();
     if (!*has)
         return -1;
+    // An employee gone before the target period is paid nothing in it.
+    const QDate start = PayPeriodStart(db, target);
     WriteTransaction tx(db);
     if (!tx.active())
         return tx.beginError();
@@ -470,11 +472,12 @@ Result<int> CopyFixedItems(Db& db, int target) {
                          "ON e.FClsID = 3 AND e.FObjID = d.FEmpID AND coalesce(e.FEmpGroup, 0) <> 0 JOIN GLObj o ON "
                          "o.FClsID = 3 AND o.FObjID = d.FEmpID AND coalesce(o.FDeleted, 0) = 0 JOIN PAItem i ON "
                          "i.FItemID = d.FItemID AND i.FEmpField IS NULL JOIN PAFilterItem f ON f.FFilterID = 0 AND "
-                         "f.FItemID = d.FItemID WHERE d.FPeriod = ?1 AND d.FClsID = 3 ON CONFLICT (FPeriod, FClsID, "
+                         "f.FItemID = d.FItemID WHERE d.FPeriod = ?1 AND d.FClsID = 3 AND (e.FLeaveDate IS NULL OR "
+                         "e.FLeaveDate = '' OR ?3 IS NULL OR e.FLeaveDate >= ?3) ON CONFLICT (FPeriod, FClsID, "
                          "FEmpID, FItemID) DO UPDATE SET FData = CASE WHEN excluded.FData IS NULL THEN FData ELSE "
                          "excluded.FData END, FDataText = CASE WHEN excluded.FDataText IS NULL THEN FDataText ELSE "
                          "excluded.FDataText END"),
-                     {target - 1, target});
+                     {target - 1, target, start.isValid() ? Value(start) : Value::null()});
     if (!n)
         return n.error();
     if (auto r = tx.commit(); !r)

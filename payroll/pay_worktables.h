@@ -107,8 +107,8 @@ Result<FilterSql> BuildPayrollFilterSql(Db& db, int definitionId, int target, bo
 // Whether PAData holds rows of the period.
 Result<bool> HasPayData(Db& db, int period);
 // Copies the fixed items (definition 0) of the period before `target` into
-// `target` for employees in payroll who are not deleted, in one
-// transaction.  The number of rows written; -1 when the period before has
+// `target` for employees in payroll who are not deleted and have not left
+// before `target` starts, in one transaction.  The number of rows written; -1 when the period before has
 // no pay data (nothing written).
 Result<int> CopyFixedItems(Db& db, int target);
 

@@ -165,7 +165,9 @@ Result<BankFileRows> ReadBankFileRows(Db& db, int period, bool withoutAccount) {
         out.state = BankFileRows::State::NoLayout;
         return out;
     }
-    if (auto r = BuildPayrollEmployeeTable(db, false, period); !r)
+    // Those paid in the period, as its pay sheet and slips list them: an
+    // employee taken out of payroll since keeps the pay of that period.
+    if (auto r = BuildPayrollEmployeeTable(db, false, period, PayListing::Printout); !r)
         return r.error();
     QStringList select;
     Params params;

@@ -163,6 +163,26 @@ TEST_F(PayBank, RowsCutToTheirWidths) {
     EXPECT_EQ(gone->state, BankFileRows::State::ItemDeleted);
 }
 
+// A period's file pays those paid in it: an employee taken out of payroll
+// afterwards (不参与工资核算) keeps his pay of that period, as the period's
+// pay sheet and slips show it.
+TEST_F(PayBank, AnEmployeeTakenOutOfPayrollKeepsThePeriodHeWasPaidIn) {
+    ASSERT_TRUE(SaveBankLayout(*db, layout()).ok());
+    employee("E5", "555", "01");
+    setValue(1, "E5", u("实发工资"), "800");
+    auto item = basedata::ReadItem(*db, 3, QStringLiteral("E5"));
+    ASSERT_TRUE(item.ok() && item->has_value());
+    basedata::ItemRecord r = **item;
+    r.employee.group = 0;
+    ASSERT_TRUE(basedata::ModifyItem(*db, r).ok());
+    auto rows = ReadBankFileRows(*db, 1, false);
+    ASSERT_TRUE(rows.ok());
+    QStringList paid;
+    for (const auto& row : rows->rows)
+        paid << row[1].toText() + u("=") + row[3].toMoney().toString(2);
+    EXPECT_EQ(paid.join(u(", ")).toStdString(), "123456=1234.50, 555=800.00");
+}
+
 TEST_F(PayBank, WindowTurnsCutRowsRedAndAsksBeforeTheExport) {
     ASSERT_TRUE(SaveBankLayout(*db, layout(6)).ok());
     frmPayBank w(*db, 1);

@@ -1,5 +1,6 @@
 // The batch calculation of a period: who is calculated, what is written,
 // and where a failure stops it.
+#include "basedata/item_maintenance.h"
 #include "payroll/pay_calculation.h"
 #include "platform/formula/pay_method.h"
 #include "tests/payroll/payroll_fixture.h"
@@ -35,10 +36,24 @@ TEST_F(PayCalculation, WhoIsCalculatedAndWhatIsWritten) {
         setValue(2, QString::fromLatin1(e), QStringLiteral("基本工资"), "10");
         setValue(2, QString::fromLatin1(e), QStringLiteral("备注"), "t");
     }
+    // Hired on the period's last day, and the day after it: only the first
+    // is paid in it (the entry window would drop the other's rows too).
+    for (const auto& [code, hired] : {std::pair{"E5", QDate(2024, 2, 29)}, std::pair{"E6", QDate(2024, 3, 1)}}) {
+        basedata::ItemRecord r;
+        r.classId = 3;
+        r.code = QString::fromLatin1(code);
+        r.name = r.code;
+        r.employee.group = category;
+        r.employee.dept = QStringLiteral("01");
+        r.employee.hireDate = hired;
+        ASSERT_TRUE(basedata::AddItem(*db, r).ok());
+    }
     auto out = calculate(2);
     ASSERT_TRUE(out.ok());
     EXPECT_FALSE(out->stopped);
-    EXPECT_EQ(out->calculated, 2);
+    EXPECT_EQ(out->calculated, 3);
+    EXPECT_EQ(value(2, QStringLiteral("E5"), QStringLiteral("应发合计")), QStringLiteral("0.00"));
+    EXPECT_EQ(count("SELECT count(*) FROM PAData WHERE FEmpID = 'E6'"), 0);
     // 10 / 3 rounded to cents; an item without a row gets one with 0.
     EXPECT_EQ(value(2, QStringLiteral("E1"), QStringLiteral("应发合计")), QStringLiteral("3.33"));
     EXPECT_EQ(value(2, QStringLiteral("E1"), QStringLiteral("奖金")), QStringLiteral("0.00"));

@@ -177,11 +177,13 @@ TEST_F(PayWorkTables, DefinitionConditionsKeepTheOrderTyped) {
 TEST_F(PayWorkTables, FixedItemsCopyIntoTheNextPeriod) {
     addEmployee(QStringLiteral("E1"), QStringLiteral("甲"));
     addEmployee(QStringLiteral("E2"), QStringLiteral("乙"), 0);
+    // Leaves in period 1: nothing of his goes into period 2.
+    addEmployee(QStringLiteral("E3"), QStringLiteral("丙"), -1, QDate(2024, 1, 20));
     EXPECT_EQ(*payroll::CopyFixedItems(*db, 2), -1);  // no pay data in period 1
     ASSERT_TRUE(db->exec("INSERT INTO PAFilterItem VALUES (0, ?), (0, ?), (3, ?)",
                          {itemId("基本工资"), itemId("备注"), itemId("奖金")})
                     .ok());
-    for (const char* e : {"E1", "E2"}) {
+    for (const char* e : {"E1", "E2", "E3"}) {
         setValue(1, QString::fromLatin1(e), QStringLiteral("基本工资"), "100");
         setValue(1, QString::fromLatin1(e), QStringLiteral("奖金"), "7");
         setValue(1, QString::fromLatin1(e), QStringLiteral("备注"), "x");
@@ -193,6 +195,7 @@ TEST_F(PayWorkTables, FixedItemsCopyIntoTheNextPeriod) {
     EXPECT_EQ(value(2, QStringLiteral("E1"), QStringLiteral("备注")), QStringLiteral("x"));
     EXPECT_EQ(value(2, QStringLiteral("E1"), QStringLiteral("奖金")), QStringLiteral("9.00"));
     EXPECT_EQ(value(2, QStringLiteral("E2"), QStringLiteral("基本工资")), QString());
+    EXPECT_EQ(count("SELECT count(*) FROM PAData WHERE FPeriod = 2 AND FEmpID = 'E3'"), 0);
 }
 
 }  // namespace
