@@ -436,6 +436,9 @@ void dlgPayFilter::deleteDefinition() {
     ok = ok && m_db.exec(QStringLiteral("DELETE FROM PAFilter WHERE FFilterID = ?"), {id});
     ok = ok && m_db.exec(QStringLiteral("DELETE FROM PAFilterItem WHERE FFilterID = ?"), {id});
     ok = ok && m_db.exec(QStringLiteral("DELETE FROM GLEmpFilter WHERE FFilterID = ?"), {id});
+    // Its two-level headings too: a later definition may get its number.
+    if (m_db.tableExists(QStringLiteral("LdgDblHead")))
+        ok = ok && m_db.exec(QStringLiteral("DELETE FROM LdgDblHead WHERE FFilterID = ?"), {id});
     ok = ok && m_db.exec(QStringLiteral("DELETE FROM BankPayFile WHERE FSNO < 0 AND FPayItemID = ?"),
                          {QString::number(id)});
     if (!ok || !tx.commit()) {

@@ -138,6 +138,11 @@ Result<int> SavePayDefinition(Db& db, const PayDefinitionSave& d) {
                              {id, name, d.kind});
             !r)
             return r.error();
+        // A new definition has no two-level headings, whatever a deleted
+        // one of the same number left behind.
+        if (db.tableExists(QStringLiteral("LdgDblHead")))
+            if (auto r = db.exec(QStringLiteral("DELETE FROM LdgDblHead WHERE FFilterID = ?"), {id}); !r)
+                return r.error();
     } else if (auto r = db.exec(QStringLiteral("UPDATE PAFilter SET FFilterName = ? WHERE FFilterID = ?"), {name, id});
                !r) {
         return r.error();

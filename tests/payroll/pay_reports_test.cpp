@@ -250,6 +250,7 @@ TEST_F(PayReports, ReportRoleButtonsAndNewVariant) {
         EXPECT_TRUE(e.windowTitle().endsWith(u(" - [基于发放表]")));
         e.txtFilterName()->setText(u("我的发放表"));
         e.lstItems()->item(0)->setCheckState(Qt::Checked);
+        e.lstItems()->item(1)->setCheckState(Qt::Checked);
         e.btnOK()->click();
     });
     d.button(QStringLiteral("btnAdd"))->click();
@@ -258,6 +259,17 @@ TEST_F(PayReports, ReportRoleButtonsAndNewVariant) {
     const int id = d.definitionId();
     EXPECT_EQ(count("SELECT fType FROM PAFilter WHERE FFilterID = ?", {id}), 20);
     EXPECT_EQ(count("SELECT FItemType FROM BankPayFile WHERE FSNO = -1 AND FPayItemID = ?", {QString::number(id)}), 1);
+    // Its two-level headings, set up in the heading dialog.
+    {
+        payroll::PayHeadingGroups g;
+        ASSERT_TRUE(g.load(*db, id).ok());
+        g.ctrlClick(0);
+        g.ctrlClick(1);
+        g.setCurrentName(u("职员"));
+        g.complete();
+        ASSERT_TRUE(g.save(*db, id).ok());
+        ASSERT_EQ(count("SELECT count(*) FROM LdgDblHead WHERE FFilterID = ?", {id}), 1);
+    }
     // A variant can be deleted, a base cannot.
     EXPECT_TRUE(d.button(QStringLiteral("btnDelete"))->isEnabled());
     ui.answer(common::MsgResult::Yes);
@@ -265,6 +277,25 @@ TEST_F(PayReports, ReportRoleButtonsAndNewVariant) {
     EXPECT_EQ(entries(*d.lstFilter()), QStringList({u("工资条"), u("工资发放表")}));
     EXPECT_EQ(d.lstFilter()->currentItem()->text(), u("工资发放表"));
     EXPECT_EQ(count("SELECT count(*) FROM BankPayFile WHERE FPayItemID = ?", {QString::number(id)}), 0);
+    // Its headings went with it: the next variant, numbered as it was,
+    // starts with one header row.
+    EXPECT_EQ(count("SELECT count(*) FROM LdgDblHead WHERE FFilterID = ?", {id}), 0);
+    // The heading an earlier version's delete left in older sets goes with
+    // the new definition's save.
+    ASSERT_TRUE(db->exec("INSERT INTO LdgDblHead (FFilterID, FSecName, FBegFSNO, FEndFSNO) VALUES (?, ?, 0, 1)",
+                         {id, u("旧表头")})
+                    .ok());
+    WhenModal<payroll::dlgEditPayFilter>([&](payroll::dlgEditPayFilter& e) {
+        e.txtFilterName()->setText(u("另一张表"));
+        e.lstItems()->item(0)->setCheckState(Qt::Checked);
+        e.lstItems()->item(1)->setCheckState(Qt::Checked);
+        e.btnOK()->click();
+    });
+    d.button(QStringLiteral("btnAdd"))->click();
+    ASSERT_EQ(d.definitionId(), id);
+    auto columns = payroll::ReadReportColumns(*db, id);
+    ASSERT_TRUE(columns.ok());
+    EXPECT_FALSE(payroll::BuildReportHeadings(*db, id, *columns, {u("流水号")}).twoRows());
 }
 
 TEST_F(PayReports, DefinitionEditorRefusals) {
