@@ -13,6 +13,7 @@
 #include "db/calendar.h"
 #include "db/current_db.h"
 #include "db/oplog.h"
+#include "exchange/imported_entries.h"
 #include "exchange/source_set.h"
 #include "exchange/voucher_values.h"
 #include "platform/file_replace.h"
@@ -136,6 +137,7 @@ private:
     std::vector<QString> m_accounts;  // target codes, upper case, sorted
     QSet<QString> m_items, m_currencies, m_existing;
     int m_currentPeriod = 1;
+    QString m_baseCurrency;
     std::vector<Planned> m_planned;
     QStringList m_errors;
     int m_imported = 0, m_failed = 0;
@@ -289,6 +291,7 @@ bool SetVoucherImport::readTarget() {
         }))
         return false;
     m_currentPeriod = int(m_db.scalar(QStringLiteral("SELECT FCurrPeriod FROM GLPref")).valueOr(Value(1)).toInt());
+    m_baseCurrency = m_db.scalar(QStringLiteral("SELECT FBaseCy FROM GLPref")).valueOr(Value()).toText().trimmed();
     return true;
 }
 
@@ -373,6 +376,8 @@ void BuildVoucher(const std::vector<SourceRow>& rows, const Planned& p, int numb
 bool SetVoucherImport::plan(const SetVoucherRange& range) {
     QString kept;  // YesToAll / NoToAll
     voucher::VoucherWriter checker(m_db);
+    ImportedEntryCheck entryCheck(m_db);
+    QStringList dropped;  // the items the store leaves out of the voucher being planned
     common::BeginProgress(QStringLiteral("引入凭证："), 0, int(m_rows.size()));
     int progress = 0;
     QHash<QDate, int> periods;
@@ -426,6 +431,7 @@ bool SetVoucherImport::plan(const SetVoucherRange& range) {
         i += n;
 
         QString refusal;
+        dropped.clear();
         for (std::size_t k = p.first; k < p.first + n && refusal.isEmpty(); ++k)
             refusal = checkRow(m_rows[k]);
         if (refusal.isEmpty()) {
@@ -445,8 +451,12 @@ bool SetVoucherImport::plan(const SetVoucherRange& range) {
             std::vector<voucher::VoucherEntry> e;
             BuildVoucher(m_rows, p, std::max(1, head.num), h, e);
             const voucher::SaveOutcome o = checker.check({voucher::VoucherMode::New, 0, QString(), 0}, h, e);
-            if (!o.saved())
-                refusal = o.message + QStringLiteral("该凭证为：") + head.group + QString::number(head.num);
+            // Then every entry as the entry window of this set checks it.
+            const QString entryRefusal = o.saved() ? entryCheck.refusal(h, e) : QString();
+            if (!o.saved() || !entryRefusal.isEmpty())
+                refusal = (o.saved() ? entryRefusal : o.message) + QStringLiteral("该凭证为：") + head.group +
+                          QString::number(head.num);
+            dropped = entryCheck.droppedItems(head.group, head.num, e);
         }
         if (!refusal.isEmpty()) {
             m_errors << refusal;
@@ -498,13 +508,16 @@ bool SetVoucherImport::plan(const SetVoucherRange& range) {
                 continue;
             }
         }
+        m_errors << dropped;
         for (std::size_t k = p.first; k < p.first + p.count; ++k) {
             const SourceRow& r = m_rows[k];
             const int entry = int(k - p.first + 1);
             if (r.summaryCut)
                 m_errors << SummaryCutNote(head.group, head.num, entry);
-            // A base-currency entry's foreign amount is its debit or credit.
-            const bool ownFcy = r.fcy != r.debit + r.credit;
+            // A base-currency entry's foreign amount is stored as its debit
+            // or credit, whatever the source holds: only a foreign
+            // currency's is kept as it comes.
+            const bool ownFcy = r.cyId.compare(m_baseCurrency, Qt::CaseInsensitive) != 0;
             for (const auto& [amount, what] : {std::pair{r.debit, "借方金额"}, std::pair{r.credit, "贷方金额"},
                                                std::pair{ownFcy ? r.fcy : Money(), "原币金额"}}) {
                 bool rounded = false;

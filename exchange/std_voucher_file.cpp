@@ -14,6 +14,7 @@
 #include "db/current_db.h"
 #include "db/oplog.h"
 #include "exchange/file_text.h"
+#include "exchange/imported_entries.h"
 #include "exchange/std_voucher_layout.h"
 #include "exchange/std_voucher_shared.h"
 #include "exchange/voucher_values.h"
@@ -568,6 +569,7 @@ bool StdImport::plan() {
     m_periodsPerYear = int(m_db.scalar(QStringLiteral("SELECT FPeriodsPerYear FROM GLPref")).valueOr(Value(12)).toInt());
 
     voucher::VoucherWriter checker(m_db);
+    ImportedEntryCheck entryCheck(m_db);
     common::BeginProgress(QStringLiteral("引入凭证："), 0, int(selected.size()));
     bool goOnChosen = false;
     bool accepted = false;
@@ -676,12 +678,16 @@ bool StdImport::plan() {
                 std::vector<voucher::VoucherEntry> e;
                 buildVoucher(p, h, e);
                 const voucher::SaveOutcome o = checker.check({voucher::VoucherMode::New, 0, QString(), 0}, h, e);
-                if (!o.saved()) {
-                    problem(o.message + QStringLiteral(" 凭证号为：") + id);
+                // Then every entry as the entry window checks it.
+                const QString entryRefusal = o.saved() ? entryCheck.refusal(h, e) : QString();
+                if (!o.saved() || !entryRefusal.isEmpty()) {
+                    problem((o.saved() ? entryRefusal : o.message) + QStringLiteral(" 凭证号为：") + id);
                     ++m_problems;
                     refused = true;
                 } else {
                     noteKeptValues(p);
+                    for (const QString& note : entryCheck.droppedItems(x.group, x.num.value_or(0), e))
+                        problem(note);
                 }
                 p.rows.clear();
             }

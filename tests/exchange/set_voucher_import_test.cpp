@@ -3,6 +3,8 @@
 // answers, and a second process saving while the question is open.
 #include "tests/exchange/exchange_fixture.h"
 
+#include "basedata/account_maintenance.h"
+#include "basedata/currency_maintenance.h"
 #include "exchange/description_import.h"
 #include "exchange/dlgImportVch.h"
 #include "exchange/set_voucher_import.h"
@@ -96,6 +98,83 @@ TEST_F(SetVoucherImport, CopiesTheVouchersAndListsTheRefusedOnes) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FPeriod = 2 AND FNum = 3"), 2);
     EXPECT_EQ(count("SELECT MAX(FSerialNum) FROM GLVch"), 2);  // this set's next serials
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLLog WHERE FFunctionID = 'K002'"), 2);  // started, succeeded
+}
+
+// The source's chart is its own: an entry its account takes there may be
+// one this set's account does not.  Every entry passes the checks the
+// entry window makes here (an item of the account's class, a currency it
+// keeps, quantities only where it keeps them); a voucher that fails is a
+// line of ImpVch.Err naming the entry and the window's reason, and is not
+// stored.  An item on an account kept here without items is left out, and
+// said.
+TEST_F(SetVoucherImport, EveryEntryPassesTheEntryWindowsChecksOfThisSet) {
+    basedata::CurrencyRecord usd{QStringLiteral("USD"), QStringLiteral("美元"), 7, QStringLiteral("*")};
+    auto account = [&](const QString& code, const QString& name, auto change) {
+        basedata::AccountRecord r = basedata::ProposeChildAccount(*db, code.left(4));
+        r.code = code;
+        r.name = name;
+        change(r);
+        auto added = basedata::AddAccount(*db, r);
+        ASSERT_TRUE(added.ok()) << added.error().text.toStdString();
+    };
+    auto plain = [](basedata::AccountRecord&) {};
+    // This set: 112201 kept by customers, 100202 in the base currency,
+    // 140301 without quantities, 660201 without items.
+    ASSERT_TRUE(basedata::AddCurrency(*db, usd));
+    addItem(1, "C01", QStringLiteral("甲公司"));
+    addItem(2, "D01", QStringLiteral("行政部"));
+    account("112201", QStringLiteral("甲类客户"), [](basedata::AccountRecord& r) { r.classId = 1; });
+    account("100202", QStringLiteral("中行"), plain);
+    account("140301", QStringLiteral("钢材"), plain);
+    account("660201", QStringLiteral("办公费"), plain);
+    // The source: the same codes kept otherwise.
+    openSet(source);
+    execOn(source, "DELETE FROM GLVch");
+    ASSERT_TRUE(basedata::AddCurrency(*db, usd));
+    addItem(2, "D01", QStringLiteral("行政部"));
+    account("112201", QStringLiteral("甲类客户"), plain);
+    account("100202", QStringLiteral("中行"), [](basedata::AccountRecord& r) { r.forCy = QStringLiteral("USD"); });
+    account("140301", QStringLiteral("钢材"), [](basedata::AccountRecord& r) {
+        r.qtyAux = true;
+        r.qtyUnit = QStringLiteral("吨");
+    });
+    account("660201", QStringLiteral("办公费"), [](basedata::AccountRecord& r) { r.classId = 2; });
+    saveVoucher(QStringLiteral("转"), 1, QDate(2024, 1, 10),
+                {entry("112201", Money::units(10), {}), entry("2202", {}, Money::units(10))});
+    auto dollars = entry("100202", Money::units(70), {});
+    dollars.FCyID = QStringLiteral("USD");
+    dollars.FExchRate = 7;
+    dollars.FFcyAmt = Money::units(10);
+    saveVoucher(QStringLiteral("转"), 2, QDate(2024, 1, 11), {dollars, entry("2202", {}, Money::units(70))});
+    auto steel = entry("140301", Money::units(100), {});
+    steel.FQty = 5.0;
+    steel.FPrice = Money::units(20);
+    saveVoucher(QStringLiteral("转"), 3, QDate(2024, 1, 12), {steel, entry("2202", {}, Money::units(100))});
+    auto office = entry("660201", Money::units(30), {});
+    office.FClsID = 2;
+    office.FObjID = QStringLiteral("D01");
+    saveVoucher(QStringLiteral("转"), 4, QDate(2024, 1, 13), {office, entry("1001", {}, Money::units(30))});
+    // A base-currency entry whose foreign amount the source holds as
+    // 0.104 (no road of this program writes one): it is stored as the
+    // amount, and no rounding of 0.104 is said.
+    saveVoucher(QStringLiteral("转"), 5, QDate(2024, 1, 14),
+                {entry("1001", Money::units(100), {}), entry("2202", {}, Money::units(100))});
+    execOn(source, "UPDATE GLVch SET FFcyAmt = 1040 WHERE FNum = 5 AND FEntryID = 0");
+    openSet(target);
+    ui.clearRecords();
+
+    ASSERT_TRUE(StartVoucherImport()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(errorLines().join("\n").toStdString(),
+              QStringList({QStringLiteral("第1条分录：核算项目代码不能为空。该凭证为：转1"),
+                           QStringLiteral("第1条分录：科目 100202 不能对该币别进行核算。该凭证为：转2"),
+                           QStringLiteral("第1条分录：科目 140301 不核算数量，不能有数量。该凭证为：转3"),
+                           QStringLiteral("凭证“转字4”第1条分录的科目 660201 不核算项目，核算项目 D01 没有引入。")})
+                  .join("\n")
+                  .toStdString());
+    EXPECT_TRUE(ui.prompts().join("|").contains(QStringLiteral("不成功: 3 张"))) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT FNum) FROM GLVch"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FNum = 4 AND FAcctID = '660201' AND FClsID IS NULL"), 1);
+    EXPECT_EQ(db->scalar("SELECT FFcyAmt FROM GLVch WHERE FNum = 5 AND FEntryID = 0")->toMoney(), Money::units(100));
 }
 
 TEST_F(SetVoucherImport, DuplicateAnswersAreKeptForTheRunAndExitKeepsNothing) {

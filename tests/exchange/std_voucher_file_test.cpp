@@ -5,6 +5,7 @@
 #include "tests/exchange/exchange_fixture.h"
 
 #include "admin/account_set.h"
+#include "basedata/currency_maintenance.h"
 #include "common/file_dialogs.h"
 #include "common/text_helpers.h"
 #include "common/ui_service.h"
@@ -253,6 +254,61 @@ TEST_F(StdVoucherFile, EveryProblemIsListedOnceThenTheGoodVouchersOrNone) {
     EXPECT_EQ(problems, expected);
     EXPECT_EQ(count("SELECT COUNT(DISTINCT FNum) FROM GLVch"), 1);
     EXPECT_EQ(db->scalar("SELECT FDebit FROM GLVch WHERE FNum = 8 AND FEntryID = 0")->toMoney(), Money::units(100));
+}
+
+// Every entry passes the checks the entry window makes before a save: an
+// item of the account's class, a currency the account keeps, quantities
+// only on an account kept in quantities.  A voucher that fails is listed
+// with the entry and the window's reason and not stored; an item on an
+// account kept without items is left out, and said.
+TEST_F(StdVoucherFile, EveryEntryPassesTheEntryWindowsChecks) {
+    openSet(target);
+    addAccount("112201", QStringLiteral("甲类客户"), 1);
+    addItem(1, "C01", QStringLiteral("甲公司"));
+    addItem(2, "D01", QStringLiteral("行政部"));
+    basedata::CurrencyRecord usd{QStringLiteral("USD"), QStringLiteral("美元"), 7, QStringLiteral("*")};
+    ASSERT_TRUE(basedata::AddCurrency(*db, usd));
+    auto item = [](Record r, const char* cls, const char* code) {
+        r["fclsname1"] = QString::fromUtf8(cls);
+        r["fobjid1"] = QString::fromLatin1(code);
+        return r;
+    };
+    Record usd1 = Row("转", 3, 0, "1001", "70", "0");
+    usd1["FCyID"] = "USD";
+    usd1["FExchrate"] = "7";
+    usd1["FFcyAmt"] = "10";
+    Record qty = Row("转", 4, 0, "1001", "100", "0");
+    qty["FQty"] = "5";
+    qty["FPrice"] = "20";
+    WriteFile(file, {
+                        // 转1: a department on an account kept by customers.
+                        item(Row("转", 1, 0, "112201", "10", "0"), "部门", "D01"), Row("转", 1, 1, "6602", "0", "10"),
+                        // 转2: no customer on it.
+                        Row("转", 2, 0, "6602", "10", "0"), Row("转", 2, 1, "112201", "0", "10"),
+                        // 转3: dollars on an account kept in the base currency.
+                        usd1, Row("转", 3, 1, "6602", "0", "70"),
+                        // 转4: a quantity on an account without quantities.
+                        qty, Row("转", 4, 1, "6602", "0", "100"),
+                        // 转5: as the window takes it.
+                        item(Row("转", 5, 0, "112201", "20", "0"), "客户", "C01"), Row("转", 5, 1, "6602", "0", "20"),
+                        // 转6: a customer on an account without items.
+                        item(Row("转", 6, 0, "1001", "30", "0"), "客户", "C01"), Row("转", 6, 1, "6602", "0", "30"),
+                    });
+    ASSERT_TRUE(ReadStdVoucherFile(*db, choice(file))) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(problems.join("\n").toStdString(),
+              QStringList({QStringLiteral("第1条分录：核算项目代码不能为空。 凭证号为：转 1"),
+                           QStringLiteral("第2条分录：核算项目代码不能为空。 凭证号为：转 2"),
+                           QStringLiteral("第1条分录：科目 1001 不能对该币别进行核算。 凭证号为：转 3"),
+                           QStringLiteral("第1条分录：科目 1001 不核算数量，不能有数量。 凭证号为：转 4"),
+                           QStringLiteral("凭证“转字6”第1条分录的科目 1001 不核算项目，核算项目 C01 没有引入。")})
+                  .join("\n")
+                  .toStdString());
+    EXPECT_TRUE(problemSummary.contains(QStringLiteral("引入总数为：2\r\n因有问题而没有引入数为：4"))) << problemSummary.toStdString();
+    EXPECT_EQ(vouchers(*db).size(), 4);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FNum = 5 AND FAcctID = '112201' AND FClsID = 1 AND FObjID = 'C01'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FNum = 6 AND FAcctID = '1001' AND FClsID IS NULL AND "
+                    "coalesce(FObjID, '') = ''"),
+              1);
 }
 
 // A summary wider than a voucher keeps (FExp declared C(255), the width
