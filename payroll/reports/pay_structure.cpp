@@ -120,8 +120,10 @@ Result<void> PayStructure::build(Db& db, By by, int payItem, int period, const s
         m_groups.push_back({u("女性"), 0, Money(), std::nullopt, std::nullopt});
     }
     const QDate periodStart = PayPeriodStart(db, period);
+    const QDate periodEnd = PayPeriodEnd(db, period);
     auto q = db.prepare(QStringLiteral(
-        "SELECT e.FBirthday, e.FDegree, e.FSex, e.FLeaveDate, d.FItemID IS NOT NULL, d.FData FROM main.GLEmp e JOIN "
+        "SELECT e.FBirthday, e.FDegree, e.FSex, e.FLeaveDate, d.FItemID IS NOT NULL, d.FData, e.FHireDate FROM "
+        "main.GLEmp e JOIN "
         "main.GLObj o ON o.FClsID = 3 AND o.FObjID = e.FObjID AND coalesce(o.FDeleted, 0) = 0 LEFT JOIN main.PAData d "
         "ON d.FPeriod = ? AND d.FClsID = 3 AND d.FEmpID = e.FObjID AND d.FItemID = ? WHERE e.FClsID = 3 AND "
         "coalesce(e.FEmpGroup, 0) <> 0 ORDER BY e.FClsID, e.FObjID"));
@@ -129,6 +131,14 @@ Result<void> PayStructure::build(Db& db, By by, int payItem, int period, const s
         return q.error();
     q->bindAll({period, payItem});
     auto walk = q->forEach([&] {
+        // The staff of the period, whatever the classification: one gone
+        // before it or hired after it is in no group.
+        const QDate leave = q->isNull(3) ? QDate() : q->getDate(3);
+        if (leave.isValid() && periodStart.isValid() && leave < periodStart)
+            return;
+        const QDate hire = q->isNull(6) ? QDate() : q->getDate(6);
+        if (hire.isValid() && periodEnd.isValid() && hire > periodEnd)
+            return;
         int group = -1;
         if (by == By::Age) {
             if (q->isNull(0) || !q->getDate(0).isValid())
@@ -144,9 +154,6 @@ Result<void> PayStructure::build(Db& db, By by, int payItem, int period, const s
                 return;  // no degree, or a code outside the degree list: counts nowhere
             group = row->second;
         } else {
-            const QDate leave = q->isNull(3) ? QDate() : q->getDate(3);
-            if (leave.isValid() && periodStart.isValid() && leave < periodStart)
-                return;
             group = !q->isNull(2) && q->getBool(2) ? 0 : 1;
         }
         Group& g = m_groups[size_t(group)];

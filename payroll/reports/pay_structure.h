@@ -1,7 +1,8 @@
 #pragma once
 // Staff structure analysis: the payroll employees of the current period
-// split by age band, education degree or sex, with each group's head count,
-// share, and the average, lowest and highest value of one pay item.
+// (hired by its end, not gone before its start) split by age band,
+// education degree or sex, with each group's head count, share, and the
+// average, lowest and highest value of one pay item.
 
 #include "platform/money.h"
 #include "platform/result.h"

@@ -1244,6 +1244,46 @@ TEST_F(PayReports, StaffStructureByDegreeFindsTheRowByTheCode) {
     EXPECT_EQ(s.totalCells(), QStringList({u("  合  计"), u("5"), u("100.00"), u("500.00"), u("200.00"), u("1,000.00")}));
 }
 
+// Whatever the classification, the structure of a period counts the
+// employees it employs: one who left before it and one hired after it are
+// counted by no classification, so the groups, the shares and the averages
+// stay those of the period's staff.
+TEST_F(PayReports, StaffStructureCountsThoseEmployedInThePeriod) {
+    setItems({"职员代码", "职员姓名", "工资"});
+    const int bachelor = *basedata::AddCodeListRow(*db, basedata::CodeList::Degree, u("本科"));
+    struct Emp {
+        const char* code;
+        QDate hired, left;
+    } const emps[] = {{"E1", {}, {}},
+                      {"E2", {}, QDate(2023, 12, 31)},  // left before period 1
+                      {"E3", QDate(2024, 2, 15), {}}};   // hired in period 2
+    for (const Emp& e : emps) {
+        basedata::ItemRecord r;
+        r.classId = 3;
+        r.code = QString::fromLatin1(e.code);
+        r.name = r.code;
+        r.employee.group = category;
+        r.employee.dept = QStringLiteral("01");
+        r.employee.birthday = QDate(1980, 6, 1);
+        r.employee.degree = QString::number(bachelor);
+        r.employee.hireDate = e.hired;
+        r.employee.leaveDate = e.left;
+        ASSERT_TRUE(basedata::AddItem(*db, r).ok()) << e.code;
+    }
+    setValue(1, QStringLiteral("E1"), u("工资"), "1000");
+    const std::pair<payroll::PayStructure::By, const char*> kinds[] = {
+        {payroll::PayStructure::By::Age, "age"}, {payroll::PayStructure::By::Degree, "degree"},
+        {payroll::PayStructure::By::Sex, "sex"}};
+    for (const auto& [by, name] : kinds) {
+        SCOPED_TRACE(name);
+        payroll::PayStructure s;
+        ASSERT_TRUE(s.build(*db, by, itemId(u("工资")), 1, payroll::DefaultAgeBands(), QDate(2024, 1, 1)).ok());
+        EXPECT_EQ(s.totalHeads(), 1);
+        EXPECT_EQ(s.totalCells(),
+                  QStringList({u("  合  计"), u("1"), u("100.00"), u("1,000.00"), u("1,000.00"), u("1,000.00")}));
+    }
+}
+
 // The summary's 引出为自定义报表 is logged under its export id.
 TEST_F(PayReports, SummaryLogsItsSaveAsCustomReport) {
     threeDepartments();
