@@ -6,10 +6,14 @@
 // period's depreciation through the depreciation run.  Run by hand, with
 // both variables set, as
 //   qb_assets_tests --gtest_also_run_disabled_tests --gtest_filter=AssetWalkSet.*
+// (QB_WALK_DOCUMENTS set adds change documents, see below).
 #include "admin/account_set.h"
 #include "admin/logon.h"
 #include "admin/manager_db.h"
 #include "admin/sample_set.h"
+#include "assets/changedoc/change_load.h"
+#include "assets/changedoc/change_save.h"
+#include "assets/changedoc/change_voucher.h"
 #include "assets/depreciation_run.h"
 #include "assets/opening_card.h"
 #include "basedata/currency_maintenance.h"
@@ -20,7 +24,9 @@
 #include "opening/init_assets.h"
 #include "opening/init_enable.h"
 #include "opening/init_rows.h"
+#include "period/posting_run.h"
 #include "platform/sql/db.h"
+#include "voucher/voucher_handover.h"
 #include "tests/assets/asset_fixture.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/walk_set.h"
@@ -151,6 +157,63 @@ TEST(AssetWalkSet, DISABLED_Make) {
     DepreciationRunOptions run;
     run.summary = u("结转折旧费用");
     EXPECT_EQ(RunDepreciation(db, run).end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
+    // With QB_WALK_DOCUMENTS set: an other change of A001's life, posted
+    // with the depreciation, then an addition of N1 and N2 (in use before
+    // its entry) saved as the document window saves it, for the change
+    // journal's walk.
+    if (!qEnvironmentVariableIsEmpty("QB_WALK_DOCUMENTS")) {
+        ASSERT_TRUE(db.exec("UPDATE FAAlter SET FAcctID = '4001', FVchGroup = '    ', FExp = ? WHERE FAlterID = 1",
+                            {u("购入固定资产")})
+                        .ok());
+        ChangeContext cc = ReadChangeContext(db, false, true);
+        cc.user = QStringLiteral("Manager");
+        const auto save = [&](ChangeBatch& b, int type) {
+            voucher::SharedVoucherHeader = {};
+            voucher::SharedVoucherEntries.clear();
+            AssetVoucherBuilder builder(db, cc, voucher::SharedVoucherHeader, voucher::SharedVoucherEntries);
+            builder.setDocument(&b, ChangeMode::New, type);
+            builder.rebuild();
+            ChangeSave saved{b, ChangeMode::New, type, {}, voucher::SharedVoucherHeader, voucher::SharedVoucherEntries,
+                             QString()};
+            return SaveAssetDocument(db, cc, saved);
+        };
+        AssetChangeRecord life;
+        ASSERT_TRUE(ReadAssetBalance(db, cc, ChangeKind{ChangeMode::New, 2}, cc.currPeriod, u("A001"), life));
+        life.FChangeDate = QDate(2024, 1, 20);
+        life.FLifeAlter = 12;
+        ChangeBatch other;
+        other.addLoaded(life, u("A001"));
+        ASSERT_TRUE(save(other, 2)) << ui.prompts().join("|").toStdString();
+        ASSERT_TRUE(db.exec("UPDATE GLPref SET fCheckVch = 0").ok());
+        period::PostingRequest posting;
+        posting.gapRule = period::GapRule::Allow;
+        ASSERT_EQ(period::RunPosting(db, posting).outcome, period::PostingOutcome::Posted)
+            << ui.prompts().join("|").toStdString();
+        ChangeBatch added;
+        for (const char* id : {"N1", "N2"}) {
+            AssetChangeRecord& r = added.add(QDate(2024, 1, 20), cc.baseCy);
+            r.FAssetID = u(id);
+            r.FAssetName = u("新设备") + u(id);
+            r.FAssetAcID = QStringLiteral("1601");
+            r.FDeprAcID = QStringLiteral("1602");
+            r.FGroupID = 1;
+            r.FDeptObjID = QStringLiteral("02");
+            r.expense = {QStringLiteral("5502"), 0, QString(), 100};
+            r.FLife = 60;
+            r.FCyID = cc.baseCy;
+            r.FExchrate = QStringLiteral("1");
+            r.FOrgVal = r.FOrgValFor = Money::units(3000);
+            r.FChangeDate = QDate(2024, 1, 20);
+            r.FAlterID = 1;
+            r.FUseBeforeService = QLatin1String(id) == QLatin1String("N2");
+            if (r.FUseBeforeService) {
+                r.FBeginUseDate = QDate(2023, 1, 1);
+                r.FPeriodsBeforeService = 12;
+            }
+            r.accessories.assign(100, Accessory{});
+        }
+        ASSERT_TRUE(save(added, 0)) << ui.prompts().join("|").toStdString();
+    }
     admin::DetachAccountSet();
 }
 
