@@ -257,10 +257,14 @@ void frmEmpStruct::chooseGroup(int index) {
     if (m_item->currentText().trimmed().isEmpty())
         return;
     m_group->setCurrentIndex(index);
-    if (index == 0 && m_ages->exec() != QDialog::Accepted) {
-        // Nothing was built: the box names the classification shown again.
-        m_group->setCurrentIndex(m_shownGroup);
-        return;
+    if (index == 0) {
+        if (m_ages->exec() != QDialog::Accepted) {
+            // Nothing was built: the box names the classification shown again.
+            m_group->setCurrentIndex(m_shownGroup);
+            return;
+        }
+        m_bands = m_ages->bands();
+        m_cutOff = m_ages->cutOff();
     }
     m_shownGroup = index;
     RefreshStructure();
@@ -277,8 +281,8 @@ void frmEmpStruct::RefreshStructure() {
     const PayStructure::By by = m_group->currentIndex() == 0   ? PayStructure::By::Age
                                 : m_group->currentIndex() == 1 ? PayStructure::By::Degree
                                                                : PayStructure::By::Sex;
-    auto r = m_structure.build(db(), by, m_item->currentData().toInt(), int(db::GetPref(6).toInt()),
-                               m_ages->bands(), m_ages->cutOff());
+    auto r = m_structure.build(db(), by, m_item->currentData().toInt(), int(db::GetPref(6).toInt()), m_bands,
+                               m_cutOff);
     common::EndWait();
     if (!r) {
         common::ReportError(QString::fromUtf8("由于机器资源原因，无法计算生成工资数据，请检查机器的空间和内存资源，或与" QB_PRODUCT_NAME

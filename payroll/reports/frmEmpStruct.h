@@ -73,6 +73,10 @@ private:
 
     PayStructure m_structure;
     dlgEmpAgeFilter* m_ages = nullptr;
+    // The bands and the cut-off date last confirmed: the builds read them,
+    // never a cancelled dialog's boxes.
+    std::vector<AgeBand> m_bands;
+    QDate m_cutOff;
     QComboBox* m_group = nullptr;
     QComboBox* m_item = nullptr;
     ChartView* m_countChart = nullptr;

@@ -174,7 +174,7 @@ void OpenPayStatics(Db& db, int definition) {
     plan.create = [&db, definition]() -> QWidget* { return new frmPayStatics(db, definition); };
     plan.filter = [](QWidget* window) {
         auto* w = static_cast<frmPayStatics*>(window);
-        if (w->filterDialog().exec() != QDialog::Accepted)
+        if (!w->askOptions())
             return false;
         w->Build();
         return true;
@@ -190,6 +190,7 @@ frmPayStatics::frmPayStatics(Db& db, int definition, QWidget* parent)
     openStatics() = this;
     m_filter = new dlgEditStaticFilter(db, definition, QApplication::activeWindow());
     m_filter->setParent(this, m_filter->windowFlags());
+    m_options = m_filter->options();
     addContentTool(QLatin1String(books::kFileBand), QStringLiteral("Export"), u("引出..."));
     addContentTool(QLatin1String(books::kFileBand), QStringLiteral("UserRptExport"), u("引出为自定义报表"));
     // The cover's fonts can be chosen, though the statistics print no cover.
@@ -217,10 +218,17 @@ frmPayStatics::frmPayStatics(Db& db, int definition, QWidget* parent)
     ldgPrint->setTextLineText(1, u(kPayStaticsCaption));
 }
 
+bool frmPayStatics::askOptions() {
+    if (m_filter->exec() != QDialog::Accepted)
+        return false;
+    m_options = m_filter->options();
+    return true;
+}
+
 bool frmPayStatics::chooseDefinition(int definition) {
     const int before = m_filter->definition();
     m_filter->setDefinition(definition);
-    if (m_filter->exec() != QDialog::Accepted) {
+    if (!askOptions()) {
         m_filter->setDefinition(before);
         return false;
     }
@@ -246,7 +254,7 @@ void frmPayStatics::shapeGrid(LedgerGrid& grid, int rows) {
 void frmPayStatics::Build() {
     common::BeginWait();
     common::SetStatusText(u("正在统计..."));
-    const PayStatisticsOptions options = m_filter->options();
+    const PayStatisticsOptions options = m_options;
     auto r = m_stats.build(db(), options);
     // The page moves name the pages: items, the attribute's values or employees.
     setPageMoves(options.kind == 2   ? books::BookPageMoves(books::PageMoveKind::PayAttribute,
@@ -342,7 +350,7 @@ bool frmPayStatics::runContentCommand(const QString& tool) {
     if (tool == QLatin1String("Refresh")) {
         Build();
     } else if (tool == QLatin1String("Filter")) {
-        if (m_filter->exec() == QDialog::Accepted) {
+        if (askOptions()) {
             saveLayout();
             Build();
         }

@@ -60,6 +60,9 @@ public:
     frmPayStatics(Db& db, int definition, QWidget* parent = nullptr);
 
     dlgEditStaticFilter& filterDialog() { return *m_filter; }
+    // Shows the options dialog; confirmed, its options are the window's
+    // (the builds read them, never a cancelled dialog's state).
+    bool askOptions();
     // The options dialog for another definition (or the same again): true
     // when it was confirmed and the window was built from that definition.
     bool chooseDefinition(int definition);
@@ -86,6 +89,7 @@ private:
 
     int m_definition;
     dlgEditStaticFilter* m_filter = nullptr;
+    PayStatisticsOptions m_options;  // the options last confirmed
     PayStatistics m_stats;
     int m_current = 0;  // the page shown
     QString m_company;

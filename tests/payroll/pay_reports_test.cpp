@@ -930,6 +930,18 @@ TEST_F(PayReports, StatisticsWindowPagesAndStopsAtTheEnds) {
     EXPECT_EQ(w->lblID()->text(), u("分类统计-性别：男性"));
     EXPECT_FALSE(w->Bar_Click(QStringLiteral("Next")));
     EXPECT_EQ(w->currentPage(), 1);
+    // Options changed in 过滤 and cancelled: 刷新 builds from those last
+    // confirmed.
+    WhenModal<payroll::dlgEditStaticFilter>([](payroll::dlgEditStaticFilter& d) {
+        d.OptEmp()->setChecked(true);
+        d.reject();
+    });
+    w->Bar_Click(QStringLiteral("Filter"));
+    w->Bar_Click(QStringLiteral("Refresh"));
+    EXPECT_EQ(w->statistics().options().kind, 2);
+    EXPECT_EQ(w->statistics().pages().size(), 2u);
+    w->Bar_Click(QStringLiteral("Last"));
+    EXPECT_EQ(w->lblID()->text(), u("分类统计-性别：男性"));
     // The print grid holds every page, each closed by its total row.
     RecordingPrintHost host;
     LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
@@ -1426,6 +1438,23 @@ TEST_F(PayReports, StaffStructureWindowFillsBothCharts) {
     w->chooseGroup(0);
     EXPECT_EQ(w->structure().groups()[3].heads, 6);  // 43: 40岁至49岁
     EXPECT_EQ(w->graphEmp()->data().points.size(), 6u);
+    // Bands edited and cancelled: 刷新 and another pay item build from the
+    // bands and the date last confirmed.
+    WhenModal<payroll::dlgEmpAgeFilter>([](payroll::dlgEmpAgeFilter& d) {
+        d.txtAge(1)->clear();
+        d.txtDueDate()->setDate(QDate(1990, 1, 1));
+        d.reject();
+    });
+    w->chooseGroup(0);
+    for (const char* step : {"refresh", "item"}) {
+        SCOPED_TRACE(step);
+        if (QByteArrayView(step) == QByteArrayView("refresh"))
+            w->Bar_Click(QStringLiteral("Refresh"));
+        else
+            Q_EMIT w->lstPayItem()->activated(w->lstPayItem()->currentIndex());
+        ASSERT_EQ(w->structure().groups().size(), 6u);
+        EXPECT_EQ(w->structure().groups()[3].heads, 6);
+    }
 }
 
 }  // namespace
