@@ -250,9 +250,10 @@ void dlgClosing::yearEndDone() {
                            "COUNT(FDate) FROM TRBankChkNote)");
         const QDate closed = PrefColumn(*db, "FTRClosedDate").toDate();
         const int periods = int(PrefColumn(*db, "FPeriodsPerYear").toInt());
-        if (lines && *lines > 0 &&
-            (!closed.isValid() || db::PeriodOfDate(*db, closed) != periods ||
-             db::PeriodOfDate(*db, closed.addDays(1)) == db::PeriodOfDate(*db, closed))) {
+        // Closed up to the last day of the year or beyond it: a cashier that
+        // has gone on into the new year has closed the old one.
+        const QDate yearEnd = db::PeriodDate(*db, year, periods, db::kPeriodEnd);
+        if (lines && *lines > 0 && (!closed.isValid() || !yearEnd.isValid() || closed < yearEnd)) {
             common::ShowMessageBox(u("在进行年结之前必须对出纳系统进行年结轧账！"), common::MsgStyle::Exclamation,
                                    u("信息提示"));
             accept();

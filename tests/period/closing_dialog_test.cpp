@@ -3,6 +3,8 @@
 #include "tests/period/closing_fixture.h"
 #include "tests/support/widgets.h"
 
+#include "cashier/day_close.h"
+#include "cashier/journal_entry.h"
 #include "common/app_session.h"
 #include "common/commands/command_table.h"
 #include "common/ui_service.h"
@@ -151,6 +153,73 @@ TEST_F(ClosingDialogs, AtTheLastPeriodThePasswordPageLeadsToTheYearEndPage) {
     EXPECT_FALSE(d.isVisible());
     EXPECT_TRUE(ui.prompts().isEmpty());
 }
+
+// The year-end page asks for the cashier's close of the whole year: a
+// cashier closed up to the year's last day, or already into the new year,
+// lets the year-end go on; one closed short of it is refused.
+struct CashierCloseCase {
+    const char* name;
+    int monthEnds;      // the months closed at their end, from January
+    QDate plainClose;   // then a close of a single day, when valid
+    bool refused;
+};
+void PrintTo(const CashierCloseCase& c, std::ostream* os) { *os << c.name; }
+class YearEndCashier : public ClosingDialogs, public ::testing::WithParamInterface<CashierCloseCase> {};
+TEST_P(YearEndCashier, TheCashierMustHaveClosedTheWholeYear) {
+    const CashierCloseCase& c = GetParam();
+    setPeriod(12);
+    const QString cash = db->scalar("SELECT FCashAc FROM GLPref")->toText();
+    auto line = [&](const QDate& date) {
+        cashier::JournalEntry e;
+        e.kind = cashier::JournalKind::Cash;
+        e.account = cash;
+        e.currency = QStringLiteral("RMB");
+        e.date = date;
+        e.order = cashier::NextJournalOrderId(*db, e.kind, date).valueOr(1);
+        e.debit = Money::units(5);
+        e.handler = u("张三");
+        e.description = u("备用金");
+        const auto saved = cashier::SaveJournalEntry(*db, e, false);
+        ASSERT_EQ(saved.kind, cashier::EntryOutcome::Kind::Saved) << saved.message.toStdString();
+    };
+    line(QDate(2024, 12, 10));
+    for (int month = 1; month <= c.monthEnds; ++month) {
+        auto closed = cashier::ClosePeriodEnd(*db, QDate(2024, month, 1).addMonths(1).addDays(-1), {});
+        ASSERT_TRUE(closed.ok() && *closed) << month;
+    }
+    if (c.plainClose.isValid()) {
+        line(c.plainClose);
+        // As the cashier's close dialog allows it.
+        auto state = cashier::ReadCloseState(*db);
+        ASSERT_TRUE(state.ok());
+        auto check = cashier::CheckCashierClose(*db, *state, c.plainClose, false, false);
+        ASSERT_TRUE(check.ok());
+        ASSERT_EQ(check->outcome, cashier::CloseCheck::Outcome::Go) << check->message.toStdString();
+        ASSERT_TRUE(cashier::CloseJournals(*db, c.plainClose).ok());
+    }
+    ui.clearRecords();
+    dlgClosing d;
+    d.show();
+    QTest::mouseClick(ChildOf<QPushButton>(d, "btnOK"), Qt::LeftButton);
+    QTest::mouseClick(ChildOf<QPushButton>(d, "btnOK"), Qt::LeftButton);
+    ASSERT_EQ(d.page(), 2);
+    ui.answer(MsgResult::No);  // the period-end tasks: the run stops there
+    QTest::mouseClick(ChildOf<QPushButton>(d, "btnOK"), Qt::LeftButton);
+    const QString refusal = u("在进行年结之前必须对出纳系统进行年结轧账！");
+    if (c.refused) {
+        EXPECT_EQ(ui.prompts(), QStringList{refusal});
+    } else {
+        EXPECT_FALSE(ui.prompts().contains(refusal)) << ui.prompts().join("|").toStdString();
+        ASSERT_FALSE(ui.prompts().isEmpty());
+        EXPECT_TRUE(ui.prompts().last().startsWith(u("本期还有以下事项没有完成"))) << ui.prompts().join("|").toStdString();
+    }
+    EXPECT_EQ(count("SELECT FCurrYear * 100 + FCurrPeriod FROM GLPref"), 202412);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, YearEndCashier,
+                         ::testing::Values(CashierCloseCase{"yearsLastDay", 12, QDate(), false},
+                                           CashierCloseCase{"intoTheNewYear", 12, QDate(2025, 1, 15), false},
+                                           CashierCloseCase{"shortOfTheYearsEnd", 11, QDate(2024, 12, 15), true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A group template received with 使用模板 = 否 restricts nothing: its
 // profit-and-loss rule (ClosePnl) holds the close back only while the
