@@ -516,10 +516,14 @@ Result<void> EnableRun::assets() {
                 dDepr += AmountOf(*init, 8);
                 dDev += AmountOf(*init, 9);
             }
+            // The year's opening: the start period's figures less what the
+            // year added before it.  The accumulated depreciation's debit
+            // column is its raise and the credit column its decrease (the
+            // card's 本年累计折旧调增 and 减少), as the asset books read them.
             Money org, depr, dev;
             if (!newThisYear) {
                 org = AmountOf(*init, 10) - dOrg + cOrg;
-                depr = AmountOf(*init, 11) - cDepr + dDepr - yDepr;
+                depr = AmountOf(*init, 11) - dDepr + cDepr - yDepr;
                 dev = AmountOf(*init, 12) - cDev + dDev - yDev;
             }
             init->reset();
