@@ -5,11 +5,13 @@
 #include "common/form_helpers.h"
 #include "common/progress.h"
 #include "common/messages.h"
+#include "common/number_helpers.h"
 #include "common/text_helpers.h"
 #include "common/ui_service.h"
 #include "db/account_codes.h"
 #include "db/calendar.h"
 #include "db/gloptions.h"
+#include "db/glpref.h"
 #include "db/lookups.h"
 #include "db/oplog.h"
 #include "payroll/pay_worktables.h"
@@ -340,6 +342,38 @@ Result<std::optional<QString>> RefuseEmployeesWithoutDepartment(Db& db, int peri
 
 namespace {
 
+// A set that keeps no decimals books whole units: each side's lines, in
+// their order, are whole units that add up to the side's total rounded to
+// a whole unit (the units the lines' cut-off parts come to go to the lines
+// with the largest parts), so both sides of the voucher stay equal as it is
+// stored.
+void WholeUnitLines(std::vector<DistributionLine>& lines) {
+    constexpr std::int64_t unit = 10000;  // raw ten-thousandths per unit
+    for (const bool debit : {true, false}) {
+        std::vector<size_t> side;
+        std::int64_t total = 0, floors = 0;
+        std::vector<std::int64_t> parts;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].debit != debit)
+                continue;
+            const std::int64_t raw = lines[i].amount.raw();
+            const std::int64_t down = (raw >= 0 ? raw / unit : (raw - unit + 1) / unit) * unit;
+            side.push_back(i);
+            parts.push_back(raw - down);
+            lines[i].amount = Money::fromRaw(down);
+            total += raw;
+            floors += down;
+        }
+        std::int64_t extra = (common::RoundToWhole(Money::fromRaw(total)).raw() - floors) / unit;
+        std::vector<size_t> order(side.size());
+        for (size_t k = 0; k < order.size(); ++k)
+            order[k] = k;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return parts[a] > parts[b]; });
+        for (size_t k = 0; k < order.size() && extra > 0; ++k, --extra)
+            lines[side[order[k]]].amount = Money::fromRaw(lines[side[order[k]]].amount.raw() + unit);
+    }
+}
+
 QString VoucherGroupOf(Db& db, const QString& chosen) {
     auto on = db.scalar(QStringLiteral("SELECT coalesce(FGroupVch, 0) FROM GLPref LIMIT 1"));
     if (!on || !on->toBool())
@@ -453,6 +487,8 @@ DistributionOutcome MakeDistributionVoucher(Db& db, const DistributionMap& map, 
                 info = **homeless;
                 return;
             }
+            if (!db::VchNeedDecimalOf(db))
+                WholeUnitLines(*lines);
             for (const DistributionLine& l : *lines) {
                 if (!admin::HasAccountRight(l.account)) {
                     info = u("用户对科目“") + l.account + u("”没有权限，不能生成转账凭证。");

@@ -148,7 +148,9 @@ inline constexpr char kDistributionStatusText[] = "按“完成”按钮开始�
 // The run of the wizard's "完成": saves the map (that write stands), then,
 // after the rerun question, sums the lines and writes the voucher under the
 // key lock in one transaction, shows the outcome, refreshes the voucher
-// journal and posts when the options say so.  Log "G003001".
+// journal and posts when the options say so.  In a set that keeps no
+// decimals each side's lines are whole units adding up to the side's total
+// rounded to a whole unit.  Log "G003001".
 DistributionOutcome MakeDistributionVoucher(Db& db, const DistributionMap& map, const DistributionVoucherRequest& request,
                                             const DistributionFeedback& feedback = {});
 

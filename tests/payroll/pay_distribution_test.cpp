@@ -312,6 +312,25 @@ TEST_F(PayDistribution, VoucherSumsPerLineAndNumbers) {
     EXPECT_EQ(count("SELECT count(DISTINCT FNum) FROM GLVch WHERE FModule = 'PA'"), 2);
 }
 
+// A set that keeps no decimals: the lines are whole units and each side
+// comes to the period's pay in whole units, so the voucher balances as it
+// is stored.  Each line rounded on its own would give 1001 + 3000 + 2001
+// against 6001 and be refused as off balance.
+TEST_F(PayDistribution, WholeUnitSetsBookWholeUnitsThatBalance) {
+    setPref("FVchNeedDecimal", 0);
+    setValue(1, "E1", u("基本工资"), "1000.50");
+    DistributionCell dept = plain("5502");
+    dept.debitCls = 2;
+    dept.debitObj = "01";
+    DistributionMap m = mapWith({{category, "基本工资", plain()}, {workers, "基本工资", dept}});
+    const auto o = run(m);
+    ASSERT_EQ(o.end, DistributionEnd::Made) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(entries(), QStringList({u("转|1|0|5501|0||1001.00|0.00|结转工资费用"),
+                                      u("转|1|1|5502|2|01|3000.00|0.00|结转工资费用"),
+                                      u("转|1|2|5502|2|02|2000.00|0.00|结转工资费用"),
+                                      u("转|1|3|2211|0||0.00|6001.00|结转工资费用")}));
+}
+
 TEST_F(PayDistribution, DepartmentAccountsAndWhoCounts) {
     // An expense account kept by department debits each employee's own
     // department, whatever item the mapping names.
