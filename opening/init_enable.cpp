@@ -195,7 +195,8 @@ Result<bool> EnableRun::inventoryAccounts(bool upgraded) {
         return r.error();
     // The enabling period's all-locations balances into the inventory
     // accounts' base-currency rows.
-    auto n = m_db.prepare("SELECT B.FItemID, I.FAcctID, I.FTrack, B.FYtdDebit, B.FYtdCredit, B.FBegBal FROM ICBal B "
+    auto n = m_db.prepare("SELECT B.FItemID, I.FAcctID, I.FTrack, B.FYtdDebit, B.FYtdCredit, B.FBegBal, "
+                          "B.FYtdReceive, B.FYtdSend, B.FBegQty FROM ICBal B "
                           "LEFT JOIN ICItem I ON I.FItemID = B.FItemID WHERE B.FPeriod = ? AND B.FStockID = 0 "
                           "ORDER BY B.FItemID");
     if (!n)
@@ -206,11 +207,12 @@ Result<bool> EnableRun::inventoryAccounts(bool upgraded) {
         int track = 0;
         Money debit, credit, bal;
         bool known = false;
+        double receive = 0, send = 0, begQty = 0;
     };
     std::vector<Item> items;
     auto r = n->forEach([&] {
         items.push_back({n->getText(0), n->getText(1), int(n->getInt(2)), AmountOf(*n, 3), AmountOf(*n, 4),
-                         AmountOf(*n, 5), !n->isNull(1)});
+                         AmountOf(*n, 5), !n->isNull(1), n->getDouble(6), n->getDouble(7), n->getDouble(8)});
     });
     if (!r)
         return r.error();
@@ -229,6 +231,19 @@ Result<bool> EnableRun::inventoryAccounts(bool upgraded) {
         row.v[kDebit] += it.debit;
         row.v[kCredit] += it.credit;
         row.v[kBal] += it.bal;
+        // An account kept with quantities opens with its items' quantities
+        // too: its all-currency row carries them to the quantity books.
+        const InitAccount* acct = m_chart.account(it.acct);
+        if (!upgraded && acct && acct->qtyAux) {
+            InitRow& all = sums[{it.acct, 0, kAll, kAll}];
+            all.qty = true;
+            all.v[kDebit] += it.debit;
+            all.v[kCredit] += it.credit;
+            all.v[kBal] += it.bal;
+            all.v[kDebitFor] += Money::fromDouble(it.receive).value_or(Money());
+            all.v[kCreditFor] += Money::fromDouble(it.send).value_or(Money());
+            all.v[kBalFor] += Money::fromDouble(it.begQty).value_or(Money());
+        }
         if (it.track != 2 && it.track != 3)
             continue;
         // First-in-first-out and last-in-first-out items open with their
@@ -273,17 +288,23 @@ Result<bool> EnableRun::inventoryAccounts(bool upgraded) {
     for (const auto& [key, row] : sums) {
         auto e = m_db.exec(QStringLiteral("INSERT OR IGNORE INTO %1 (FAcctID, FClsID, FObjID, FCyID, FQty, FDebit, "
                                           "FDebitFor, FCredit, FCreditFor, FBal, FBalFor%2) VALUES (?, 0, "
-                                          "'*', ?, 0, 0, 0, 0, 0, 0, 0%3)")
+                                          "'*', ?, ?, 0, 0, 0, 0, 0, 0%3)")
                                .arg(target, ytd ? QStringLiteral(", FFcyYTD, FYTD") : QString(),
                                     ytd ? QStringLiteral(", 0, 0") : QString()),
-                           {key.acct, key.cy});
+                           {key.acct, key.cy, row.qty});
         if (!e)
             return e.error();
-        e = m_db.exec(QStringLiteral("UPDATE %1 SET FDebit = FDebit + ?, FCredit = FCredit + ?, FBal = FBal + ? "
+        // The quantities ride in the For columns of the all-currency row.
+        const QString quantities = row.qty ? QStringLiteral(", FDebitFor = ?, FCreditFor = ?, FBalFor = ?") : QString();
+        Params p{AmountValue(row.v[kDebit], money), AmountValue(row.v[kCredit], money), AmountValue(row.v[kBal], money)};
+        if (row.qty)
+            p.insert(p.end(), {AmountValue(row.v[kDebitFor], money), AmountValue(row.v[kCreditFor], money),
+                               AmountValue(row.v[kBalFor], money)});
+        p.insert(p.end(), {key.acct, key.cy});
+        e = m_db.exec(QStringLiteral("UPDATE %1 SET FDebit = FDebit + ?, FCredit = FCredit + ?, FBal = FBal + ?%2 "
                                      "WHERE FAcctID = ? AND FClsID = 0 AND FObjID = '*' AND FCyID = ?")
-                          .arg(target),
-                      {AmountValue(row.v[kDebit], money), AmountValue(row.v[kCredit], money),
-                       AmountValue(row.v[kBal], money), key.acct, key.cy});
+                          .arg(target, quantities),
+                      p);
         if (!e)
             return e.error();
     }

@@ -27,6 +27,7 @@ struct ItemSums {
 struct AccountSums {
     QString acct;
     Money debit, credit, bal;
+    double receive = 0, send = 0, begQty = 0;
 };
 
 // Ends the hourglass and the progress display on every way out.
@@ -123,6 +124,9 @@ Result<void> rollUp(Db& db) {
         a.debit += AmountOf(*q, 4);
         a.credit += AmountOf(*q, 6);
         a.bal += AmountOf(*q, 8);
+        a.receive += q->getDouble(3);
+        a.send += q->getDouble(5);
+        a.begQty += q->getDouble(7);
     });
     if (!r)
         return r;
@@ -171,6 +175,17 @@ Result<void> rollUp(Db& db) {
         row.v[kCredit] = a.credit;
         row.v[kBal] = a.bal;
         if (auto e = StoreInitRow(db, QStringLiteral("GLInitBal"), {a.acct, 0, QStringLiteral("*"), base}, row); !e)
+            return e;
+        if (!row.qty)
+            continue;
+        // An account kept with quantities holds its items' quantities as it
+        // holds their amounts: in the For columns of its all-currency row.
+        InitRow all = row;
+        all.v[kDebitFor] = Money::fromDouble(a.receive).value_or(Money());
+        all.v[kCreditFor] = Money::fromDouble(a.send).value_or(Money());
+        all.v[kBalFor] = Money::fromDouble(a.begQty).value_or(Money());
+        if (auto e = StoreInitRow(db, QStringLiteral("GLInitBal"), {a.acct, 0, QStringLiteral("*"), QStringLiteral("*")}, all);
+            !e)
             return e;
     }
     if (auto e = db.exec("UPDATE GLPref SET FICInitChanged = 0"); !e)

@@ -244,6 +244,31 @@ InventoryCellResult SaveInventoryCell(Db& db, int stockId, const QString& item, 
             }
         }
     }
+    // An account kept with quantities carries its items' quantities into
+    // the For columns of its all-currency row (and its ancestors'), as the
+    // amounts above go into its rows: the quantity page and, after enabling,
+    // the quantity books open with them.
+    if (!amount && change != 0 && !db::GetPrefOfDatabase(db, 44).toBool() && !info.acct.isEmpty()) {
+        auto qtyAux = db.scalar("SELECT FQtyAux FROM GLAcct WHERE FAcctID = ?", {info.acct});
+        if (!qtyAux)
+            return fail();
+        if (!qtyAux->isEmpty() && qtyAux->toBool()) {
+            const QString forField = col == kInvReceiveCol ? QStringLiteral("FDebitFor")
+                                     : col == kInvSendCol  ? QStringLiteral("FCreditFor")
+                                                           : QStringLiteral("FBalFor");
+            const bool moneyColumns = HasMoneyColumns(db, QStringLiteral("GLInitBal"));
+            const Money qtyChange = Money::fromDouble(change).value_or(Money());
+            result.ancestorChanged = true;
+            for (QString code = info.acct; !code.isEmpty(); code = db::ParentAccountCode(code)) {
+                auto n = db.exec(QStringLiteral("UPDATE GLInitBal SET %1 = COALESCE(%1, 0) + ? WHERE FAcctID = ? AND "
+                                                "FClsID = 0 AND FObjID = '*' AND FCyID = '*'")
+                                     .arg(forField),
+                                 {AmountValue(qtyChange, moneyColumns), code});
+                if (!n)
+                    return fail();
+            }
+        }
+    }
     if (!tx.commit())
         return fail();
     result.outcome = InventoryCellOutcome::Stored;

@@ -5,10 +5,14 @@
 #include "tests/opening/opening_set_fixture.h"
 #include "tests/support/quiet_enabling.h"
 
+#include "admin/key_lock.h"
 #include "assets/code_tables.h"
 #include "assets/opening_card.h"
+#include "basedata/stock_locations.h"
 #include "opening/init_assets.h"
 #include "opening/init_enable.h"
+#include "opening/init_inventory.h"
+#include "opening/init_inventory_cells.h"
 #include "opening/init_page.h"
 #include "opening/init_rows.h"
 
@@ -110,6 +114,73 @@ TEST_F(EnabledOpening, AnAssetsDepreciationOpensPeriodOneWhereItsCardOpensTheYea
     EXPECT_EQ(amount("SELECT FBegBal FROM GLBal WHERE FPeriod = 1 AND FAcctID = '1602' AND FClsID = 0 AND "
                      "FObjID = '*' AND FCyID = '*'"),
               "-4200.00");
+}
+
+// Stock kept with quantities on an inventory account (丙商品, 件) at one
+// location: I1 received 5 (500.00) and issued 2 (200.00) before period 4
+// and holds 10 (1,000.00); I2 holds 4 (300.00).  The account's quantity
+// page shows 5 / 2 / 14 as its amounts show 500 / 200 / 1,300, also after
+// the inventory roll-up; once enabled, with the business module in use
+// and without it, the quantity books open period 1 at 11 with 5 in and 2
+// out, and period 4 at 14.
+TEST_F(EnabledOpening, AnInventoryAccountKeptWithQuantitiesOpensWithItsItemsQuantities) {
+    for (int useMode : {1, 3}) {
+        SCOPED_TRACE(useMode);
+        ASSERT_TRUE(make(4, useMode)) << ui.prompts().join("|").toStdString();
+        ASSERT_TRUE(midyear::RebuildOpening(*db));
+        ASSERT_TRUE(midyear::AddChartAccount(*db, "140503", "丙商品", [](basedata::AccountRecord& r) {
+            r.qtyAux = true;
+            r.qtyUnit = U("件");
+            r.inventory = true;
+        }));
+        ASSERT_TRUE(midyear::RebuildOpening(*db));  // the window, on the account added
+        std::vector<basedata::StockLocation> stocks = basedata::ReadStockLocations(*db);
+        ASSERT_GE(basedata::AddStockLocation(*db, stocks, U("一号库")), 0);
+        stocks = basedata::ReadStockLocations(*db);
+        ASSERT_EQ(stocks.size(), 1u);
+        const int stock = int(stocks[0].id);
+        // The items come from the business module (no window here makes one).
+        for (const char* item : {"I1", "I2"})
+            ASSERT_TRUE(db->exec("INSERT INTO ICItem (FItemID, FItemName, FAcctID, FTrack) VALUES (?, ?, '140503', 0)",
+                                 {QString::fromLatin1(item), QString::fromLatin1(item)})
+                            .ok());
+        // The inventory page's cells at the location.
+        struct Typed {
+            const char* item;
+            int col;
+            const char* text;
+        };
+        for (const Typed& t : {Typed{"I1", opening::kInvReceiveCol, "5"}, Typed{"I1", opening::kInvDebitCol, "500"},
+                               Typed{"I1", opening::kInvSendCol, "2"}, Typed{"I1", opening::kInvCreditCol, "200"},
+                               Typed{"I1", opening::kInvBegQtyCol, "10"}, Typed{"I1", opening::kInvBegBalCol, "1000"},
+                               Typed{"I2", opening::kInvBegQtyCol, "4"}, Typed{"I2", opening::kInvBegBalCol, "300"}})
+            ASSERT_EQ(opening::SaveInventoryCell(*db, stock, QString::fromLatin1(t.item), t.col,
+                                                 QString::fromLatin1(t.text))
+                          .outcome,
+                      opening::InventoryCellOutcome::Stored)
+                << t.item << "/" << t.col;
+        EXPECT_EQ(quantityPage("140503"), "5/2/14");
+        // The roll-up the window and 启用账套 run on changed inventory data.
+        {
+            admin::KeyLockGuard lock(true);
+            ASSERT_TRUE(opening::SumInitInventoryToBalances(*db));
+        }
+        ASSERT_TRUE(midyear::RebuildOpening(*db));
+        EXPECT_EQ(quantityPage("140503"), "5/2/14");
+        ASSERT_TRUE(midyear::TypeCells(*db, {K::Base}, {{"4001", 6, "300"}, {"4001", 9, "1300"}}));
+        ASSERT_TRUE(balancedTrial());
+        ASSERT_TRUE(enable());
+        auto only = [](const std::string& rows) {
+            std::string out;
+            for (const QString& r : QString::fromStdString(rows).split(QStringLiteral(" | ")))
+                if (r.startsWith(QLatin1String("140503/")))
+                    out += r.toStdString();
+            return out;
+        };
+        EXPECT_EQ(only(quantityLedger(1, 1)), "140503/* 11,5,2,14");
+        EXPECT_EQ(only(quantityLedger(4, 4)), "140503/* 14,0,0,14");
+        EXPECT_EQ(detailOpening("140503"), 14);
+    }
 }
 
 }  // namespace

@@ -25,7 +25,9 @@ protected:
     // the midyear fixture's currency, items and accounts, and:
     //   140501 kept in all currencies with quantities (件), no items;
     //   140502 kept in all currencies with quantities, by department.
-    bool make(int period) {
+    // `useMode` 3 uses the business module beside the accounts: the preset
+    // stock accounts (14xx) are inventory accounts then.
+    bool make(int period, int useMode = 1) {
         modules::RegisterModules();
         if (db::CurrentDb())
             admin::DetachAccountSet();
@@ -39,7 +41,8 @@ protected:
         plan.levelLengths = {4, 2, 2};
         plan.startYear = 2024;
         plan.startPeriod = period;
-        const QString file = path(QStringLiteral("qty%1.AIS").arg(period));
+        plan.useMode = useMode;
+        const QString file = path(QStringLiteral("qty%1_%2.AIS").arg(period).arg(useMode));
         QFile::remove(file);
         if (!midyear::Must(admin::CreateAccountSetAsManager(*admin::ManagerDb(), file, plan), "the creation") ||
             !midyear::LogOnAndOpen(file))
