@@ -2,7 +2,10 @@
 // The item detail report (核算项目明细表): for one item at a time, the
 // balance figures of every account that carries it, per period of a range
 // of the current year, each balance on its debit or credit side, with eight
-// column totals.
+// column totals: over several periods each account's opening from its
+// first period, its year to date and closing from its last, the movements
+// added up.  In 综合本位币 the unposted lines of every currency count, in
+// base amounts.
 //
 // Pages are the distinct (period, class, item, currency, base) entries of
 // the balances and, with unposted vouchers, of the voucher lines; a page's

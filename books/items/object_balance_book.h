@@ -6,7 +6,9 @@
 //
 // One grouped query over the posted balances (GLBal) and, on request, the
 // unposted, undeleted voucher lines of the periods sums everything in the
-// database; the totals are summed from its rows.  A balance goes to the
+// database; the totals are summed from its rows: over several periods an
+// item's opening sides from its first period, its year to date and closing
+// sides from its last, its movements added up.  A balance goes to the
 // debit side when positive and to the credit side (negated) when negative,
 // whatever the account's direction: per account, and the item's line sums
 // the sides of its accounts.  Unposted lines count in the movements and in
