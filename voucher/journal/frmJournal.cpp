@@ -1026,6 +1026,10 @@ void frmJournal::deleteVoucher() {
     }
     const QString module = facts ? facts->module : QString();
     const bool assetVoucher = module == QLatin1String("FD") || module == QLatin1String("DV");
+    // A voucher of fixed-asset change documents takes its documents (and an
+    // addition's assets) with it: it goes for good, as a voided one restored
+    // would book what no asset holds.
+    const bool documentVoucher = HasAssetDocumentEntry(m_db, v->period, v->group, v->number);
     if (!db::GetPref(75).toBool() && HasBusinessDocumentEntry(m_db, v->period, v->group, v->number)) {
         common::ShowInfo(QStringLiteral("由业务单据生成的凭证（%1-%2）不允许删除！").arg(v->group).arg(v->number));
         return;
@@ -1033,7 +1037,8 @@ void frmJournal::deleteVoucher() {
     common::BeginWait();
     // The asset balances of a depreciation or impairment voucher are reset
     // in the deletion's own transaction: both go, or neither.
-    const bool deleted = DeleteVoucher(m_db, v->period, v->group, v->number, true, true, true, assetVoucher,
+    const bool deleted = DeleteVoucher(m_db, v->period, v->group, v->number, true, true, true,
+                                       assetVoucher || documentVoucher,
                                        assetVoucher ? std::function<Result<void>(Db&)>([module](Db& db) {
                                            return ResetAssetBalancesAfterDeletion(db, module);
                                        })

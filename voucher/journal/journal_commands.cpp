@@ -6,6 +6,7 @@
 #include "db/glpref.h"
 #include "platform/sql/db.h"
 #include "platform/sql/read_columns.h"
+#include "voucher/store/voucher_hooks.h"
 
 namespace qb::voucher {
 
@@ -45,12 +46,22 @@ bool HasBusinessDocumentEntry(Db& db, int period, const QString& group, int numb
     return v && !v->isMissing();
 }
 
+bool HasAssetDocumentEntry(Db& db, int period, const QString& group, int number) {
+    auto v = db.scalar(QStringLiteral("SELECT 1 FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? AND "
+                                      "FModule IN ('FA', 'DA') LIMIT 1"),
+                       {period, group, number});
+    return v && !v->isMissing();
+}
+
 QString RestoreVoidedVoucher(Db& db, int period, const QString& group, int number) {
     if (!admin::HasRole(admin::kAdministratorRole) || !admin::HasAccess(0, 1, 16, false))
         return QString::fromUtf8(kRestoreNotAllowedText);
     const auto facts = ReadVoucherFacts(db, period, group, number);
     if (!facts || !facts->voided || facts->posted || !facts->checker.trimmed().isEmpty())
         return QString::fromUtf8(kRestoreNotVoidedText);
+    if (const auto& refuse = StoreHooks().refuseRestore)
+        if (const QString refusal = refuse(db, VoucherId{period, group, number}); !refusal.isEmpty())
+            return refusal;
     QStringList accounts;
     auto q = db.prepare(QStringLiteral("SELECT FAcctID FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? "
                                        "ORDER BY FEntryID"));

@@ -34,10 +34,14 @@ std::optional<VoucherFacts> ReadVoucherFacts(Db& db, int period, const QString& 
 // True when an entry of the voucher comes from a business document (module
 // codes IC, BI, BT, BP, SA, ST).
 bool HasBusinessDocumentEntry(Db& db, int period, const QString& group, int number);
+// True when an entry of the voucher comes from a fixed-asset change document
+// (module codes FA, DA).
+bool HasAssetDocumentEntry(Db& db, int period, const QString& group, int number);
 
 // Restoring a voided voucher: only an administrator with the delete right
 // (object 0, 1, mask 16), only a voided, unposted and unchecked voucher, and
-// only while every account of it is still a detail account.  The refusal's
+// only while every account of it is still a detail account; a module may
+// refuse it too (VoucherStoreHooks::refuseRestore).  The refusal's
 // text, or an empty text when the void mark was taken off.
 QString RestoreVoidedVoucher(Db& db, int period, const QString& group, int number);
 inline constexpr char kRestoreNotAllowedText[] = "只有具有删除凭证权限的系统管理员才能恢复已作废的凭证。";

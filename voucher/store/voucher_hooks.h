@@ -38,6 +38,9 @@ struct VoucherStoreHooks {
     // Inside the deletion's transaction: removes the asset's other vouchers
     // (DeleteVoucher nested) and its card; false cancels the deletion.
     std::function<bool(Db&, const QString& asset, const VoucherId&)> deleteAssetLinkedVouchers;
+    // Asked before a voided voucher gets its void mark back: a text refuses
+    // it (shown to the user), empty lets it come back.
+    std::function<QString(Db&, const VoucherId&)> refuseRestore;
 };
 
 // The installed hooks (a copy is kept).
