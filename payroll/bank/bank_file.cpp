@@ -165,9 +165,14 @@ Result<BankFileRows> ReadBankFileRows(Db& db, int period, bool withoutAccount) {
         out.state = BankFileRows::State::NoLayout;
         return out;
     }
-    // Those paid in the period, as its pay sheet and slips list them: an
-    // employee taken out of payroll since keeps the pay of that period.
-    if (auto r = BuildPayrollEmployeeTable(db, false, period, PayListing::Printout); !r)
+    // The payroll employees of the period; a period before the current one
+    // is paid as it stands, as its pay sheet and slips list it, so an
+    // employee taken out of payroll since keeps the pay of that period.  (In
+    // the current period such an employee's pay goes with the entry
+    // window's next refresh, and the pay-cost voucher leaves it out.)
+    auto current = CurrentPayPeriod(db);
+    const bool past = current && period < current->period;
+    if (auto r = BuildPayrollEmployeeTable(db, false, period, past ? PayListing::Printout : PayListing::WithPayData); !r)
         return r.error();
     QStringList select;
     Params params;

@@ -7,6 +7,7 @@
 #include "payroll/bank/dlgPayBankDef.h"
 #include "payroll/bank/frmPayBank.h"
 #include "payroll/dlgPayFilter.h"
+#include "period/period_close.h"
 #include "platform/profile/app_paths.h"
 #include "platform/text/gbk_text.h"
 #include "tests/payroll/payroll_fixture.h"
@@ -163,24 +164,33 @@ TEST_F(PayBank, RowsCutToTheirWidths) {
     EXPECT_EQ(gone->state, BankFileRows::State::ItemDeleted);
 }
 
-// A period's file pays those paid in it: an employee taken out of payroll
-// afterwards (不参与工资核算) keeps his pay of that period, as the period's
-// pay sheet and slips show it.
+// A closed period's file pays those paid in it: an employee taken out of
+// payroll afterwards (不参与工资核算) keeps his pay of that period, as the
+// period's pay sheet and slips show it.  In the current period he is paid
+// nothing, as the pay-cost voucher and the entry window have it.
 TEST_F(PayBank, AnEmployeeTakenOutOfPayrollKeepsThePeriodHeWasPaidIn) {
     ASSERT_TRUE(SaveBankLayout(*db, layout()).ok());
     employee("E5", "555", "01");
     setValue(1, "E5", u("实发工资"), "800");
+    setValue(2, "E5", u("实发工资"), "900");
+    ui.answer({common::MsgResult::Yes, common::MsgResult::Yes, common::MsgResult::Yes});
+    ASSERT_EQ(period::ClosePeriod(*db), period::RunOutcome::Done) << ui.prompts().join("|").toStdString();
     auto item = basedata::ReadItem(*db, 3, QStringLiteral("E5"));
     ASSERT_TRUE(item.ok() && item->has_value());
     basedata::ItemRecord r = **item;
     r.employee.group = 0;
     ASSERT_TRUE(basedata::ModifyItem(*db, r).ok());
-    auto rows = ReadBankFileRows(*db, 1, false);
-    ASSERT_TRUE(rows.ok());
-    QStringList paid;
-    for (const auto& row : rows->rows)
-        paid << row[1].toText() + u("=") + row[3].toMoney().toString(2);
-    EXPECT_EQ(paid.join(u(", ")).toStdString(), "123456=1234.50, 555=800.00");
+    auto paid = [&](int period) {
+        auto rows = ReadBankFileRows(*db, period, false);
+        EXPECT_TRUE(rows.ok());
+        QStringList out;
+        if (rows)
+            for (const auto& row : rows->rows)
+                out << row[1].toText() + u("=") + row[3].toMoney().toString(2);
+        return out.join(u(", ")).toStdString();
+    };
+    EXPECT_EQ(paid(1), "123456=1234.50, 555=800.00");
+    EXPECT_EQ(paid(2), "");
 }
 
 TEST_F(PayBank, WindowTurnsCutRowsRedAndAsksBeforeTheExport) {
