@@ -357,6 +357,14 @@ TEST_F(PayCrossCheck, EveryWindowShowsThePayrollOfBothPeriodsAlike) {
         EXPECT_EQ(j(f.grossByDept), j(hand[p].grossByDept));
         EXPECT_EQ(f.grossTotal.toStdString(), hand[p].grossTotal.toStdString());
         EXPECT_EQ(f.netTotal.toStdString(), hand[p].netTotal.toStdString());
+        // The voucher credits each department what the sheet's subtotal says.
+        QStringList credited;
+        for (const auto& [dept, sum] : f.grossByDept)
+            credited << u("2211/") + (dept == u("管理部") ? u("01") : u("02")) + u(" 贷 ") + sum;
+        QStringList booked = voucher(p).filter(u("2211/"));
+        booked.sort();
+        credited.sort();
+        EXPECT_EQ(j(booked), j(credited));
     }
 
     // ---- The summary by department: the sums as the sheet's subtotals; the
@@ -400,6 +408,46 @@ TEST_F(PayCrossCheck, EveryWindowShowsThePayrollOfBothPeriodsAlike) {
         for (const auto& [dept, n] : c.heads)
             want << u(dept) + u("=") + u(n);
         EXPECT_EQ(j(heads), j(want));
+    }
+
+    // ---- A summary by category: each category's sum is what the voucher
+    // charged to its expense account.  Period 1 groups by the categories
+    // held now: E05's 4500 stands under category 0 (不参与工资核算, which has
+    // no name row) and is counted nowhere.
+    {
+        payroll::PayDefinitionSave d;
+        d.kind = 30;
+        d.name = u("按类别汇总");
+        d.items = {itemId(u("应发工资"))};
+        d.firstKey = 1;
+        d.pageBreak = false;
+        auto id = payroll::SavePayDefinition(*db, d);
+        ASSERT_TRUE(id.ok());
+        WhenModal<payroll::dlgPayFilter>([id = *id](payroll::dlgPayFilter& f) {
+            f.selectDefinition(id);
+            f.button(QStringLiteral("btnOK"))->click();
+        });
+        payroll::OpenPayReport(u("工资汇总表"));
+        ASSERT_EQ(summary->summary().firstKey(), 1);
+        struct CategoryCase {
+            int period;
+            const char* rows;
+        } const byCategory[] = {
+            {1, "0=4500.00, 管理人员=6300.00, 销售人员=8200.00"},
+            {2, "管理人员=11100.00, 销售人员=5000.00"},
+        };
+        for (const CategoryCase& c : byCategory) {
+            SCOPED_TRACE(c.period);
+            summary->choosePeriod(c.period);
+            std::map<QString, QString> rows;
+            const payroll::PaySummary& s = summary->summary();
+            for (int i = 0; i < int(s.rows().size()); ++i)
+                if (s.rows()[size_t(i)].kind == payroll::PaySummary::RowKind::Detail)
+                    rows[s.cells(i)[0]] = s.cells(i)[2];
+            EXPECT_EQ(j(rows), c.rows);
+        }
+        // Period 2 as booked: 6602 for 管理人员, 6601 for 销售人员.
+        EXPECT_EQ(j(voucher(2).filter(u("借"))), "6601 借 5000.00, 6602 借 11100.00");
     }
 
     // ---- The statistics over both periods: one column per period, the
