@@ -31,6 +31,8 @@ struct TransRow {
     QString acct, obj, cust, dept, empl, cy, transId;
     int cls = 0;
     Money bal, debit, credit;
+    bool hasBase = false;  // the row holds base amounts of its own
+    Money balBase, debitBase, creditBase;
 };
 
 bool sameRun(const TransRow& a, const TransRow& b) {
@@ -98,6 +100,18 @@ Money toBase(const InitChart& chart, const QString& cy, Money w) {
     return w.scaled(it->rate, Rounding::HalfAwayFromZero);
 }
 
+Money cents(Money m) {
+    return Money::fromDouble(m.toDouble(), 2).value_or(m);
+}
+
+// An open item's base amount: what its row says (the editor keeps the base
+// amounts the user typed or took at the rate), or, for a row that carries
+// none (brought in from another set), its own amount at the opening rate;
+// in cents, as the books keep base amounts.
+Money rowBase(const InitChart& chart, const QString& cy, bool hasBase, Money base, Money own) {
+    return cents(hasBase ? base : toBase(chart, cy, own));
+}
+
 }  // namespace
 
 bool PostOpenItemsToInitBalances(Db& db) {
@@ -110,9 +124,13 @@ bool PostOpenItemsToInitBalances(Db& db) {
     if (!chart)
         return false;
     std::vector<TransRow> rows;
-    auto q = db.prepare("SELECT rowid, FAcctID, FClsID, FObjID, FCustID, FDeptID, FEmplID, FCyID, FTransID, FBal, "
-                        "FDebit, FCredit FROM GLTrans ORDER BY FAcctID, FClsID, FObjID, FCustID, FDeptID, FEmplID, "
-                        "FCyID, FTransID, FDate, FSerialNum");
+    const bool baseColumns = db.columnExists("GLTrans", "FBalBase") && db.columnExists("GLTrans", "FDebitBase") &&
+                             db.columnExists("GLTrans", "FCreditBase");
+    auto q = db.prepare(QStringLiteral("SELECT rowid, FAcctID, FClsID, FObjID, FCustID, FDeptID, FEmplID, FCyID, FTransID, "
+                                       "FBal, FDebit, FCredit, %1 FROM GLTrans ORDER BY FAcctID, FClsID, FObjID, FCustID, "
+                                       "FDeptID, FEmplID, FCyID, FTransID, FDate, FSerialNum")
+                            .arg(baseColumns ? QStringLiteral("FBalBase, FDebitBase, FCreditBase")
+                                             : QStringLiteral("NULL, NULL, NULL")));
     if (!q)
         return false;
     auto r = q->forEach([&] {
@@ -125,6 +143,8 @@ bool PostOpenItemsToInitBalances(Db& db) {
         t.cy = q->getText(7);
         t.transId = starred(q->getText(8));
         ReadColumns(*q, 9, t.bal, t.debit, t.credit);
+        t.hasBase = !(q->isNull(12) && q->isNull(13) && q->isNull(14));
+        ReadColumns(*q, 12, t.balBase, t.debitBase, t.creditBase);
         rows.push_back(t);
     });
     if (!r || rows.empty())
@@ -154,8 +174,9 @@ bool PostOpenItemsToInitBalances(Db& db) {
             fed.try_emplace(k);
         kept.push_back(t);
     }
-    // Pass 2: running balances per open item, summed per item run.
-    Money running, runTotal;
+    // Pass 2: running balances per open item, summed per item run; in a
+    // foreign currency the base amounts the rows hold are summed alike.
+    Money running, runTotal, runningBase, runBaseTotal;
     bar.done = int(rows.size());
     common::SetProgress(bar.done);
     for (size_t i = 0; i < kept.size(); ++i) {
@@ -163,10 +184,14 @@ bool PostOpenItemsToInitBalances(Db& db) {
         const TransRow& t = kept[i];
         const bool firstOfRun = i == 0 || !sameRun(kept[i - 1], t);
         const bool firstOfItem = firstOfRun || kept[i - 1].transId.compare(t.transId, Qt::CaseInsensitive) != 0;
-        if (firstOfRun)
+        if (firstOfRun) {
             running = t.bal;
-        else
+            runningBase = rowBase(*chart, t.cy, t.hasBase, t.balBase, t.bal);
+        } else {
             running = (firstOfItem ? Money() : running) + t.debit - t.credit;
+            runningBase = (firstOfItem ? Money() : runningBase) +
+                          rowBase(*chart, t.cy, t.hasBase, t.debitBase - t.creditBase, t.debit - t.credit);
+        }
         const bool hasNext = i + 1 < kept.size();
         const bool nextSameRun = hasNext && sameRun(t, kept[i + 1]);
         const bool nextSameItem = nextSameRun && kept[i + 1].transId.compare(t.transId, Qt::CaseInsensitive) == 0;
@@ -176,9 +201,10 @@ bool PostOpenItemsToInitBalances(Db& db) {
             continue;
         }
         runTotal += running;
+        runBaseTotal += runningBase;
         if (nextSameRun)
             continue;
-        const Money u = toBase(*chart, t.cy, runTotal);
+        const Money u = t.cy.compare(chart->baseCy, Qt::CaseInsensitive) == 0 ? runTotal : runBaseTotal;
         for (const InitKey& k : fedRows(t)) {
             auto& [base, own] = fed[k];
             base += u;
@@ -186,6 +212,7 @@ bool PostOpenItemsToInitBalances(Db& db) {
                 own += runTotal;
         }
         runTotal = Money();
+        runBaseTotal = Money();
     }
     const bool money = HasMoneyColumns(db, QStringLiteral("GLInitBal"));
     for (const auto& [k, amounts] : fed) {
@@ -266,10 +293,6 @@ bool sameBusiness(const TransLine& a, const TransLine& b) {
     auto eq = [](const QString& x, const QString& y) { return x.compare(y, Qt::CaseInsensitive) == 0; };
     return eq(a.transId, b.transId) && eq(a.cust, b.cust) && eq(a.dept, b.dept) && eq(a.empl, b.empl) &&
            eq(a.obj, b.obj) && a.cls == b.cls;
-}
-
-Money cents(Money m) {
-    return Money::fromDouble(m.toDouble(), 2).value_or(m);
 }
 
 // Adds a business's totals into the currency row and the "*" row of one key.
@@ -462,6 +485,13 @@ Result<void> sumTrans(Db& db, const QString& acct, const QString& cy) {
         t.obj = starred(q->getText(5));
         ReadColumns(*q, 6, t.cls, t.date, t.debit, t.credit, t.bal, t.debitBase, t.creditBase, t.balBase,
                     t.qty);
+        // A row without base amounts of its own (brought in from another
+        // set) counts at the opening rate, as the window's rebuild counts it.
+        if (q->isNull(11) && q->isNull(12) && q->isNull(13)) {
+            t.debitBase = rowBase(*chart, cy, false, Money(), t.debit);
+            t.creditBase = rowBase(*chart, cy, false, Money(), t.credit);
+            t.balBase = rowBase(*chart, cy, false, Money(), t.bal);
+        }
         lines.push_back(t);
     });
     if (!read)

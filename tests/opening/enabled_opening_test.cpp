@@ -9,10 +9,13 @@
 #include "assets/code_tables.h"
 #include "assets/opening_card.h"
 #include "basedata/stock_locations.h"
+#include "contacts/openitems/init_trans_store.h"
+#include "exchange/open_items_import.h"
 #include "opening/init_assets.h"
 #include "opening/init_enable.h"
 #include "opening/init_inventory.h"
 #include "opening/init_inventory_cells.h"
+#include "opening/init_open_items.h"
 #include "opening/init_page.h"
 #include "opening/init_rows.h"
 
@@ -181,6 +184,76 @@ TEST_F(EnabledOpening, AnInventoryAccountKeptWithQuantitiesOpensWithItsItemsQuan
         EXPECT_EQ(only(quantityLedger(4, 4)), "140503/* 14,0,0,14");
         EXPECT_EQ(detailOpening("140503"), 14);
     }
+}
+
+// Dollar open items of a prepayment account kept by customer: B1 entered
+// with the open-item editor, USD 100.00 at the historic 6.90 typed as its
+// base amount (690.00); B2 of USD 50.00 brought in from another set, whose
+// rows carry no base amount (350.00 at the opening rate of 7.00).  The
+// account's dollar page shows 1,040.00 after the editor's sum, the window's
+// rebuild keeps it and the books open there once the set is enabled.
+TEST_F(EnabledOpening, ForeignOpenItemsKeepTheirBaseAmountsIntoTheBooks) {
+    ASSERT_TRUE(make(4)) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(midyear::ChangeChartAccount(*db, "1123", [](basedata::AccountRecord& r) {
+        r.classId = 1;
+        r.trans = true;
+        r.forCy = QStringLiteral("USD");
+    }));
+    ASSERT_TRUE(midyear::RebuildOpening(*db));
+    contacts::InitTransRecord r;
+    r.acct = QStringLiteral("1123");
+    r.cls = 1;
+    r.obj = r.cust = QStringLiteral("C01");
+    r.cy = QStringLiteral("USD");
+    r.transId = QStringLiteral("B1");
+    r.date = QDate(2024, 2, 10);
+    r.serial = 1;
+    r.exp = U("预付货款");
+    r.debit = r.bal = Money::units(100);
+    r.debitBase = r.balBase = r.baseCyBal = Money::units(690);
+    ASSERT_EQ(contacts::SaveInitTrans(*db, r, nullptr), contacts::InitTransSaveOutcome::Saved);
+    exchange::OpenItemRow imported;
+    imported.acct = QStringLiteral("1123");
+    imported.cls = 1;
+    imported.obj = imported.cust = QStringLiteral("C02");
+    imported.dept = imported.empl = QStringLiteral("*");
+    imported.cy = QStringLiteral("USD");
+    imported.transId = QStringLiteral("B2");
+    imported.date = QDate(2024, 3, 5);
+    imported.serial = 1;
+    imported.debit = imported.bal = Money::units(50);
+    ASSERT_TRUE(exchange::WriteOpenItems(*db, {imported}).ok());
+    // 补充资料 on the account's dollar balance, closed with 确定.
+    ASSERT_TRUE(opening::SumInitTransToBalances(*db, "1123", "USD")) << ui.prompts().join("|").toStdString();
+
+    auto dollars = [&](const char* obj) {
+        const opening::InitRows rows =
+            opening::LoadInitRows(*db, "GLInitBal",
+                                  "FAcctID = '1123' AND FObjID = ? AND (FClsID = 0) = (FObjID = '*') AND FCyID = 'USD'",
+                                  {QString::fromLatin1(obj)})
+                .valueOr({});
+        QStringList out;
+        for (const auto& [k, row] : rows)
+            out << row.v[opening::kBalFor].toString(2) + '=' + row.v[opening::kBal].toString(2) + '/' +
+                       row.v[opening::kDebit].toString(2);
+        return out.join(' ').toStdString();
+    };
+    for (int rebuild = 0; rebuild < 2; ++rebuild) {
+        SCOPED_TRACE(rebuild == 0 ? "summed by the editor" : "after the window's rebuild");
+        EXPECT_EQ(dollars("C01"), "100.00=690.00/690.00");
+        EXPECT_EQ(dollars("C02"), "50.00=350.00/350.00");
+        EXPECT_EQ(dollars("*"), "150.00=1040.00/1040.00");
+        ASSERT_TRUE(midyear::RebuildOpening(*db));
+    }
+    ASSERT_TRUE(midyear::TypeCells(*db, {K::Base}, {{"4001", 6, "1040"}, {"4001", 9, "1040"}}));
+    ASSERT_TRUE(balancedTrial());
+    ASSERT_TRUE(enable());
+    EXPECT_EQ(amount("SELECT FBegBal FROM GLBal WHERE FPeriod = 4 AND FAcctID = '1123' AND FClsID = 0 AND "
+                     "FObjID = '*' AND FCyID = 'USD' AND FBase = 1"),
+              "1040.00");
+    EXPECT_EQ(amount("SELECT FBegBal FROM GLBal WHERE FPeriod = 4 AND FAcctID = '1123' AND FClsID = 1 AND "
+                     "FObjID = 'C01' AND FCyID = '*'"),
+              "690.00");
 }
 
 }  // namespace
