@@ -58,6 +58,9 @@ QString u(const char* s) {
 }
 
 const char kLogId[] = "G002001";
+// The window's copy of the payroll employee work table (one entry window
+// at a time).
+const char kEntryList[] = "PAEntryEmployee";
 const QColor kLockedBack(255, 255, 240);
 
 QPointer<frmPayEntry>& openWindow() {
@@ -194,6 +197,7 @@ frmPayEntry::frmPayEntry(Db& db, int period, int definitionId, QWidget* parent)
 frmPayEntry::~frmPayEntry() {
     m_values.reset();
     (void)m_db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.PATempEmployee"));
+    (void)m_db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(QLatin1String(kEntryList)));
 }
 
 QString frmPayEntry::overflowFilePath() {
@@ -270,6 +274,15 @@ bool frmPayEntry::load() {
     }
     (void)RefreshPayrollEmployeeData(m_db, m_period);
     auto built = BuildPayrollEmployeeTable(m_db, false, m_period);
+    // The window's own copy of the list: the payroll reports of this
+    // workstation rebuild the work table for their periods, and 刷新, 过滤
+    // and 排序 list the employees of the window's period as it opened.
+    if (built) {
+        (void)m_db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(QLatin1String(kEntryList)));
+        if (!m_db.exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT * FROM temp.PATempEmployee")
+                           .arg(QLatin1String(kEntryList))))
+            built = Error{0, QStringLiteral("PATempEmployee")};
+    }
     if (!built)
         common::Ui().beep();
     declareVariables();
@@ -355,8 +368,9 @@ void frmPayEntry::loadRows() {
     const QString where = filter ? filter->where : QString();
     auto q = m_db.prepare(QStringLiteral("SELECT FObjID, FObjName, FDeptObjID, FEmpGroup, FSex, FBirthday, FDegree, "
                                          "FAddress, FPhone, FID, FDuty, FHireDate, FLeaveDate, FBankAccount FROM "
-                                         "temp.PATempEmployee AS PATempEmployee%1 ORDER BY %2, FObjID")
-                              .arg(where, QString::fromLatin1(orders[std::clamp(m_sort, 0, 3)])));
+                                         "temp.%3 AS PATempEmployee%1 ORDER BY %2, FObjID")
+                              .arg(where, QString::fromLatin1(orders[std::clamp(m_sort, 0, 3)]),
+                                   QLatin1String(kEntryList)));
     if (!q) {
         common::Ui().beep();
         return;

@@ -17,6 +17,7 @@
 #include "payroll/reports/dlgPrintPay.h"
 #include "payroll/reports/frmPayDetail.h"
 #include "payroll/reports/pay_report_launcher.h"
+#include "payroll/reports/pay_sheet.h"
 #include "period/period_close.h"
 #include "period/posting_run.h"
 #include "tests/payroll/payroll_fixture.h"
@@ -260,6 +261,45 @@ TEST_F(PayPrintouts, TheEntryWindowReadsHireAndLeaveDatesAgainstItsOwnPeriod) {
     EXPECT_EQ(j(listed(false)), j(QStringList({u("E01"), u("E02")})));
     // The next period's window left the current period's pay as it was.
     EXPECT_EQ(value(1, QStringLiteral("E02"), u("工资")), QStringLiteral("50.00"));
+}
+
+// The entry window keeps the list it was opened with: a pay sheet of
+// another period built meanwhile (the work tables are the workstation's)
+// changes nothing of what its 刷新, 过滤 and 排序 list.
+TEST_F(PayPrintouts, TheEntryWindowKeepsItsListWhileAnotherPeriodIsPrinted) {
+    addEmployee(QStringLiteral("E01"), u("甲"));
+    addEmployee(QStringLiteral("E02"), u("乙"), -1, QDate(2024, 1, 20));  // leaves in period 1
+    addHired(QStringLiteral("E03"), u("丙"), QDate(2024, 2, 1));           // joins in period 2
+    setValue(1, QStringLiteral("E01"), u("工资"), "100");
+    setValue(1, QStringLiteral("E02"), u("工资"), "50");
+    WhenModal<payroll::dlgPayFilter>([](payroll::dlgPayFilter& d) {
+        d.optNextPeriod()->setChecked(true);
+        d.button(QStringLiteral("btnOK"))->click();
+    });
+    ASSERT_TRUE(common::RunGroupCommand(QStringLiteral("Pay"), QStringLiteral("mnuWPayEntry")));
+    payroll::frmPayEntry* w = openedWindow<payroll::frmPayEntry>();
+    ASSERT_TRUE(w);
+    auto listed = [w] {
+        QStringList codes;
+        for (int r = 1; r <= w->rowCount(); ++r)
+            codes << w->employeeOfRow(r);
+        return j(codes);
+    };
+    EXPECT_EQ(listed(), "E01, E03");
+    payroll::PaySheet sheet;
+    payroll::PaySheet::Options o;
+    o.definition = 2;
+    o.period = 1;
+    ASSERT_TRUE(sheet.build(*db, o).ok());
+    ASSERT_EQ(sheet.records(), 2);  // E01 and E02
+    for (const char* tool : {"Refresh", "RestoreColWid"}) {
+        SCOPED_TRACE(tool);
+        w->runCommand(QString::fromLatin1(tool));
+        EXPECT_EQ(listed(), "E01, E03");
+    }
+    w->setSortOrder(1);
+    w->rebuild();
+    EXPECT_EQ(listed(), "E01, E03");
 }
 
 }  // namespace
