@@ -9,6 +9,7 @@
 #include "db/current_db.h"
 #include "db/glpref.h"
 #include "db/oplog.h"
+#include "opening/frmInitData.h"
 #include "opening/init_inventory.h"
 #include "opening/init_open_items.h"
 #include "platform/sql/db.h"
@@ -198,6 +199,11 @@ void OpenEnableAccountSet() {
         common::ShowInfo(u("账套已经启用或只使用业务模块，不能在此启用账套。"));
         return;
     }
+    // Chosen from a menu, the command leaves the focus in a cell of the
+    // opening data being typed: that value is part of what is enabled.
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* window = qobject_cast<frmInitData*>(w))
+            window->commitOpenEdit();
     if (db::GetPrefOfDatabase(*db, 38).toBool() || db::GetPrefOfDatabase(*db, 39).toBool()) {
         admin::KeyLockGuard lock(true);
         if (lock && db::GetPrefOfDatabase(*db, 39).toBool())

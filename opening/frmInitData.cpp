@@ -222,7 +222,15 @@ void frmInitData::buildBar() {
                 [this] { updateCellTools(m_grid->activeRow(), m_grid->activeCol()); });
 }
 
+void frmInitData::commitOpenEdit() {
+    if (m_grid->editMode())
+        m_grid->endEdit(true);
+}
+
 void frmInitData::runTool(const QString& name, bool checked) {
+    // A tool is clicked with the focus left in the cell being typed: the
+    // typed value goes in before the tool reads the opening data.
+    commitOpenEdit();
     if (name == QLatin1String("Close"))
         closeWindow();
     else if (name == QLatin1String("ExportData"))
@@ -743,8 +751,7 @@ void frmInitData::doubleClicked(int row, int col) {
     }
     if (target < 0)
         return;
-    if (m_grid->editMode())
-        m_grid->endEdit(false);
+    commitOpenEdit();
     m_pages->setCurrentIndex(target);
 }
 
@@ -803,8 +810,8 @@ void frmInitData::openRowDetail(int row) {
         return;
     const InitKey& key = m_page.rows[size_t(row - 1)].key;
     const bool openItemCell = LeadsToOpenItems(M(m_grid->mark(row, m_grid->activeCol())));
-    if (m_grid->editMode())
-        m_grid->endEdit(false);
+    // F8 on a cell being typed keeps what was typed.
+    commitOpenEdit();
     if (OpenInitAccountDetail(m_db, key.acct.trimmed(), key.cy, m_grid->text(row, 12) == u("√"), openItemCell, this))
         RefreshInitPage();
 }

@@ -65,6 +65,10 @@ public:
     void RefreshInitPage();
     // Stores the cell as a finished edit does.
     void storeCell(int row, int col);
+    // A cell being typed is stored as Enter would store it: every command
+    // that reads or leaves the opening data (the window's tools, F8, the
+    // enabling) takes the typed value first.
+    void commitOpenEdit();
     // Moves to the row of the account `code` (and of the item `item` of the
     // class `classId`, when not 0) on the shown page; tells the user when the
     // page has none.  The pages show account rows, so an item is never found.
