@@ -610,6 +610,16 @@ bool frmVoucher::HasFixedAssetEntry() const {
     return false;
 }
 
+bool frmVoucher::HasUnsavedChanges() const {
+    if (m_modified || CurEntry.changed != 0)
+        return true;
+    for (const QWidget* box : std::initializer_list<const QWidget*>{txtDate, lstVchGroup, txtVchNum, txtAttachment,
+                                                                    txtSerialNum})
+        if (box && box->property("editMark").toString() == QLatin1String("M"))
+            return true;
+    return false;
+}
+
 void frmVoucher::SetModified(bool on) {
     if (IsVoucherEditable())
         m_modified = on;

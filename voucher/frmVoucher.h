@@ -117,6 +117,9 @@ public:
     bool HasFixedAssetEntry() const;
     void SetModified(bool on);
     bool IsModified() const { return m_modified; }
+    // Modified, or an edit still open: the current entry changed in its
+    // cells, or a header box typed in, and not yet taken into the voucher.
+    bool HasUnsavedChanges() const;
 
     // --- loading and drawing ---------------------------------------------
     void LoadVoucherIntoWindow();
@@ -473,6 +476,9 @@ private:
     basedata::dlgListAcctByHelperCode* m_helperList = nullptr;
     int m_helperRows = 0;
     QLineEdit* m_helperAttached = nullptr;
+    // The entry's currency when its currency cell took the focus, then
+    // after each code typed there that the currency list holds.
+    QString m_currencyBeforeEdit;
 };
 
 }  // namespace qb::voucher

@@ -10,6 +10,7 @@
 #include "common/pickers.h"
 #include "common/ui_service.h"
 #include "common/widget_helpers.h"
+#include "db/account_codes.h"
 #include "db/calendar.h"
 #include "db/glpref.h"
 #include "platform/entry_form/amount_box.h"
@@ -197,10 +198,12 @@ void frmVoucher::applyDefaultCurrency(QWidget* changed) {
     QString fallback;
     bool found = false;
     const QString account = txtAcctID[r]->text().trimmed();
-    auto q = m_db.prepare(QStringLiteral("SELECT FForCy, FDetail FROM GLAcct WHERE FAcctID = ?"));
-    if (q) {
+    // A detail account as the code list says it (no next code below it):
+    // the accounts of a preset chart carry no detail mark of their own.
+    auto q = m_db.prepare(QStringLiteral("SELECT FForCy FROM GLAcct WHERE FAcctID = ?"));
+    if (q && !account.isEmpty() && db::IsDetailAccount(m_db, account)) {
         q->bind(1, account);
-        if (auto more = q->next(); more && *more && q->getBool(1)) {
+        if (auto more = q->next(); more && *more) {
             const QString forCy = q->isNull(0) ? QString() : q->getText(0).trimmed();
             found = !forCy.isEmpty();
             if (forCy == QLatin1String("*")) {
@@ -324,13 +327,18 @@ void frmVoucher::onCurrencyChanged(int r) {
         cell->setText(txtCyID[r - 1]->text());
         FillingControls = false;
     }
-    const QString oldCurrency = CurEntry.FCyID;
+    // The currency the entry's rate and amounts stand in: a code typed key
+    // by key passes through codes the currency list lacks ("U", "US"), which
+    // change nothing, so the entry is still in the one before them.
+    const QString oldCurrency =
+        CurEntry.FCyID.trimmed().isEmpty() || SeekCurrency(m_db, CurEntry.FCyID) ? CurEntry.FCyID : m_currencyBeforeEdit;
     BeginEntryEdit(cell);
     CurEntry.FCyID = cell->text().toUpper();
     RunEntryCheck(CurRow, CurEntry, CurEntryMessage, true);
     const auto currency = SeekCurrency(m_db, CurEntry.FCyID);
     if (!currency)
         return;  // the commit reports the unknown code
+    m_currencyBeforeEdit = CurEntry.FCyID;
     const QDate date = txtDate->date().isValid() ? txtDate->date() : VchHeader.FDate.toDate();
     const int period = db::PeriodOfDate(m_db, date);
     const bool currentPeriod = period == int(db::GetPref(kPrefCurrPeriod).toInt());
@@ -362,6 +370,9 @@ void frmVoucher::onCurrencyChanged(int r) {
         FillingControls = false;
         txtExchRate[r]->setEnabled(true);
         txtFcyAmt[r]->setEnabled(true);
+        // The check above saw the new code under the old rate and foreign
+        // amount; the entry now agrees with itself.
+        RunEntryCheck(CurRow, CurEntry, CurEntryMessage, true);
         return;
     }
     txtExchRate[r]->setEnabled(true);

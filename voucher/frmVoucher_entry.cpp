@@ -127,8 +127,11 @@ void frmVoucher::onFocusChanged(QWidget* old, QWidget* now) {
         if ((now == txtPrice || tagOf(now) == QLatin1String("CyID")) && !static_cast<QLineEdit*>(now)->text().isEmpty())
             static_cast<QLineEdit*>(now)->selectAll();
         QWidget* focus = QApplication::focusWidget();
-        if (focus && focus == now && isRowCell(now))
+        if (focus && focus == now && isRowCell(now)) {
             SelectCurrentEntry(EntryOfRow(rowOf(now)));
+            if (tagOf(now) == QLatin1String("CyID"))
+                m_currencyBeforeEdit = CurEntry.FCyID;
+        }
         // The helper-code prompt follows the account code boxes.
         if (now && tagOf(now) == QLatin1String("AcctID")) {
             FocusRow = rowOf(now);
@@ -705,7 +708,9 @@ void frmVoucher::onScroll(int value) {
         }
     }
     LastScrollValue = sbEntry->value();
-    m_modified = m;
+    // An entry the scroll wrote back stays a change of the voucher: closing
+    // or moving on asks to save it.
+    m_modified = m || m_modified;
 }
 
 // Enter: the advance of the focused field (voucher/entry_cells/).

@@ -183,9 +183,10 @@ bool frmVoucher::navigationKey(int key) {
 }
 
 void frmVoucher::GotoVoucher() {
-    // An untouched voucher has nothing to save: no question.  A save that
-    // is refused keeps the voucher, with its message, and goes nowhere.
-    if (IsVoucherEditable() && IsModified() && common::AskYesNo(QStringLiteral("保存当前凭证吗？"), 1) &&
+    // An untouched voucher has nothing to save: no question; an entry still
+    // being typed is a change.  A save that is refused keeps the voucher,
+    // with its message, and goes nowhere.
+    if (IsVoucherEditable() && HasUnsavedChanges() && common::AskYesNo(QStringLiteral("保存当前凭证吗？"), 1) &&
         !SaveVoucherFromWindow())
         return;
     RestoreVoucher();

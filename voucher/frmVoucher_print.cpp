@@ -33,9 +33,9 @@ void frmVoucher::PrintFromTool(bool toPrinter) {
 }
 
 bool frmVoucher::PrintVoucherFromWindow(int action) {
-    // A changed voucher prints only when it would pass a save's check; it is
-    // not saved.
-    if (IsModified() && !CheckVoucherInWindow())
+    // A changed voucher (an entry still being typed included) prints only
+    // when it would pass a save's check; it is not saved.
+    if (HasUnsavedChanges() && !CheckVoucherInWindow())
         return false;
     std::vector<VoucherEntry> entries = VchEntries;
     if (CurRow >= 0 && std::size_t(CurRow) < entries.size())
@@ -55,7 +55,7 @@ void frmVoucher::SetupPrintFormat() {
 }
 
 void frmVoucher::ShowReceiptView(bool asReceipt) {
-    if (OptionOn("GL_BefPntVchSave") && IsModified() && common::AskYesNo(QStringLiteral("保存当前凭证吗？"), 1))
+    if (OptionOn("GL_BefPntVchSave") && HasUnsavedChanges() && common::AskYesNo(QStringLiteral("保存当前凭证吗？"), 1))
         SaveVoucherFromWindow();  // the view opens whatever the save's outcome
     // The view shows the voucher as it stands, the entry being edited included.
     std::vector<VoucherEntry> handed = VchEntries;

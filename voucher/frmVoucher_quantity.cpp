@@ -126,8 +126,16 @@ void frmVoucher::ShowEntryDetailStrip() {
     bool quantity = false;
     const QString account = CurEntry.FAcctID.trimmed();
     if (!account.isEmpty() && db::IsDetailAccount(m_db, account)) {
+        // As the entry check asks for a quantity: the account keeps
+        // quantities, or its item class does.
         auto flag = m_db.scalar(QStringLiteral("SELECT FQtyAux FROM GLAcct WHERE FAcctID = ?"), {account});
         quantity = flag && !flag->isMissing() && flag->toBool();
+        if (!quantity && m_db.columnExists(QStringLiteral("GLCls"), QStringLiteral("FQtyAux"))) {
+            auto cls = m_db.scalar(QStringLiteral("SELECT 1 FROM GLAcct a JOIN GLCls c ON c.FClsID = a.FClsID "
+                                                  "WHERE a.FAcctID = ? AND COALESCE(c.FQtyAux, 0) <> 0"),
+                                   {account});
+            quantity = cls && !cls->isMissing();
+        }
     }
     const bool readOnly = !IsVoucherEditable() || (!CurEntry.FModule.isEmpty() && !MayUserEditVoucher());
     for (QWidget* w : std::initializer_list<QWidget*>{lblQty, txtQty, lblPrice, txtPrice})
