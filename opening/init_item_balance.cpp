@@ -204,7 +204,33 @@ ItemBalSaveResult SaveItemBalances(Db& db, const QString& acct, const QString& c
     auto qtyAccount = db.scalar("SELECT FQtyAux FROM GLAcct WHERE FAcctID = ?", {acct});
     if (!qtyAccount)
         return failed();
-    if (!qtyAccount->isEmpty() && qtyAccount->toBool()) {
+    const bool keepsQty = !qtyAccount->isEmpty() && qtyAccount->toBool();
+    // The classes the account is kept by: a line of an item of one of them
+    // is stored even when the item came after the last rebuild (another
+    // workstation's, or one the item picker added) and has no rows yet.
+    QList<int> accountClasses;
+    {
+        auto a = db.prepare("SELECT FMutiCls, FClsID, FCustomer, FDepartment, FEmployee FROM GLAcct WHERE FAcctID = ?");
+        if (!a)
+            return failed();
+        a->bindAll({acct});
+        auto has = a->next();
+        if (!has)
+            return failed();
+        if (*has) {
+            const int own = a->isNull(1) ? 0 : int(a->getInt(1));
+            if (a->getBool(0)) {
+                for (int c = 1; c <= 3; ++c)
+                    if (a->getBool(1 + c))
+                        accountClasses << c;
+                if (own > 3)
+                    accountClasses << own;
+            } else if (own > 0) {
+                accountClasses << own;
+            }
+        }
+    }
+    if (keepsQty) {
         const QString none = money ? QStringLiteral("0") : QStringLiteral("0.0");
         if (!db.exec(QStringLiteral("UPDATE GLInitBal SET FDebitFor = %1, FCreditFor = %1, FBalFor = %1 WHERE "
                                     "FAcctID = ? AND FClsID <> 0 AND FCyID = '*'")
@@ -239,6 +265,15 @@ ItemBalSaveResult SaveItemBalances(Db& db, const QString& acct, const QString& c
         l.acct = acct;
         l.cy = cy;
         l.obj = obj;
+        if (accountClasses.contains(line.cls)) {
+            for (const QString& rowCy : {cy, kAll}) {
+                if (!db.exec("INSERT OR IGNORE INTO GLInitBal (FAcctID, FClsID, FObjID, FCyID, FQty, FDebit, FDebitFor, "
+                             "FCredit, FCreditFor, FBal, FBalFor, FFcyYTD, FYTD) VALUES (?, ?, ?, ?, ?, 0, 0, 0, 0, 0, "
+                             "0, 0, 0)",
+                             {acct, line.cls, obj, rowCy, keepsQty}))
+                    return failed();
+            }
+        }
         if (!SaveItemBal(db, l))
             return failed();
     }

@@ -5,6 +5,7 @@
 // after the save and after its rebuild and enabling.
 #include "tests/opening/opening_set_fixture.h"
 
+#include "basedata/item_maintenance.h"
 #include "opening/init_item_balance.h"
 #include "opening/init_item_grid.h"
 
@@ -123,6 +124,34 @@ TEST_F(ItemBalanceLines, AnAccountOfTwoClassesHoldsOneClasssTotal) {
         EXPECT_EQ(pageBalance({K::Base}, "1221"), "800.00");
         ASSERT_TRUE(midyear::RebuildOpening(*db));
     }
+}
+
+// A customer added to the list while the window is open (another
+// workstation, or the item picker's 新增) has no opening rows until the
+// next rebuild.  Its line in the dialog is stored all the same: 1122 holds
+// C01's 100.00 and the new C03's 300.00, and the dialog shows C03 again.
+TEST_F(ItemBalanceLines, ALineOfAnItemAddedSinceTheRebuildIsStored) {
+    ASSERT_TRUE(make(4)) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(midyear::RebuildOpening(*db));
+    basedata::ItemRecord c03;
+    c03.classId = 1;
+    c03.code = QStringLiteral("C03");
+    c03.name = U("华北公司");
+    ASSERT_TRUE(basedata::AddItem(*db, c03).ok());
+    ASSERT_EQ(row("1122", 1, "C03", "RMB"), "-");
+    ASSERT_TRUE(save("1122", "RMB", {line(1, "C01", 100), line(1, "C03", 300)}));
+    EXPECT_EQ(row("1122", 1, "C03", "RMB"), "300.00/300");
+    EXPECT_EQ(row("1122", 1, "C03", "*"), "300.00/0");
+    EXPECT_EQ(row("1122", 0, "*", "RMB"), "400.00/400");
+    EXPECT_EQ(pageBalance({K::Base}, "1122"), "400.00");
+    auto grid = opening::LoadItemBalanceGrid(*db, "1122", "RMB", true);
+    ASSERT_TRUE(grid.ok());
+    QStringList lines;
+    for (const opening::ItemGridLine& g : grid->lines)
+        lines << QStringLiteral("%1:%2").arg(g.obj).arg(g.value[9]);
+    EXPECT_EQ(lines.join(' ').toStdString(), "C01:100 C03:300");
+    ASSERT_TRUE(midyear::RebuildOpening(*db));
+    EXPECT_EQ(row("1122", 0, "*", "RMB"), "400.00/400");
 }
 
 }  // namespace
