@@ -200,6 +200,13 @@ void frmVoucher::GotoVoucher() {
     VoucherToOpen.FNum = dialog.txtVchNum->text().trimmed().toInt();
     if (VoucherToOpen.mode == VoucherMode::New)
         VoucherToOpen.mode = admin::HasAccess(0, 1, kRightModify, false) ? VoucherMode::Edit : VoucherMode::View;
+    // This window's mode from now on; the second window's own moves (a new
+    // voucher started there, one it could not load) are not this window's.
+    const int ownMode = VoucherToOpen.mode;
+    // From the walk through the unchecked vouchers the chosen voucher opens
+    // for checking: a second walk would show the walk's first voucher.
+    if (ownMode == VoucherMode::CheckWalk)
+        VoucherToOpen.mode = VoucherMode::Check;
     {
         common::Ui().setWaitCursor(true);
         frmVoucher second(m_db, this);
@@ -209,6 +216,7 @@ void frmVoucher::GotoVoucher() {
         if (shown)
             second.exec();
     }
+    VoucherToOpen.mode = ownMode;
     VoucherToOpen.FPeriod = remembered.FPeriod;
     VoucherToOpen.FGroup = remembered.FGroup;
     VoucherToOpen.FNum = remembered.FNum;

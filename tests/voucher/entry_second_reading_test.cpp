@@ -14,6 +14,7 @@
 #include "common/app_session.h"
 #include "common/messages.h"
 #include "db/current_db.h"
+#include "platform/command_bar/command_bar.h"
 #include "platform/entry_form/amount_box.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "tests/support/typing.h"
@@ -282,5 +283,54 @@ TEST_F(EntrySecondReadingTest, AnEditNotYetTakenIntoTheVoucherCountsAsAChange) {
     EXPECT_EQ(storedText("FExp", 2, 0), QStringLiteral("滚动前改的"));
 }
 
+
+// 跳转 shows the voucher chosen in the go-to dialog and leaves this window on
+// the voucher it showed: from the walk through the unchecked vouchers the
+// chosen one opens for checking (before, the second window started a walk
+// of its own and showed the first unchecked voucher instead), and what the
+// second window did with its own voucher (新增 there) no longer turns this
+// window into a new voucher.
+TEST_F(EntrySecondReadingTest, GotoShowsTheChosenVoucherAndKeepsThisWindowsOwn) {
+    storeVoucher(1);
+    storeVoucher(2);
+    storeVoucher(3);
+    struct Seen {
+        int number = 0;
+        int mode = -1;
+    };
+    auto runGoto = [&](int number, const std::function<void(frmVoucher&)>& inSecond) {
+        Seen seen;
+        RunGotoCommand(*w, number, [&](frmVoucher& second) {
+            seen = {second.VchHeader.FNum, second.mode()};
+            if (inSecond)
+                inSecond(second);
+            second.close();
+        });
+        return seen;
+    };
+
+    voucher::VoucherToOpen = {VoucherMode::CheckWalk, 0, QString(), 0};
+    w = std::make_unique<frmVoucher>(*db);
+    ASSERT_TRUE(w->loadVoucherWindow());
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_EQ(w->VchHeader.FNum, 1);
+    const Seen fromWalk = runGoto(3, {});
+    EXPECT_EQ(fromWalk.number, 3);
+    EXPECT_EQ(fromWalk.mode, VoucherMode::Check);
+    EXPECT_EQ(w->VchHeader.FNum, 1);
+    EXPECT_EQ(w->mode(), VoucherMode::CheckWalk);
+    w->runTool("Next");
+    EXPECT_EQ(w->VchHeader.FNum, 2);  // the walk goes on where it was
+
+    open(VoucherMode::Edit, 1);
+    const Seen fromEdit = runGoto(2, [](frmVoucher& second) { second.runTool("AddNew"); });
+    EXPECT_EQ(fromEdit.number, 2);
+    EXPECT_EQ(fromEdit.mode, VoucherMode::Edit);
+    EXPECT_EQ(w->VchHeader.FNum, 1);
+    EXPECT_EQ(w->mode(), VoucherMode::Edit);
+    EXPECT_EQ(w->VchEntries.size(), 2u);
+}
 }  // namespace
 }  // namespace qb::test
