@@ -8,7 +8,9 @@
 #include "contacts/contracts/contract_rows.h"
 #include "exchange/interface_files.h"
 #include "exchange/std_voucher_file.h"
+#include "exchange/std_voucher_layout.h"
 #include "platform/sql/db.h"
+#include "platform/text/gbk_text.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/spreadsheet/sheet.h"
 #include "platform/xml_table/xml_table.h"
@@ -18,7 +20,10 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -137,6 +142,85 @@ void textSeeds() {
                "[File]\r\nFile1=Core,a.dll,a.dll,AppPath,Register\r\nFile2=Extra,x.txt,Sub\\x.txt,AppPath+\\Sub,Copy\r\n");
 }
 
+// The lines of an exported data file with one field of the lines picked
+// by `pick` (field, value) replaced; as an input of fuzz_interface_files
+// that names the file it stands for.
+void interfaceVariant(const exchange::InterfaceFiles& files, int file, const char* seed,
+                      const std::function<bool(const QStringList& fields)>& pick,
+                      const std::vector<std::pair<int, QString>>& values) {
+    QFile f(files[std::size_t(file)]);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    QStringList lines = FromGbk(f.readAll()).split(QStringLiteral("\r\n"));
+    for (QString& line : lines) {
+        QStringList fields = line.split(QLatin1Char('\t'));
+        if (line.isEmpty() || !pick(fields))
+            continue;
+        for (const auto& [at, value] : values)
+            if (at < fields.size())
+                fields[at] = value;
+        line = fields.join(QLatin1Char('\t'));
+    }
+    const QString name = QFileInfo(files[std::size_t(file)]).fileName();
+    writeBytes("interface_files", seed, "#file " + name.toLatin1() + "\n" + ToGbk(lines.join(QStringLiteral("\r\n"))));
+}
+
+// Data files the import refuses: a voucher dated outside its period, a
+// quantity on an account without quantities, a movement the posted
+// vouchers do not give, an opening that does not balance.
+void interfaceDataSeeds(const exchange::InterfaceFiles& files) {
+    const auto account = [](const char* code) {
+        return [code](const QStringList& f) { return f.value(5) == QLatin1String(code); };
+    };
+    const auto balance = [](const char* code) {
+        return [code](const QStringList& f) { return f.value(2) == QLatin1String(code); };
+    };
+    interfaceVariant(files, 3, "voucher-late.txt", account("6602"), {{1, QStringLiteral("2031-05-05")}});
+    interfaceVariant(files, 3, "voucher-qty.txt", account("6602"), {{11, QStringLiteral("5")}, {12, QStringLiteral("100")}});
+    interfaceVariant(files, 3, "voucher-usd.txt", account("1001"), {{6, QStringLiteral("USD")}, {7, QStringLiteral("7")}});
+    interfaceVariant(files, 4, "bal-moved.txt", balance("6602"),
+                     {{4, QStringLiteral("999")}, {5, QStringLiteral("999")}, {10, QStringLiteral("999")},
+                      {11, QStringLiteral("999")}});
+    interfaceVariant(files, 4, "bal-opening.txt", balance("1001"),
+                     {{16, QStringLiteral("100")}, {17, QStringLiteral("100")}});
+}
+
+// Standard voucher files whose entries the entry window refuses: dollars
+// on an account kept in the base currency, a quantity on an account
+// without quantities, a customer on an account without items.
+void stdVoucherSeeds() {
+    struct Variant {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> first;  // fields of the first entry
+    } variants[] = {
+        {"usd.DBF", {{"FCyID", "USD"}, {"FExchrate", "7"}, {"FFcyAmt", "10"}}},
+        {"qty.DBF", {{"FQty", "5"}, {"FPrice", "20"}}},
+        {"item.DBF", {{"fclsname1", "客户"}, {"fobjid1", "C01"}}},
+    };
+    for (const Variant& v : variants) {
+        auto t = dbf::DbfTable::create(place("std_voucher_file", v.name), exchange::StdVoucherFieldDefs());
+        if (!t.ok())
+            return;
+        for (int entry = 0; entry < 2; ++entry) {
+            auto r = (*t)->appendRecord();
+            if (!r.ok())
+                return;
+            const std::pair<const char*, const char*> fields[] = {
+                {"fDate", "20240115"}, {"FPeriod", "1"},        {"FGroup", "记"},     {"FNum", "7"},
+                {"FExp", "文件凭证"},   {"FAcctID", entry == 0 ? "1001" : "6602"},     {"FCyID", "RMB"},
+                {"FExchrate", "1"},    {"FFcyAmt", "70"},       {"FDebit", entry == 0 ? "70" : "0"},
+                {"FCredit", entry == 0 ? "0" : "70"},           {"FPrepare", "Other"}, {"FPosted", "F"},
+                {"FDeleted", "F"}};
+            for (const auto& [field, value] : fields)
+                (void)(*t)->setText(*r, QString::fromLatin1(field), QString::fromUtf8(value));
+            if (entry == 0)
+                for (const auto& [field, value] : v.first)
+                    (void)(*t)->setText(*r, QString::fromLatin1(field), QString::fromUtf8(value));
+        }
+        (void)(*t)->close();
+    }
+}
+
 // A standard voucher file and the format definition of the interface
 // files, both written from a set the program made with posted vouchers.
 void exchangeSeeds() {
@@ -165,7 +249,9 @@ void exchangeSeeds() {
     if (exchange::SaveFormatSetting(*db, files)) {
         copyInto("interface_files", "def.ini", files[0]);
         copyInto("ini", "def.ini", files[0]);
+        interfaceDataSeeds(files);
     }
+    stdVoucherSeeds();
     fuzz::CloseSet();
 }
 
