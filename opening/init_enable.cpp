@@ -189,8 +189,13 @@ Result<void> EnableRun::inventory() {
 
 Result<bool> EnableRun::inventoryAccounts(bool upgraded) {
     const QString target = upgraded ? QStringLiteral("GLInitBalTemp") : QStringLiteral("GLInitBal");
+    // The inventory accounts that items are kept on open with the items'
+    // balances; one without items keeps what was entered into it (a
+    // provision, goods in transit, the planned-cost variance), which the
+    // trial balance checked above counts.
     const char* clear = upgraded ? "DELETE FROM GLInitBalTemp"
-                                 : "DELETE FROM GLInitBal WHERE FAcctID IN (SELECT FAcctID FROM GLAcct WHERE FInventory <> 0)";
+                                 : "DELETE FROM GLInitBal WHERE FAcctID IN (SELECT FAcctID FROM GLAcct WHERE FInventory <> 0) "
+                                   "AND FAcctID IN (SELECT FAcctID FROM ICItem)";
     if (auto r = m_db.exec(QString::fromUtf8(clear)); !r)
         return r.error();
     // The enabling period's all-locations balances into the inventory

@@ -78,7 +78,13 @@ Result<void> rollUp(Db& db) {
 
     if (auto r = db.exec("DELETE FROM ICInitData WHERE FStockID = 0"); !r)
         return r.error();
-    if (auto r = db.exec("DELETE FROM GLInitBal WHERE FAcctID IN (SELECT FAcctID FROM GLAcct WHERE FInventory <> 0)"); !r)
+    // The inventory accounts that items are kept on take their figures from
+    // the items' stock; one without items (a provision, goods in transit,
+    // the cost variance the planned-cost dialog writes) keeps what was
+    // entered into it.
+    if (auto r = db.exec("DELETE FROM GLInitBal WHERE FAcctID IN (SELECT FAcctID FROM GLAcct WHERE FInventory <> 0) "
+                         "AND FAcctID IN (SELECT FAcctID FROM ICItem)");
+        !r)
         return r.error();
 
     const auto count = db.scalar("SELECT COUNT(*) FROM ICInitData");

@@ -9,6 +9,7 @@
 #include "assets/code_tables.h"
 #include "assets/opening_card.h"
 #include "basedata/stock_locations.h"
+#include "db/glpref.h"
 #include "contacts/openitems/init_trans_store.h"
 #include "exchange/open_items_import.h"
 #include "opening/init_assets.h"
@@ -184,6 +185,56 @@ TEST_F(EnabledOpening, AnInventoryAccountKeptWithQuantitiesOpensWithItsItemsQuan
         EXPECT_EQ(only(quantityLedger(4, 4)), "140503/* 14,0,0,14");
         EXPECT_EQ(detailOpening("140503"), 14);
     }
+}
+
+// With the business module in use every preset stock account (14xx) is an
+// inventory account, items or not.  在途物资 1402 holds 300.00 typed on the
+// base page, 存货跌价准备 1471 a provision of 500.00, and the planned-cost
+// item I3 of 委托加工物资 1408 (10 at 2.50) a variance of -5.00 in 材料成本差异 1404 from its
+// dialog.  The inventory roll-up and enabling set the accounts of the
+// items from their stock and leave these as entered: period 4 opens 1402 at
+// 300.00, 1471 at -500.00, 1404 at -5.00, and the books balance.
+TEST_F(EnabledOpening, InventoryAccountsWithoutItemsKeepWhatWasEntered) {
+    ASSERT_TRUE(make(4, 3)) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(midyear::RebuildOpening(*db));
+    ASSERT_TRUE(db::GetPrefOfDatabase(*db, 27).toText().trimmed() == QLatin1String("1404"));
+    std::vector<basedata::StockLocation> stocks = basedata::ReadStockLocations(*db);
+    ASSERT_GE(basedata::AddStockLocation(*db, stocks, U("一号库")), 0);
+    const int stock = int(basedata::ReadStockLocations(*db).at(0).id);
+    ASSERT_TRUE(db->exec("INSERT INTO ICItem (FItemID, FItemName, FAcctID, FTrack, FCost) VALUES ('I3', 'I3', '1408', 5, ?)",
+                         {Money::fromRaw(25000)})
+                    .ok());
+    ASSERT_TRUE(opening::SavePlannedCostStock(*db, stock, "I3", 10, Money::units(25), -Money::units(5)).ok());
+    ASSERT_TRUE(midyear::TypeCells(*db, {K::Base}, {{"1402", 9, "300"}, {"1471", 9, "500"}, {"4001", 9, "-180"}}));
+    auto balance = [&](const char* acct) {
+        const opening::InitPage page = opening::RefreshInitPage(*db, {K::Base});
+        for (const opening::InitPageRow& r : page.rows)
+            if (r.key.acct == QLatin1String(acct))
+                return r.row.v[opening::kBal].toString(2).toStdString();
+        return std::string("no row");
+    };
+    // The roll-up the window and 启用账套 run on changed inventory data.
+    ASSERT_TRUE(db->exec("UPDATE GLPref SET FICInitChanged = 1").ok());
+    {
+        admin::KeyLockGuard lock(true);
+        ASSERT_TRUE(opening::SumInitInventoryToBalances(*db));
+    }
+    ASSERT_TRUE(midyear::RebuildOpening(*db));
+    EXPECT_EQ(balance("1408"), "25.00");
+    EXPECT_EQ(balance("1402"), "300.00");
+    EXPECT_EQ(balance("1471"), "-500.00");
+    EXPECT_EQ(balance("1404"), "-5.00");
+    ASSERT_TRUE(balancedTrial());
+    ASSERT_TRUE(enable());
+    const char* opening = "SELECT FBegBal FROM GLBal WHERE FPeriod = 4 AND FAcctID = ? AND FClsID = 0 AND FObjID = '*' "
+                          "AND FCyID = '*'";
+    EXPECT_EQ(amount(opening, {"1408"}), "25.00");
+    EXPECT_EQ(amount(opening, {"1402"}), "300.00");
+    EXPECT_EQ(amount(opening, {"1471"}), "-500.00");
+    EXPECT_EQ(amount(opening, {"1404"}), "-5.00");
+    EXPECT_EQ(amount("SELECT TOTAL(FBegBal) FROM GLBal WHERE FPeriod = 4 AND FClsID = 0 AND FObjID = '*' AND "
+                     "FCyID = '*' AND length(FAcctID) = 4"),
+              "0.00");
 }
 
 // Dollar open items of a prepayment account kept by customer: B1 entered
