@@ -18,6 +18,7 @@
 #include "voucher/store/voucher_store.h"
 
 #include <QApplication>
+#include <sqlite3.h>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -290,6 +291,39 @@ TEST_F(EntryFieldsTest, EnterOnABusinessNumberSettlesItsOpenItem) {
     type(w->txtTransID[1], "T2");
     enter();
     EXPECT_EQ(w->txtDebit[1]->value(), Money::units(300));
+}
+
+// A read of the open items that fails is said, and the entry keeps what it
+// had: whichever of the steps after Enter fails, the business number's
+// balance (300.00 on the debit) is filled in, or a message shows, nothing
+// is filled and the business number keeps the focus.  Before, a failing read filled 0.00 into both sides
+// without a word, so that the entry stood at "会计分录金额不能为零。" as if
+// the business number had no open balance.
+TEST_F(EntryFieldsTest, AFailedReadOfTheOpenItemsIsSaidNotFilledAsZero) {
+    storeOpenItem("T2", {}, Money::units(300));
+    int failedReads = 0;
+    for (int step = 1; step <= 30; ++step) {
+        openNew();
+        type(w->txtExp[0], QStringLiteral("付款"));
+        type(w->txtAcctID[0], "1122");
+        type(w->txtObjID[0], "C0101");
+        type(w->txtTransID[0], "T2");
+        ui.clearRecords();
+        db->injectFailure(SQLITE_IOERR, step);
+        enter();
+        db->injectFailure(0);
+        const bool filled = w->txtDebit[0]->value() == Money::units(300) && w->CurEntry.FDebit == Money::units(300);
+        const bool said = !ui.prompts().isEmpty();
+        EXPECT_TRUE(filled || said) << "step " << step << ": debit " << w->CurEntry.FDebit.toString(2).toStdString()
+                                    << ", code " << w->CurEntry.checkCode;
+        if (said && !filled) {
+            ++failedReads;
+            EXPECT_TRUE(w->CurEntry.FDebit.isZero() && w->CurEntry.FCredit.isZero()) << "step " << step;
+            EXPECT_EQ(QApplication::focusWidget(), w->txtTransID[0]) << "step " << step;
+        }
+        CloseVoucherWindow(w);
+    }
+    EXPECT_GT(failedReads, 0);
 }
 
 // The open balance a business number fills in is what its open items come

@@ -666,9 +666,15 @@ void frmVoucher::enterOnBusinessNumber(int r) {
             key.skipGroup = VoucherToOpen.FGroup;
             key.skipNum = VoucherToOpen.FNum;
         }
-        // A failing read counts as no open item.
-        if (auto read = OpenItemBalance(m_db, key))
-            sums = *read;
+        // A failing read is said, and nothing is filled in: the business
+        // number's balance is not known, which is not a balance of 0.
+        auto read = OpenItemBalance(m_db, key);
+        if (!read) {
+            common::ReportError(QStringLiteral("读取往来业务余额出错。"));
+            box->selectAll();
+            return;
+        }
+        sums = *read;
     }
     SettingAmounts = true;
     FillingControls = true;
