@@ -196,6 +196,18 @@ Result<bool> EnableRun::inventoryAccounts(bool upgraded) {
     const char* clear = upgraded ? "DELETE FROM GLInitBalTemp"
                                  : "DELETE FROM GLInitBal WHERE FAcctID IN (SELECT FAcctID FROM GLAcct WHERE FInventory <> 0) "
                                    "AND FAcctID IN (SELECT FAcctID FROM ICItem)";
+    // What those accounts hold now, over every currency: the trial balance
+    // was checked with it.
+    InitRows entered;
+    if (!upgraded) {
+        auto held = LoadInitRows(m_db, QStringLiteral("GLInitBal"),
+                                 QStringLiteral("FClsID = 0 AND FObjID = '*' AND FCyID = '*' AND FAcctID IN "
+                                                "(SELECT FAcctID FROM GLAcct WHERE FInventory <> 0) AND FAcctID IN "
+                                                "(SELECT FAcctID FROM ICItem)"));
+        if (!held)
+            return held.error();
+        entered = std::move(*held);
+    }
     if (auto r = m_db.exec(QString::fromUtf8(clear)); !r)
         return r.error();
     // The enabling period's all-locations balances into the inventory
@@ -313,8 +325,29 @@ Result<bool> EnableRun::inventoryAccounts(bool upgraded) {
         if (!e)
             return e.error();
     }
-    if (!upgraded)
+    if (!upgraded) {
+        // An account whose figures were entered otherwise than through its
+        // items' stock (typed on the base page, another currency) would open
+        // at its stock and leave the books out of balance: it is named and
+        // nothing is enabled.
+        std::map<QString, std::pair<InitRow, InitRow>> accounts;  // upper-cased code -> (entered, stock)
+        for (const auto& [key, row] : entered)
+            accounts[key.acct.toUpper()].first = row;
+        for (const auto& [key, row] : sums)
+            if (same(key.cy, m_chart.baseCy))
+                accounts[key.acct.toUpper()].second = row;
+        for (const auto& [code, figures] : accounts) {
+            const InitAccount* a = m_chart.account(code);
+            if (!a || !a->detail)
+                continue;
+            const auto& [was, stock] = figures;
+            if (was.v[kDebit] != stock.v[kDebit] || was.v[kCredit] != stock.v[kCredit] || was.v[kBal] != stock.v[kBal]) {
+                m_rep.setMessage(u("科目") + a->code + u("的存货项目初始数据与科目初始数据不吻合！"), kAlarm);
+                return false;
+            }
+        }
         return true;
+    }
     // An upgraded set keeps its account balances: they must agree with the
     // inventory data.
     auto init = LoadInitRows(m_db, QStringLiteral("GLInitBal"),

@@ -237,6 +237,34 @@ TEST_F(EnabledOpening, InventoryAccountsWithoutItemsKeepWhatWasEntered) {
               "0.00");
 }
 
+// The base page takes figures on an inventory account that items are kept
+// on as well: 100.00 typed there over the 25.00 of its item's stock
+// balances the opening trial balance, but enabling would open the account
+// at its stock's 25.00 and the books out of balance by 100.00.  The set is
+// not enabled; the account is named and the set stays as it was.
+TEST_F(EnabledOpening, AnInventoryAccountAtOddsWithItsStockIsNamedAndNotEnabled) {
+    ASSERT_TRUE(make(4, 3)) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(midyear::RebuildOpening(*db));
+    std::vector<basedata::StockLocation> stocks = basedata::ReadStockLocations(*db);
+    ASSERT_GE(basedata::AddStockLocation(*db, stocks, U("一号库")), 0);
+    const int stock = int(basedata::ReadStockLocations(*db).at(0).id);
+    ASSERT_TRUE(db->exec("INSERT INTO ICItem (FItemID, FItemName, FAcctID, FTrack) VALUES ('I4', 'I4', '1408', 0)").ok());
+    for (const auto& [col, text] : {std::pair{opening::kInvBegQtyCol, "10"}, std::pair{opening::kInvBegBalCol, "25"}})
+        ASSERT_EQ(opening::SaveInventoryCell(*db, stock, "I4", col, QString::fromLatin1(text)).outcome,
+                  opening::InventoryCellOutcome::Stored);
+    ASSERT_TRUE(midyear::TypeCells(*db, {K::Base}, {{"1408", 9, "125"}, {"4001", 9, "125"}}));
+    ASSERT_TRUE(balancedTrial());
+    ASSERT_TRUE(midyear::RebuildOpening(*db));
+    QuietEnabling reporter;
+    EXPECT_FALSE(opening::EnableAccountSet(*db, reporter));
+    EXPECT_EQ(reporter.message, U("科目1408的存货项目初始数据与科目初始数据不吻合！"));
+    EXPECT_FALSE(db->scalar("SELECT FClosed FROM GLPref")->toBool());
+    EXPECT_EQ(amount("SELECT FBal FROM GLInitBal WHERE FAcctID = '1408' AND FClsID = 0 AND FObjID = '*' AND "
+                     "FCyID = '*'"),
+              "125.00");
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM GLBal")->toInt(), 0);
+}
+
 // Dollar open items of a prepayment account kept by customer: B1 entered
 // with the open-item editor, USD 100.00 at the historic 6.90 typed as its
 // base amount (690.00); B2 of USD 50.00 brought in from another set, whose
