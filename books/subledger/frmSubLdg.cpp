@@ -161,6 +161,9 @@ frmSubLdg* OpenSubLedgerWithPreset(const SubLedgerPreset& preset, bool showDialo
     Db* temp = db::TempDb();
     if (!temp)
         return nullptr;
+    // Every road into a detail ledger asks the right the menu asks.
+    if (!AskBookRight(4))
+        return nullptr;
     // A ledger opened from another book starts from the dialog's defaults:
     // the condition rows and display options of a ledger already open stay
     // with that ledger.
@@ -882,6 +885,8 @@ void frmSubLdg::openVoucher() {
 }
 
 void frmSubLdg::openOppositeLedger() {
+    if (!AskBookRight(4))
+        return;
     if (!SubLedgerWindowAvailable())  // the limit message
         return;
     if (m_pageIndex < 0)

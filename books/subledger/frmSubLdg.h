@@ -60,8 +60,9 @@ using SubLedgerLauncher = BookLauncher<frmSubLdg, dlgSLFilter>;
 void OpenSubLedger();
 // Registers mnuWSubLdg (group "Account") for the navigator and work menu.
 void RegisterBooksCommands();
-// A detail ledger preset by another book (drill-in): the shared dialog
-// unloaded and loaded afresh, preset (and shown modally when asked), then a
+// A detail ledger preset by another book (drill-in): the right (110, 4, 2)
+// with its refusal, as from the menu; the shared dialog unloaded and loaded
+// afresh, preset (and shown modally when asked), then a
 // new window.  The limit of open ledgers is the caller's: some books keep
 // it, others open a fifth ledger.  The window opened, or nullptr.
 frmSubLdg* OpenSubLedgerWithPreset(const SubLedgerPreset& preset, bool showDialog = true);

@@ -4,6 +4,7 @@
 // filter dialog's own rules.
 #include "tests/books/ledger_fixture.h"
 #include "tests/books/book_window_helpers.h"
+#include "tests/admin/test_set.h"
 
 #include "admin/manager_db.h"
 #include "admin/rights.h"
@@ -342,6 +343,56 @@ TEST_F(SideSumWindow, RowCommandsAnswerTheirMenuItemsOnly) {
     g.setCurrentRow(row);
     EXPECT_FALSE(w.rowCommandEnabled(QStringLiteral("Voucher")));
     EXPECT_FALSE(menuItem(w, "Voucher")->isEnabled());
+}
+
+// The opposite account's ledger is a detail ledger: a user who may open the
+// summary (110, 14, 2) but not the detail ledger (110, 4, 2) gets the
+// refusal and no ledger filter, as from the menu; with the right the filter
+// shows.
+TEST_F(SideSumWindow, TheOppositeLedgerAsksTheDetailLedgersRight) {
+    ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
+    someVouchers();
+    for (bool ledgerRight : {false, true}) {
+        SCOPED_TRACE(ledgerRight ? "with the detail ledger's right" : "without it");
+        window.reset();
+        if (!ledgerRight) {
+            logOnAsClerk({{14, 2}});
+        } else {
+            ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager")));
+            db = db::CurrentDb();
+            ASSERT_TRUE(test::SaveUserAccess(*db, QStringLiteral("clerk"),
+                                             {std::make_tuple(110, 14, 2), std::make_tuple(110, 4, 2)}));
+            ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk")));
+            db = db::CurrentDb();
+        }
+        ASSERT_TRUE(admin::HasAccess(110, 14, 2, false));
+        ASSERT_EQ(admin::HasAccess(110, 4, 2, false), ledgerRight);
+        frmSideAcctSum& w = open(QStringLiteral("1001"), QStringLiteral("1001"));
+        LedgerGrid& g = w.screenGrid();
+        int row = 0;
+        for (int r = g.fixedRows() + 1; r <= g.rows() && !row; ++r)
+            if (g.cellText(r, 9) == QStringLiteral("6001"))
+                row = r;
+        ASSERT_GT(row, 0);
+        g.setCurrentRow(row);
+        int dialogs = 0;
+        QTimer::singleShot(0, [&dialogs] {
+            if (QWidget* d = QApplication::activeModalWidget()) {
+                ++dialogs;
+                d->findChild<QPushButton*>("btnCancel")->click();
+            }
+        });
+        ui.clearRecords();
+        menuItem(w, "OppAcSubLdg")->trigger();
+        QTest::qWait(50);
+        EXPECT_EQ(dialogs, ledgerRight ? 1 : 0);
+        if (!ledgerRight) {
+            ASSERT_FALSE(ui.boxes().empty());
+            EXPECT_TRUE(ui.lastBox().prompt.startsWith(u("没有权限［"))) << ui.lastBox().prompt.toStdString();
+        }
+        EXPECT_EQ(OpenSubLedgerCount, 0);
+        SubLedgerLauncher::unloadFilter();
+    }
 }
 
 // 使用套打 switches the pre-printed form of the page's document type (a cash
