@@ -134,13 +134,23 @@ bool IsSummaryExplanation(const QString& explanation) {
     return text.startsWith(QString::fromUtf8(kStopTexts[0]));
 }
 
+void PageSums::add(const PageSums& other) {
+    debit += other.debit;
+    credit += other.credit;
+    debitFor += other.debitFor;
+    creditFor += other.creditFor;
+}
+
 PageSums PageColumnSums(const LedgerGrid& grid, int firstRow, int lastRow, CurrencyMode mode) {
     PageSums sums;
     if (mode == CurrencyMode::AllInColumns)
         return sums;
+    sums.openAbove = true;
     for (int r = lastRow; r >= firstRow && r >= 1; --r) {
-        if (IsSummaryExplanation(grid.cellText(r, SubLedgerCol::Explanation)))
+        if (IsSummaryExplanation(grid.cellText(r, SubLedgerCol::Explanation))) {
+            sums.openAbove = false;
             break;
+        }
         try {
             sums.debit += CellAmount(grid, r, SubLedgerCol::Debit);
             sums.credit += CellAmount(grid, r, SubLedgerCol::Credit);
@@ -167,7 +177,19 @@ void CarriedRows::answer(const LedgerGrid& grid, CurrencyMode mode, int page, in
                 carryIn += cell + u'|';
         }
     }
-    const PageSums sums = PageColumnSums(grid, firstRow, lastRow, mode);
+    PageSums sums = PageColumnSums(grid, firstRow, lastRow, mode);
+    const int firstBody = grid.fixedRows() + 1;
+    if (sums.openAbove && firstRow > firstBody) {
+        // The period began on an earlier page: what that page carried out
+        // comes along (asked for the page before, or summed from the rows
+        // above when the layout asked for this page first).
+        const auto before = m_sums.find(page - 1);
+        if (before != m_sums.end() && before->second.second == firstRow - 1)
+            sums.add(before->second.first);
+        else
+            sums.add(PageColumnSums(grid, firstBody, firstRow - 1, mode));
+    }
+    m_sums[page] = {sums, lastRow};
     QStringList cells;
     for (int c = SubLedgerCol::SettleMethod; c <= grid.cols(); ++c) {
         Money sum;

@@ -60,11 +60,15 @@ QString SubLedgerAccountText(Db& db, const QString& account, std::int32_t clsId,
 // of the grid's second heading row.  "" for columns without one.
 QString SubLedgerColumnCaption(const LedgerGrid& grid, int col, CurrencyMode mode, int currencyCount);
 
-// Sums of a printed page from its last row up to (not including) the
-// nearest opening, total or carry-over row: what "(过次页)" carries.  All
-// zero in mode 4.
+// Sums of the rows from `lastRow` up to (not including) the nearest
+// opening, total or carry-over row, or up to `firstRow` when none stands in
+// between.  All zero in mode 4.
 struct PageSums {
     Money debit, credit, debitFor, creditFor;
+    // No such row between `firstRow` and `lastRow`: the period the sums
+    // belong to began above `firstRow`.
+    bool openAbove = false;
+    void add(const PageSums& other);
     // "DEBIT", "CREDIT", "DEBITFOR", "CREDITFOR" in any case; 0 otherwise.
     Money byName(const QString& name) const;
 };
@@ -72,12 +76,16 @@ PageSums PageColumnSums(const LedgerGrid& grid, int firstRow, int lastRow, Curre
 // True for the explanation of an opening, total or carry-over line.
 bool IsSummaryExplanation(const QString& explanation);
 
-// The carry rows of one print: "(过次页)" carries the page's sums and last
-// balance, and the next page's "(承前页)" repeats them.  Emptied by every
-// print and preview.
+// The carry rows of one print: "(过次页)" carries the sums of the period
+// up to the page's end (from its opening or last total row, which may stand
+// on an earlier page) and the page's last balance, and the next page's
+// "(承前页)" repeats them.  Emptied by every print and preview.
 class CarriedRows {
 public:
-    void clear() { m_rows.clear(); }
+    void clear() {
+        m_rows.clear();
+        m_sums.clear();
+    }
     // The grid's carry-row request.  Nothing with `noCarry` or in mode 4.
     void answer(const LedgerGrid& grid, CurrencyMode mode, int page, int firstRow, int lastRow, bool noCarry,
                 QString& carryIn, QString& carryOut);
@@ -85,6 +93,8 @@ public:
 
 private:
     std::map<int, QStringList> m_rows;  // page -> its "(过次页)" cells from column 7 on
+    // page -> the sums it carries out and its last row
+    std::map<int, std::pair<PageSums, int>> m_sums;
 };
 
 // The labels of the window that printing reads.

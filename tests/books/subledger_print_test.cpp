@@ -68,17 +68,23 @@ TEST_F(SubLedgerPrint, CarryRowsCarryPageSumsAndLastBalanceIntoTheNextPage) {
     EXPECT_EQ(p2.carryCell(CarryRow::In, SubLedgerCol::Explanation), u("(承前页)"));
     EXPECT_EQ(p2.carryCell(CarryRow::In, SubLedgerCol::Debit), "210.00");
     EXPECT_EQ(p2.carryCell(CarryRow::In, SubLedgerCol::Balance), "210.00");
-    // Page 2 sums its own entries 7 to 12 only.
-    EXPECT_EQ(p2.carryCell(CarryRow::Out, SubLedgerCol::Debit), "570.00");
-    EXPECT_EQ(p3.carryCell(CarryRow::In, SubLedgerCol::Debit), "570.00");
+    // Page 2 has no total row: its period began on page 1, so it carries
+    // the period's entries 1 to 12 (210.00 brought in and 570.00 of its
+    // own), as the pre-printed forms carry them.
+    EXPECT_EQ(p2.carryCell(CarryRow::Out, SubLedgerCol::Debit), "780.00");
+    EXPECT_EQ(p3.carryCell(CarryRow::In, SubLedgerCol::Debit), "780.00");
     EXPECT_EQ(p3.carryCell(CarryRow::In, SubLedgerCol::Balance), "780.00");
     EXPECT_FALSE(p3.hasCarryRow(CarryRow::Out));
+    // What page 3 brings in and its own entries 13 and 14 make its period
+    // total.
+    EXPECT_EQ(*Money::parse(p3.carryCell(CarryRow::In, SubLedgerCol::Debit)) + test::yuan(130 + 140),
+              test::yuan(1050));
 
     // Laid out again from page 3 alone (a preview jumping to the end), the
     // carry row is the same.
     LedgerPrintLayout again(grid);
     printing.beginPrint(grid);
-    EXPECT_EQ(again.page(2).carryCell(CarryRow::In, SubLedgerCol::Debit), "570.00");
+    EXPECT_EQ(again.page(2).carryCell(CarryRow::In, SubLedgerCol::Debit), "780.00");
 }
 
 TEST_F(SubLedgerPrint, AllCurrenciesInColumnsPrintNoCarryRows) {
