@@ -145,6 +145,12 @@ Result<InitAssetPage> RefreshFAData(Db& db, bool depreciationOn, const QStringLi
         if (!acct.trimmed().isEmpty() && !cleared.contains(acct.trimmed(), Qt::CaseInsensitive))
             cleared << acct.trimmed();
 
+    // Without opening cards, now or at the refresh before, the cards say
+    // nothing: the fixed-asset accounts keep the balances typed into them
+    // (a set that keeps no cards enters them so), and showing the page
+    // writes nothing.
+    if (postings.empty() && cleared.isEmpty())
+        return page;
     // The fixed-asset accounts' opening balances, rewritten from the cards.
     admin::KeyLockGuard lock(true);
     if (!lock) {

@@ -56,6 +56,29 @@ protected:
     }
 };
 
+// A set that keeps no opening asset cards: the fixed-asset accounts'
+// balances are typed on the base page (1601 50,000.00, 1602 10,000.00).
+// Choosing the 固定资产 page, which shows no card, leaves them as typed, and
+// the books open with them.
+TEST_F(EnabledOpening, TheFixedAssetPageWithoutCardsLeavesTheTypedBalances) {
+    ASSERT_TRUE(make(4));
+    ASSERT_TRUE(midyear::RebuildOpening(*db));
+    ASSERT_TRUE(midyear::TypeCells(*db, {K::Base}, {{"1601", 9, "50000"}, {"1602", 9, "10000"}, {"4001", 9, "40000"}}));
+    for (int refresh = 0; refresh < 2; ++refresh) {
+        auto page = opening::RefreshFAData(*db, true);
+        ASSERT_TRUE(page.ok());
+        EXPECT_EQ(page->bodyRows(), 0);
+    }
+    const char* typed = "SELECT FBal FROM GLInitBal WHERE FAcctID = ? AND FClsID = 0 AND FObjID = '*' AND FCyID = ?";
+    EXPECT_EQ(amount(typed, {"1601", "RMB"}), "50000.00");
+    EXPECT_EQ(amount(typed, {"1602", "*"}), "-10000.00");
+    ASSERT_TRUE(balancedTrial());
+    ASSERT_TRUE(enable());
+    EXPECT_EQ(amount("SELECT FBegBal FROM GLBal WHERE FPeriod = 4 AND FAcctID = '1601' AND FClsID = 0 AND "
+                     "FObjID = '*' AND FCyID = '*'"),
+              "50000.00");
+}
+
 // An asset in use before the year, whose accumulated depreciation was
 // raised by 300 and lowered by 100 besides the year's charge of 600 before
 // period 4, at 5,000.00 in period 4: it opened the year at 4,200.00 (the

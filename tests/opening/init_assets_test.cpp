@@ -91,13 +91,16 @@ TEST_F(InitAssets, OlderAndNewCardsGiveTheCategoryFiguresAndTheAccountBalances) 
     EXPECT_EQ(row("1698"), "0,0,0,0,0,0,5");
 }
 
-TEST_F(InitAssets, NoCardsLeaveTheFixedAssetAccountsAtZero) {
+// Without any opening card the page shows nothing and writes nothing: the
+// balances typed into the fixed-asset accounts stay (a set that keeps no
+// cards enters them on the base page).
+TEST_F(InitAssets, NoCardsLeaveTheFixedAssetAccountsAsTyped) {
     auto page = RefreshFAData(*db, true);
     ASSERT_TRUE(page.ok());
     EXPECT_EQ(page->bodyRows(), 0);
     for (const char* acct : {"1696", "1697", "1698"}) {
-        EXPECT_EQ(row(acct), "0,0,0,0,0,0,5") << acct;
-        EXPECT_EQ(row(acct, "*"), "0,0,0,0,0,0,0") << acct;
+        EXPECT_EQ(row(acct), "0,0,77,0,0,0,5") << acct;
+        EXPECT_EQ(row(acct, "*"), "-") << acct;
     }
 }
 
