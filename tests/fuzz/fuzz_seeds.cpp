@@ -106,6 +106,61 @@ void contractSeeds() {
     copyInto("dbf", "contracts.DBF", path);
 }
 
+// Statement files the import refuses whole: one record each that no
+// statement window could hold (a date far outside the calendar, a revenue
+// account, no amount, a currency the set does not keep).
+void statementRefusalSeeds() {
+    struct Case {
+        const char* name;
+        QDate date;
+        const char* acct;
+        const char* cy;
+        std::int64_t amount;
+    };
+    const Case cases[] = {{"statement_year_9999.DBF", QDate(9999, 12, 31), "100201", "RMB", 125000},
+                          {"statement_revenue_account.DBF", QDate(2026, 1, 20), "6001", "RMB", 125000},
+                          {"statement_no_amount.DBF", QDate(2026, 1, 20), "100201", "RMB", 0},
+                          {"statement_unknown_currency.DBF", QDate(2026, 1, 20), "100201", "XYZ", 125000}};
+    for (const Case& c : cases) {
+        cashier::StatementLine l;
+        l.key = {QString::fromLatin1(c.acct), QString::fromLatin1(c.cy), c.date, 1};
+        l.dc = QStringLiteral("D");
+        l.amount = Money::fromRaw(c.amount);
+        l.description = QStringLiteral("x");
+        (void)cashier::ExportStatementFile(place("journal_file", c.name), {l});
+    }
+}
+
+// Contract files the reader refuses: an entry with neither account nor
+// amount, an amount past the limit, and payments whose sum passes it.
+void contractRefusalSeeds() {
+    auto contract = [] {
+        contacts::ContractShowRow r;
+        r.FID = QStringLiteral("K01");
+        r.FDate = QDate(2026, 1, 3);
+        r.FTotal = Money::fromRaw(1000000);
+        return r;
+    };
+    auto entry = [&](int e) {
+        contacts::ContractShowRow r = contract();
+        r.FEntry = e;
+        return r;
+    };
+    std::vector<contacts::ContractShowRow> none{contract(), entry(0)};
+    (void)contacts::WriteContractFile(place("contract_file", "no_account_no_amount.DBF"), none);
+    std::vector<contacts::ContractShowRow> past{contract(), entry(0)};
+    past[1].FAcctID = QStringLiteral("100201");
+    past[1].FGetMoney = Money::fromRaw(std::int64_t(10000000000000) * 10000);
+    (void)contacts::WriteContractFile(place("contract_file", "amount_past_limit.DBF"), past);
+    std::vector<contacts::ContractShowRow> sum{contract()};
+    for (int e = 0; e < 3; ++e) {
+        sum.push_back(entry(e));
+        sum.back().FAcctID = QStringLiteral("100201");
+        sum.back().FOutMoney = Money::fromRaw(std::int64_t(9999999999999) * 10000);
+    }
+    (void)contacts::WriteContractFile(place("contract_file", "sum_past_limit.DBF"), sum);
+}
+
 void xmlSeeds() {
     xml_table::XmlTableDocument doc;
     xml_table::ValueTable table;
@@ -299,6 +354,8 @@ int main(int argc, char** argv) {
     dbfSeeds();
     cashierSeeds();
     contractSeeds();
+    statementRefusalSeeds();
+    contractRefusalSeeds();
     xmlSeeds();
     sheetSeeds();
     textSeeds();
