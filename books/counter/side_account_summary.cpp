@@ -60,6 +60,8 @@ private:
     Result<void> entry(const Entry& e);
     Result<void> summary(const QString& exp, Value period, const QDate& date, int kind);
     Stated rule(Money base, Money cur) const;
+    Stated ruleFor(bool debitSide, Money base, Money cur) const;
+    Result<void> restateFolded(const std::vector<std::int32_t>& renumbered);
     Stated openingState() const;
     QStringList columnCodes() const;
     BoundSql periodClause(const QString& column) const;
@@ -86,6 +88,12 @@ private:
     std::int32_t m_navStart = 0;
     QDate m_day;
     std::optional<Query> m_entries, m_voucher;
+    // The running balances (own currency, base) of the real columns before
+    // the first entry of each day, under the number of its first line; the
+    // balance direction of each page's account.
+    std::map<std::int32_t, std::vector<std::pair<Money, Money>>> m_dayBefore;
+    QDate m_lastEntryDay;
+    std::map<QString, bool> m_debitSides;
     LedgerLineWriter m_writer;
     LedgerBalanceReader m_balance;
 };
@@ -216,14 +224,18 @@ Result<bool> Run::periodOneMoves() {
 // currency follows the account's direction and is level only when both
 // amounts are; the other modes may follow the sign (FAutoBalDC).
 Stated Run::rule(Money base, Money cur) const {
+    return ruleFor(m_debitSide, base, cur);
+}
+
+Stated Run::ruleFor(bool debitSide, Money base, Money cur) const {
     if (m_f.currencyMode == CurrencyMode::Foreign) {
         if (IsLevel(base) && IsLevel(cur))
             return LevelBalance();
-        return m_debitSide ? Stated{u("借"), base, cur} : Stated{u("贷"), -base, -cur};
+        return debitSide ? Stated{u("借"), base, cur} : Stated{u("贷"), -base, -cur};
     }
     if (IsLevel(base))
         return LevelBalance();
-    const bool debit = m_cfg.autoBalDC ? !base.isNegative() : m_debitSide;
+    const bool debit = m_cfg.autoBalDC ? !base.isNegative() : debitSide;
     return debit ? Stated{u("借"), base, cur} : Stated{u("贷"), -base, -cur};
 }
 
@@ -309,6 +321,13 @@ Result<void> Run::entry(const Entry& e) {
     const Money b = e.debit.isZero() ? e.credit : e.debit;
     const bool debit = !e.debit.isZero();
     Acc& a = m_acc[std::size_t(c)];
+    if (!m_lastEntryDay.isValid() || e.date != m_lastEntryDay) {
+        std::vector<std::pair<Money, Money>> before;
+        for (int k = 0; k < m_star; ++k)
+            before.emplace_back(m_acc[std::size_t(k)].R, m_acc[std::size_t(k)].RB);
+        m_dayBefore[m_writer.nextRid()] = std::move(before);
+    }
+    m_lastEntryDay = e.date;
     a.post(debit, f, b);
     SumIntoLastColumn(m_acc);
 
@@ -390,6 +409,8 @@ Result<void> Run::page(const QString& acct) {
     m_cashLike = info->getBool(1) || info->getBool(2) ||
                  (!m_cfg.cashAc.isEmpty() && db::IsUnderAccount(acct, m_cfg.cashAc));
     info->reset();
+    m_debitSides[acct.toUpper()] = m_debitSide;
+    m_lastEntryDay = QDate();
 
     m_acc.assign(std::size_t(m_star) + 1, Acc{});
     if (auto r = opening(); !r)
@@ -459,6 +480,7 @@ Result<void> Run::page(const QString& acct) {
                     return r;
             }
             m_day = QDate();
+            m_lastEntryDay = QDate();
             const bool dayTotals = m_cfg.printJnl && m_cashLike;
             auto dayTotal = [&]() -> Result<void> {
                 if (auto r = summary(u(kDayTotalText), Value::null(), m_day, 1); !r)
@@ -534,6 +556,89 @@ void Remap(MultiColumnState& mc, const std::vector<std::int32_t>& renumbered) {
     mc = std::move(out);
 }
 
+// A folded line stands at the place of its first line, so a day whose
+// opposite accounts interleave shows its folded lines in another order than
+// the entries ran.  Each folded line states the running balance of the page
+// as it reads: the day's balance before its first entry and the amounts of
+// the folded lines of that day down to this one.
+Result<void> Run::restateFolded(const std::vector<std::int32_t>& renumbered) {
+    std::vector<std::int32_t> firstOf;  // new number -> the first old line standing for it
+    for (std::size_t old = 0; old < renumbered.size(); ++old) {
+        const std::int32_t n = renumbered[old];
+        if (n < 0)
+            continue;
+        if (firstOf.size() <= std::size_t(n))
+            firstOf.resize(std::size_t(n) + 1, -1);
+        if (firstOf[std::size_t(n)] < 0)
+            firstOf[std::size_t(n)] = std::int32_t(old);
+    }
+    auto q = m_scratch.prepare(QStringLiteral(
+        "SELECT FRID, FAcctID, fDate, FPeriod, FCyID, FDebit, FCredit, FDebitFor, FCreditFor FROM GLSubLdg WHERE "
+        "FUID = ? AND FExp = ? AND FGroup IS NULL AND FNum IS NULL ORDER BY FRID"));
+    if (!q)
+        return q.error();
+    q->bindAll({Value(m_key), u(kGroupedExp)});
+    struct Folded {
+        std::int32_t rid;
+        QString acct, cy;
+        QDate date;
+        int period;
+        Money debit, credit, debitFor, creditFor;
+    };
+    std::vector<Folded> rows;
+    auto read = q->forEach([&] {
+        rows.push_back({std::int32_t(q->getInt(0)), q->getText(1), q->getText(4), q->getDate(2), int(q->getInt(3)),
+                        q->getMoney(5), q->getMoney(6), q->getMoney(7), q->getMoney(8)});
+    });
+    q->reset();
+    if (!read)
+        return read.error();
+    auto update = m_scratch.prepare(
+        QStringLiteral("UPDATE GLSubLdg SET FDC = ?, FBal = ?, FBalFor = ? WHERE FUID = ? AND FRID = ?"));
+    if (!update)
+        return update.error();
+    WriteTransaction tx(m_scratch);
+    if (!tx.active())
+        return tx.beginError();
+    std::map<std::tuple<QString, QDate, int>, std::vector<std::pair<Money, Money>>> running;
+    for (const Folded& row : rows) {
+        const auto key = std::make_tuple(row.acct.toUpper(), row.date, row.period);
+        auto it = running.find(key);
+        if (it == running.end()) {
+            const std::int32_t first =
+                std::size_t(row.rid) < firstOf.size() ? firstOf[std::size_t(row.rid)] : std::int32_t(-1);
+            const auto before = m_dayBefore.find(first);
+            if (before == m_dayBefore.end())
+                continue;  // not a line of this run's entries: left as folded
+            it = running.emplace(key, before->second).first;
+        }
+        const int c = m_f.currencyColumnIndex(row.cy);
+        if (c < 0 || c >= m_star || std::size_t(c) >= it->second.size())
+            continue;
+        std::pair<Money, Money>& col = it->second[std::size_t(c)];
+        col.first += row.debitFor - row.creditFor;
+        col.second += row.debit - row.credit;
+        Money sum;
+        for (const auto& k : it->second)
+            sum += k.second;
+        const Money base = m_f.currencyMode == CurrencyMode::All ? sum : col.second;
+        const auto side = m_debitSides.find(row.acct.toUpper());
+        const Stated stated = ruleFor(side != m_debitSides.end() && side->second, base, col.first);
+        update->bindAll({stated.dc, stated.bal, stated.balFor, Value(m_key), Value(row.rid)});
+        if (auto r = update->exec(); !r)
+            return r.error();
+        update->reset();
+        if (m_columns) {
+            std::vector<Money> balances;
+            for (const auto& k : it->second)
+                balances.push_back(k.first);
+            balances.push_back(sum);
+            m_out.multiColumn.setBalances(row.rid, std::move(balances));
+        }
+    }
+    return tx.commit();
+}
+
 Result<SideAcctSumRun> Run::go(bool fold) {
     const common::WaitScope wait;
     auto fail = [](const Error& e) -> Result<SideAcctSumRun> {
@@ -568,12 +673,14 @@ Result<SideAcctSumRun> Run::go(bool fold) {
         return m_out;
 
     std::vector<std::int32_t> renumbered;
-    auto left = CollectSideAcctSum(m_scratch, m_key, m_sideLength, m_columns ? &renumbered : nullptr);
+    auto left = CollectSideAcctSum(m_scratch, m_key, m_sideLength, &renumbered);
     if (!left)
         return fail(left.error());
     m_out.linesAfterGrouping = *left;
     if (m_columns)
         Remap(m_out.multiColumn, renumbered);
+    if (auto r = restateFolded(renumbered); !r)
+        return fail(r.error());
     ShowQueryRowCount(*left);
     return m_out;
 }

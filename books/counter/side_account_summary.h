@@ -50,7 +50,10 @@ public:
     // Deletes the key's old rows, lists the pages (every cash or bank
     // account in range with a balance row of the currency, or with vouchers
     // when unposted ones count), writes them page after page reading Escape
-    // between pages, then folds the lines.  A failing statement ends the run
+    // between pages, then folds the lines; each folded line then states the
+    // running balance of its page as the page reads (the day's balance
+    // before its first entry and the folded lines of that day down to it).
+    // A failing statement ends the run
     // with ReportError, except a lock still held after the database's wait,
     // which is left to the caller to report; GLBal is never written.
     Result<SideAcctSumRun> run(const SideAcctSumFilter& filter);

@@ -303,16 +303,17 @@ TEST_F(SideSum, ADaysRowsFoldPerOppositeAccountAtTheChosenLevel) {
     ASSERT_EQ(l.size(), 6u);
     EXPECT_EQ(l[0].exp, u(kYearOpeningText));
     // Day 5: 1002 at the place of its first row, then 5101; day 6 apart.
-    // A folded row states the balance after its last row (running
-    // balances 10, 40 and 60 on day 5), never their sum.
+    // A folded row states the running balance after the rows above it and
+    // its own amounts (30, then 60 at the day's end), never the sum of its
+    // rows' balances nor the balance after its last row.
     EXPECT_EQ(l[1].side, "1002");
     EXPECT_EQ(l[1].debit, yuan(30));
     EXPECT_EQ(l[1].exp, u(kGroupedExp));
     EXPECT_EQ(l[1].dc, u("借"));
-    EXPECT_EQ(l[1].bal, yuan(60));
+    EXPECT_EQ(l[1].bal, yuan(30));
     EXPECT_EQ(l[2].side, "5101");
     EXPECT_EQ(l[2].debit, yuan(30));
-    EXPECT_EQ(l[2].bal, yuan(40));
+    EXPECT_EQ(l[2].bal, yuan(60));
     EXPECT_EQ(l[3].side, "1002");
     EXPECT_EQ(l[3].debit, yuan(1));
     EXPECT_EQ(l[3].bal, yuan(61));  // a single row keeps its balance
@@ -327,6 +328,62 @@ TEST_F(SideSum, ADaysRowsFoldPerOppositeAccountAtTheChosenLevel) {
     auto q = scratch->scalar("SELECT COUNT(*) FROM GLSubLdg WHERE FUID = 7 AND FGroup IS NOT NULL");
     ASSERT_TRUE(q.ok());
     EXPECT_EQ(q->toInt(), 0);
+}
+
+// A day whose opposite accounts interleave (6001, 6602, 6001 again): read
+// down the page, each folded row's balance is the one before plus its
+// amounts, and the day's last row ends where the period total stands; in
+// one currency, in all currencies (the sum over the currencies and the
+// row's own) and in columns of their own.
+TEST_F(SideSum, FoldedRowsOfADayReadAsARunningBalance) {
+    bankInTwoCurrencies();  // 100201 opens at RMB 100 and USD 10 (70): 170
+    voucher(1, 1, {{"100201", 250, 0}, {"6001", 0, 250}}, 3);
+    voucher(1, 2, {{"6602", 100, 0}, {"100201", 0, 100}}, 3);
+    voucher(1, 3, {{"100201", 50, 0}, {"6001", 0, 50}}, 3);
+    const struct {
+        const char* name;
+        CurrencyMode mode;
+        double revenue, expense;        // FBal of the two folded rows
+        double revenueFor, expenseFor;  // FBalFor
+    } cases[] = {
+        {"RMB", CurrencyMode::Base, 400, 300, 400, 300},
+        {"all currencies", CurrencyMode::All, 470, 370, 400, 300},
+        {"all currencies in columns", CurrencyMode::AllInColumns, 400, 300, 400, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = sumFilter("100201", "100201", 1, 1, 4);
+        f.base.currencies = {"RMB", "USD"};
+        f.base.currencyMode = c.mode;
+        f.base.currency = c.mode == CurrencyMode::Base ? QStringLiteral("RMB") : QStringLiteral("*");
+        auto run = make(f);
+        ASSERT_TRUE(run.ok());
+        const auto l = pageRows("100201");
+        ASSERT_EQ(l.size(), 5u);  // opening, 6001, 6602, period and year totals
+        EXPECT_EQ(l[1].side, "6001");
+        EXPECT_EQ(l[1].debit, yuan(300));
+        EXPECT_EQ(l[1].dc, u("借"));
+        EXPECT_EQ(l[1].bal, yuan(c.revenue));
+        EXPECT_EQ(l[2].side, "6602");
+        EXPECT_EQ(l[2].credit, yuan(100));
+        EXPECT_EQ(l[2].bal, yuan(c.expense));
+        EXPECT_EQ(l[3].exp, u(kPeriodTotalText));
+        if (c.mode != CurrencyMode::AllInColumns) {  // there the columns show the balances
+            EXPECT_EQ(l[3].bal, l[2].bal);
+        }
+        auto balFor = [&](int rid) {
+            return scratch->scalar("SELECT FBalFor FROM GLSubLdg WHERE FUID = 7 AND FRID = ?", {rid})->toMoney();
+        };
+        EXPECT_EQ(balFor(1), yuan(c.revenueFor));
+        EXPECT_EQ(balFor(2), yuan(c.expenseFor));
+        if (c.mode == CurrencyMode::AllInColumns) {
+            const MultiColumnState& mc = run->multiColumn;
+            ASSERT_GE(mc.balanceByCy.size(), 3u);
+            EXPECT_EQ(mc.balanceByCy[1], (std::vector<Money>{yuan(400), yuan(10), yuan(470)}));
+            EXPECT_EQ(mc.balanceByCy[2], (std::vector<Money>{yuan(300), yuan(10), yuan(370)}));
+            EXPECT_EQ(mc.balanceByCy[3], mc.balanceByCy[2]);  // the period total
+        }
+    }
 }
 
 TEST_F(SideSum, FoldingRenumbersManyRowsWithoutGaps) {
