@@ -620,11 +620,13 @@ void frmJournal::BuildVoucherJournal() {
     if (m_pendingConditions) {
         m_pendingConditions = false;
         m_conditions = m_filter->conditions();
+        m_postOption = m_filter->postOption();
+        m_checkOption = m_filter->checkOption();
     }
-    setTag(m_filter->postOption() == PostFilter::Posted ? QStringLiteral("VchView") : QStringLiteral("VchEntry"));
+    setTag(m_postOption == PostFilter::Posted ? QStringLiteral("VchView") : QStringLiteral("VchEntry"));
     JournalOptions options;
-    options.post = m_filter->postOption();
-    options.check = m_filter->checkOption();
+    options.post = m_postOption;
+    options.check = m_checkOption;
     options.conditions = m_conditions;
     common::SetStatusText(QStringLiteral("正在执行查询..."));
     bool progressShown = false;
@@ -1137,11 +1139,19 @@ void frmJournal::filter() {
     }
     m_filter->framePost->show();
     m_filter->frameCheck->show();
+    if (!m_pendingConditions) {
+        // The dialog shows the filter the list was built with, also after a
+        // filter that was cancelled.
+        m_filter->setPostOption(m_postOption);
+        m_filter->setCheckOption(m_checkOption);
+    }
     m_filter->setConditions(m_conditions);
     common::EndWait();
     if (!m_filter->run())
         return;
     m_conditions = m_filter->conditions();
+    m_postOption = m_filter->postOption();
+    m_checkOption = m_filter->checkOption();
     m_pendingConditions = false;
     BuildVoucherJournal();
 }

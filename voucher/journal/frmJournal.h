@@ -158,7 +158,12 @@ private:
     common::LedgerPageSettings m_page;
 
     std::int32_t m_key = -1;
+    // The filter last confirmed: its rows and its posting and checking
+    // choices.  Every build reads these, never the dialog, which holds what
+    // a cancelled filter was left with.
     ConditionRows m_conditions;
+    int m_postOption = PostFilter::Unposted;
+    int m_checkOption = CheckFilter::All;
     bool m_pendingConditions = true;
     int m_sortOrder = SortOrder::ByGroupAndNumber;
     std::vector<JournalRow> m_rows;

@@ -168,7 +168,9 @@ void frmVchSum::BuildVoucherSummary() {
     common::BeginWait();
     common::SetStatusText(QStringLiteral("正在汇总 ...  "));
     m_rowQuery.reset();
-    const auto built = voucher::BuildVoucherSummary(m_db, m_temp, m_key, m_filter->filter(),
+    if (!m_confirmed)
+        m_confirmed = m_filter->filter();
+    const auto built = voucher::BuildVoucherSummary(m_db, m_temp, m_key, *m_confirmed,
                                                     common::CurrentSession.codeLengths[0]);
     if (built) {
         m_summary = *built;
@@ -177,7 +179,7 @@ void frmVchSum::BuildVoucherSummary() {
         common::ReportError(QStringLiteral("汇总凭证时发生错误。"));
         ClearVoucherSummary(m_temp, m_key);
         m_summary = VoucherSummary{};
-        m_summary.dateRangeText = SummaryDateRangeText(m_filter->filter().start, m_filter->filter().end);
+        m_summary.dateRangeText = SummaryDateRangeText(m_confirmed->start, m_confirmed->end);
     }
     lblDateRange->setText(m_summary.dateRangeText);
     lblVchRange->setText(m_summary.voucherRangeText);
@@ -290,8 +292,10 @@ bool frmVchSum::runCommand(const QString& tool) {
             return false;
         print(tool == QLatin1String("ButtonPrint") ? PrintAction::ButtonPrint : PrintAction::Preview);
     } else if (tool == QLatin1String("Filter")) {
-        if (m_filter->run())
+        if (m_filter->run()) {
+            m_confirmed = m_filter->filter();
             BuildVoucherSummary();
+        }
     } else if (tool == QLatin1String("Refresh")) {
         saveLayout();
         BuildVoucherSummary();

@@ -17,6 +17,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 namespace qb {
 class CommandBar;
@@ -53,7 +54,8 @@ public:
     frmVchSum(Db& db, Db& temp, dlgVchSum* filter, QWidget* parent = nullptr);
     ~frmVchSum() override;
 
-    // Runs the build with the filter dialog's choices and shows the rows.
+    // Runs the build with the filter last confirmed and shows the rows; the
+    // first build takes the choices the launcher's dialog was confirmed with.
     void BuildVoucherSummary();
     // Commands by tool name: Print, ButtonPrint, PrintPre, ButtonPrintPre,
     // PrintSetup, Export, Filter, Refresh, PageSetup, TitleFont, Font,
@@ -104,6 +106,9 @@ private:
     std::unique_ptr<Ledger> m_ledger;
     std::int32_t m_key = 0;
     VoucherSummary m_summary;
+    // What the user confirmed last: 刷新 builds from it, never from a
+    // dialog that was cancelled since.
+    std::optional<VoucherSummaryFilter> m_confirmed;
     std::unique_ptr<Query> m_rowQuery;
     bool m_closed = false;
 };

@@ -106,6 +106,7 @@ void frmVchcheck::RefreshVoucherCheck() {
     }
     m_report = *report;
     m_lines = ReportLines(m_report);
+    m_heading = m_filter->txtPreparer->text() + QStringLiteral(" 凭证检查结果|");
     txtErrMsg->setPlainText(m_report);
     ldg->setTextLineText(4, QStringLiteral("单位：") + db::GetPrefOfDatabase(m_db, 2).toText() + QStringLiteral("|") +
                                 lblDateRange->text() + QStringLiteral("|") + lblNumRange->text());
@@ -124,7 +125,7 @@ void frmVchcheck::RefreshVoucherCheck() {
 
 QString frmVchcheck::rowText(int row) {
     if (row <= 1)
-        return m_filter->txtPreparer->text() + QStringLiteral(" 凭证检查结果|");
+        return m_heading;
     return m_lines.value(row - 2) + QStringLiteral("|");
 }
 

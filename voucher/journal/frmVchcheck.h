@@ -74,6 +74,9 @@ private:
     CommandBar* m_bar = nullptr;
     QString m_report;
     QStringList m_lines;
+    // The heading of the report shown: the preparer it was run for, not
+    // what a cancelled filter was left holding.
+    QString m_heading = QStringLiteral(" 凭证检查结果|");
     bool m_built = false;
 };
 
