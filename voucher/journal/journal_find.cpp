@@ -1,5 +1,6 @@
 #include "voucher/journal/journal_find.h"
 
+#include "common/date_helpers.h"
 #include "platform/sql/db.h"
 
 #include <QHash>
@@ -32,9 +33,11 @@ Value ComparisonValue(const QString& text, int dataType) {
         return ok ? Value(v) : Value::null();
     }
     case Kind::Date: {
+        // Read as the find dialog accepted it and as the filter reads it:
+        // ISO, or in the user's date order.
         QDate d = QDate::fromString(text.trimmed(), Qt::ISODate);
         if (!d.isValid())
-            d = QDate::fromString(text.trimmed(), QStringLiteral("yyyy/M/d"));
+            d = common::ParseDateText(text);
         return d.isValid() ? Value(d) : Value::null();
     }
     case Kind::Text: break;
