@@ -12,7 +12,9 @@
 #include "voucher/rules/counter_accounts.h"
 #include "voucher/rules/group_rules.h"
 #include "voucher/rules/rule_messages.h"
+#include "voucher/store/account_facts.h"
 #include "voucher/store/voucher_numbering.h"
+#include "voucher/store/voucher_settings.h"
 #include "voucher/store/voucher_store.h"
 
 #include <QRegularExpression>
@@ -235,6 +237,18 @@ Result<PastedVoucher> PasteClipVoucher(Db& db, const ClipVoucher& clip, const Pa
     header.FAttachment = clip.attachments;
     header.FPreparer = common::CurrentSession.userName;
     std::vector<VoucherEntry> entries = clip.entries;
+    // A set that keeps no decimals stores whole units, as a save does (a
+    // voucher copied from a set that keeps them comes with cents); a
+    // base-currency line's foreign amount is its amount as stored.
+    if (!db::VchNeedDecimalOf(db)) {
+        const QString base = ReadVoucherSettings(db).baseCurrency;
+        for (VoucherEntry& e : entries) {
+            e.FDebit = common::RoundToWhole(e.FDebit);
+            e.FCredit = common::RoundToWhole(e.FCredit);
+            if (e.FCyID.compare(base, Qt::CaseInsensitive) == 0)
+                e.FFcyAmt = e.FDebit + e.FCredit;
+        }
+    }
 
     // The checks of a save, each with its own message, before anything is
     // taken or written.
@@ -243,7 +257,11 @@ Result<PastedVoucher> PasteClipVoucher(Db& db, const ClipVoucher& clip, const Pa
         debit += e.FDebit;
         credit += e.FCredit;
     }
-    bool offBalance = false;
+    // An off-balance voucher is one whose first account is off the balance
+    // sheet, as the entry window decides it: every entry is checked against
+    // that, and such a voucher need not balance.
+    const auto first = ReadAccountFacts(db, entries.front().FAcctID.trimmed());
+    bool offBalance = first && first->offBalance;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         EntryCheckContext context;
         context.db = &db;
@@ -260,7 +278,7 @@ Result<PastedVoucher> PasteClipVoucher(Db& db, const ClipVoucher& clip, const Pa
             return Error::data(QStringLiteral("第%1条分录：").arg(i + 1) + text);
         }
     }
-    if (debit != credit)
+    if (!offBalance && debit != credit)
         return Error::data(QStringLiteral("记账凭证借贷不平衡。"));
     const bool keptOffBalance = OffBalanceVoucher;
     OffBalanceVoucher = offBalance;
