@@ -332,8 +332,10 @@ void dlgEditVchTemplate::UpdateTemplateTools() {
     const bool lookupCol = col == ColExp || col == ColAcct || col == ColObj || col == ColTrans || col == ColCust ||
                            col == ColDept || col == ColEmpl;
     tool(QStringLiteral("Lookup"))->setEnabled(gridActive && lookupCol);
-    tool(QStringLiteral("Save"))->setEnabled(m_changed);
-    tool(QStringLiteral("Restore"))->setEnabled(m_changed);
+    // A cell being typed in may hold a change the grid has not taken yet.
+    const bool pending = m_changed || Grid->editMode();
+    tool(QStringLiteral("Save"))->setEnabled(pending);
+    tool(QStringLiteral("Restore"))->setEnabled(pending);
 }
 
 // ---------------------------------------------------------------------------
@@ -517,6 +519,8 @@ bool dlgEditVchTemplate::ConfirmTemplateChanges() {
 }
 
 void dlgEditVchTemplate::newTemplate() {
+    // A cell still being typed in is part of the template the question is about.
+    Grid->endEdit();
     log(m_db, "C004001", db::LogState::Started);
     if (!ConfirmTemplateChanges()) {
         log(m_db, "C004001", db::LogState::Cancelled);
@@ -528,17 +532,18 @@ void dlgEditVchTemplate::newTemplate() {
 }
 
 void dlgEditVchTemplate::save() {
+    // The cell being typed in first: it may be the only change.
+    Grid->endEdit();
     if (!m_changed)
         return;
-    Grid->endEdit();
     log(m_db, "C004004", db::LogState::Started);
     log(m_db, "C004004", SaveTemplate() ? db::LogState::Succeeded : db::LogState::Cancelled);
 }
 
 void dlgEditVchTemplate::restore() {
+    Grid->endEdit(false);
     if (!m_changed)
         return;
-    Grid->endEdit(false);
     if (TemplateEditMode == 0)
         ClearTemplate();
     else

@@ -138,6 +138,10 @@ dlgVchTemp::dlgVchTemp(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
         });
     }
     setState(ManageList);
+    // Asked after the list is read: an unreadable list ends the window first.
+    m_mayManage = MayManageTemplates();
+    if (!m_broken)
+        UpdateTemplateListControls();
     common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
@@ -246,8 +250,12 @@ void dlgVchTemp::UpdateTemplateListControls() {
     btnModify->setDefault(!pick);
     btnClose->setText(pick ? QStringLiteral("关闭") : QStringLiteral("取消"));
     const bool selected = selectedTemplate() != 0;
-    for (QWidget* w : std::initializer_list<QWidget*>{btnModify, btnDelete, btnOK, chkDefaultNew})
+    for (QWidget* w : std::initializer_list<QWidget*>{btnOK, chkDefaultNew})
         w->setEnabled(selected);
+    for (QWidget* w : std::initializer_list<QWidget*>{btnModify, btnDelete})
+        w->setEnabled(selected && m_mayManage);
+    for (QWidget* w : std::initializer_list<QWidget*>{btnNew, btnEditType})
+        w->setEnabled(m_mayManage);
     frameList->setVisible(withList());
     tvTempVch->setVisible(!withList());
     chkDaily->setEnabled(withList());
@@ -265,6 +273,8 @@ bool dlgVchTemp::seekSelected(std::int64_t& id) {
 }
 
 void dlgVchTemp::newTemplate() {
+    if (!m_mayManage)
+        return;
     log(m_db, "C004001", db::LogState::Started);
     std::int64_t id = 0;
     if (!runEditor(m_db, id, true, this)) {
@@ -278,7 +288,7 @@ void dlgVchTemp::newTemplate() {
 
 void dlgVchTemp::modifyTemplate() {
     std::int64_t id = 0;
-    if (!seekSelected(id))
+    if (!m_mayManage || !seekSelected(id))
         return;
     log(m_db, "C004002", db::LogState::Started);
     runEditor(m_db, id, false, this);
@@ -288,7 +298,7 @@ void dlgVchTemp::modifyTemplate() {
 
 void dlgVchTemp::deleteTemplate() {
     const std::int64_t id = selectedTemplate();
-    if (id == 0)
+    if (id == 0 || !m_mayManage)
         return;
     log(m_db, "C004003", db::LogState::Started);
     QString name;
@@ -350,6 +360,8 @@ void dlgVchTemp::switchMode() {
 }
 
 void dlgVchTemp::editTypes() {
+    if (!m_mayManage)
+        return;
     dlgEditVchTempType types(m_db, this);
     types.exec();
     RefreshTemplateList(selectedTemplate());
@@ -380,8 +392,8 @@ void OpenVoucherTemplates() {
     Db* db = db::CurrentDb();
     if (!db)
         return;
-    if (!admin::HasAccess(0, 1, 4, false) || !admin::HasAccess(0, 1, 8, false)) {
-        common::ShowInfo(QStringLiteral("您没有凭证新增或凭证修改的权限，不能使用模式凭证管理功能！"));
+    if (!MayManageTemplates()) {
+        common::ShowInfo(QString::fromUtf8(kNoTemplateRightText));
         log(*db, "C004", db::LogState::Cancelled);
         return;
     }

@@ -89,6 +89,9 @@ private:
     State m_state = ManageList;
     std::int64_t m_chosen = 0;
     bool m_broken = false;
+    // Picking is open to whoever enters a new voucher; adding, changing and
+    // deleting templates and their types need the management's right.
+    bool m_mayManage = false;
 };
 
 // The navigator's "模式凭证(&M)": needs the rights to add and to modify

@@ -1,5 +1,6 @@
 #include "voucher/templates/template_dialogs.h"
 
+#include "admin/rights.h"
 #include "common/app_session.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
@@ -38,6 +39,8 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 void log(Db& db, const char* id, int state) { db::WriteLog(db, QString::fromLatin1(id), state); }
 
 }  // namespace
+
+bool MayManageTemplates() { return admin::HasAccess(0, 1, 4, false) && admin::HasAccess(0, 1, 8, false); }
 
 void FillTemplateTypeList(Db& db, QComboBox* combo) {
     combo->clear();
@@ -227,6 +230,7 @@ dlgEditVchTempType::dlgEditVchTempType(Db& db, QWidget* parent) : QDialog(parent
         setState(Browsing);
     });
     connect(lstTempType, &QListWidget::itemDoubleClicked, this, [this] { rename(); });
+    m_mayManage = MayManageTemplates();
     fill();
     setState(Browsing);
     common::PrepareForm(this, common::FormFlags::Dialog);
@@ -256,8 +260,8 @@ void dlgEditVchTempType::setState(State s) {
     btnCancel->setEnabled(!browsing);
     txtTypeName->setEnabled(!browsing);
     btnAdd->setEnabled(browsing);
-    btnUpdate->setEnabled(browsing && lstTempType->currentItem());
-    btnDelete->setEnabled(browsing && lstTempType->currentItem());
+    btnUpdate->setEnabled(browsing && lstTempType->currentItem() && m_mayManage);
+    btnDelete->setEnabled(browsing && lstTempType->currentItem() && m_mayManage);
     lstTempType->setEnabled(browsing);
     if (browsing)
         txtTypeName->setText(lstTempType->currentItem() ? lstTempType->currentItem()->text() : QString());
@@ -271,7 +275,7 @@ void dlgEditVchTempType::add() {
 }
 
 void dlgEditVchTempType::rename() {
-    if (!lstTempType->currentItem() || m_state != Browsing)
+    if (!lstTempType->currentItem() || m_state != Browsing || !m_mayManage)
         return;
     log(m_db, "C004007", db::LogState::Started);
     setState(Renaming);
@@ -341,7 +345,7 @@ void dlgEditVchTempType::closeOrConfirm() {
 
 void dlgEditVchTempType::deleteType() {
     QListWidgetItem* item = lstTempType->currentItem();
-    if (!item)
+    if (!item || !m_mayManage)
         return;
     if (!common::AskYesNo(QStringLiteral("确实要删除类别") + item->text() + QStringLiteral("和相应的模式凭证吗？"), 0))
         return;

@@ -20,6 +20,14 @@ namespace qb::voucher {
 // "（无）" with 0, then every type by id with its FTypeID as item data.
 void FillTemplateTypeList(Db& db, QComboBox* combo);
 
+// The right of the template management (模式凭证): adding and modifying
+// vouchers (object 0, 1, masks 4 and 8), asked without a message.  Whoever
+// changes or deletes stored templates or their types needs it, whichever
+// window the road goes through.
+bool MayManageTemplates();
+inline constexpr char kNoTemplateRightText[] =
+    "您没有凭证新增或凭证修改的权限，不能使用模式凭证管理功能！";
+
 class dlgVchTempSave : public QDialog {
     Q_OBJECT
 public:
@@ -83,6 +91,9 @@ private:
     Db& m_db;
     State m_state = Browsing;
     bool m_loading = false;
+    // Renaming and deleting types (a type's templates go with it) need the
+    // template management's right; adding one does not.
+    bool m_mayManage = false;
 };
 
 }  // namespace qb::voucher
