@@ -19,6 +19,7 @@
 #include "voucher/journal/frmVchcheck.h"
 #include "voucher/journal/journal_commands.h"
 #include "voucher/journal/journal_tools.h"
+#include "voucher/journal/voucher_check.h"
 #include "voucher/journal/voucher_clipboard.h"
 #include "voucher/store/voucher_store.h"
 
@@ -60,6 +61,19 @@ protected:
         setPref("fModifyVchNum", true);
         ASSERT_EQ(save(VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
         setPref("fModifyVchNum", false);
+    }
+    // 7701 and 7702 off the balance sheet (group 600), through the chart
+    // editor's rules, in a set that uses such accounts.
+    void addOffBalanceAccounts() {
+        ASSERT_TRUE(db::SetOption(QStringLiteral("GL_TableOutside"), true));
+        for (const auto& [code, name] : {std::pair{"7701", "表外备查一"}, std::pair{"7702", "表外备查二"}}) {
+            basedata::AccountRecord a;
+            a.code = QString::fromLatin1(code);
+            a.name = QString::fromUtf8(name);
+            a.group = 600;
+            auto r = basedata::AddAccount(*db, a);
+            ASSERT_TRUE(r.ok()) << code << " " << r.error().text.toStdString();
+        }
     }
     // Runs `act` on the modal dialog the next command shows.
     template <typename Dialog>
@@ -272,15 +286,7 @@ TEST_F(JournalCommandsTest, FindByDateReadsTheDateAsTheDialogTakesIt) {
 // with cents), and must balance so; an off-balance voucher, which need not
 // balance, pastes.
 TEST_F(JournalCommandsTest, APasteStoresWhatASaveWouldStore) {
-    ASSERT_TRUE(db::SetOption(QStringLiteral("GL_TableOutside"), true));
-    for (const auto& [code, name] : {std::pair{"7701", "表外备查一"}, std::pair{"7702", "表外备查二"}}) {
-        basedata::AccountRecord a;
-        a.code = QString::fromLatin1(code);
-        a.name = QString::fromUtf8(name);
-        a.group = 600;
-        auto r = basedata::AddAccount(*db, a);
-        ASSERT_TRUE(r.ok()) << code << " " << r.error().text.toStdString();
-    }
+    addOffBalanceAccounts();
     const auto copyOf = [&](std::vector<VoucherEntry> e) {
         auto h = header(QStringLiteral("记"), 0);
         EXPECT_EQ(save(VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
@@ -323,6 +329,26 @@ TEST_F(JournalCommandsTest, APasteStoresWhatASaveWouldStore) {
     ASSERT_FALSE(pasted.ok());
     EXPECT_EQ(pasted.error().text, QStringLiteral("记账凭证借贷不平衡。"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), rows);
+}
+
+// 凭证检查 takes an off-balance voucher as a save and posting take it: one
+// that does not balance is no fault, and the run's balance is that of the
+// balance-sheet vouchers.
+TEST_F(JournalCommandsTest, TheCheckToolDoesNotFaultAnOffBalanceVoucherForNotBalancing) {
+    addOffBalanceAccounts();
+    saveVoucher(1);
+    auto h = header(QStringLiteral("记"), 2);
+    std::vector<VoucherEntry> e = {entry("7701", Money::units(500), {}), entry("7702", Money::units(200), {})};
+    setPref("fModifyVchNum", true);
+    ASSERT_EQ(save(VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
+    saveVoucher(3);
+    VoucherCheckFilter f;
+    f.start = QDate(2024, 1, 1);
+    f.end = QDate(2024, 1, 31);
+    const auto report = RunVoucherCheck(*db, f);
+    ASSERT_TRUE(report.ok());
+    EXPECT_EQ(report->toStdString(),
+              QStringLiteral("共检查 3 张记账凭证\r\n  借方金额合计：720.00\r\n  贷方金额合计：20.00\r\n").toStdString());
 }
 
 }  // namespace

@@ -112,6 +112,7 @@ public:
             // balance-sheet vouchers only: this voucher's own first account
             // decides.
             OffBalanceVoucher = m_chart.account(e.account).offBalance;
+            m_voucherOffBalance = OffBalanceVoucher;
             if (groupHasRules(e.group) && !CheckStoredVoucherGroupRules(m_db, e.period, e.group, e.number, true))
                 add(QStringLiteral("凭证 %1字第%2号 ").arg(e.group).arg(e.number) + PendingMessage);
             if (counterRules && !CheckStoredVoucherCounterAccounts(m_db, e.period, e.group, e.number, true))
@@ -122,6 +123,7 @@ public:
             m_debit = Money();
             m_credit = Money();
         }
+        m_previousOffBalance = m_voucherOffBalance;
         m_havePrevious = true;
         m_group = e.group;
         m_number = e.number;
@@ -162,6 +164,10 @@ public:
         }
         totalDebit += e.debit;
         totalCredit += e.credit;
+        if (!m_voucherOffBalance) {
+            m_balancedDebit += e.debit;
+            m_balancedCredit += e.credit;
+        }
         if (firstOfVoucher && e.number > 1 &&
             !m_numbers.contains(e.group.toUpper() + QLatin1Char('\t') + QString::number(e.number - 1)))
             add((Blank(e.group) ? QString() : e.group + QStringLiteral("字")) +
@@ -171,8 +177,11 @@ public:
     void finish() {
         if (m_havePrevious)
             compareVoucher();
-        if (totalDebit != totalCredit)
-            add(QStringLiteral("借贷总计不等：借方：%1, 贷方：%2。").arg(totalDebit.toString(2), totalCredit.toString(2)));
+        // Off-balance vouchers need not balance (a save and posting take them
+        // so): the balance of the run is that of the balance-sheet vouchers.
+        if (m_balancedDebit != m_balancedCredit)
+            add(QStringLiteral("借贷总计不等：借方：%1, 贷方：%2。")
+                    .arg(m_balancedDebit.toString(2), m_balancedCredit.toString(2)));
     }
 
 private:
@@ -203,7 +212,7 @@ private:
     }
 
     void compareVoucher() {
-        if (m_debit != m_credit)
+        if (!m_previousOffBalance && m_debit != m_credit)
             add(QStringLiteral("%1字第%2号凭证借方合计%3不等于贷方合计%4。")
                     .arg(m_group)
                     .arg(m_number)
@@ -301,6 +310,9 @@ private:
     QHash<QString, bool> m_groupRules;
     std::optional<bool> m_symmetry;
     bool m_havePrevious = false;
+    bool m_voucherOffBalance = false;   // the voucher of the row at hand
+    bool m_previousOffBalance = false;  // the voucher whose sums are being added up
+    Money m_balancedDebit, m_balancedCredit;
     QString m_group;
     int m_number = 0;
     Money m_debit, m_credit;
