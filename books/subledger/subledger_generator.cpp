@@ -524,13 +524,15 @@ Result<void> Run::entry(const Entry& e) {
         }
         // A single opposite entry keeps the entry's own amounts and the
         // running balance of an ordinary line.
+        Money base = baseRun, cur = curRun;
+        Money ownBase, own = a.R;  // the entry's own currency column
         if (several) {
-            Money base = baseRun, cur = curRun;
             for (std::size_t k = 0; k < lines.size(); ++k) {
                 const VoucherLine& later = lines[k];
                 if (k == self || later.entryId <= em.entryId)
                     continue;
                 AddEntryToBalance(base, cur, later.debit, later.credit, later.fcyAmt);
+                AddEntryToBalance(ownBase, own, later.debit, later.credit, later.fcyAmt);
             }
             part.balance = StateSplitLineBalance(base, cur, m_acct.debitSide);
         }
@@ -538,10 +540,12 @@ Result<void> Run::entry(const Entry& e) {
         if (auto r = m_writer.write(part); !r)
             return r;
         if (columns) {
+            // The columns keep balances debit positive, as on every line:
+            // the grid states them by the account's direction.
             std::vector<Money> bals = rowBalances;
             if (several) {
-                bals[std::size_t(c)] = part.balance.balFor;
-                bals[std::size_t(m_star)] = part.balance.bal;
+                bals[std::size_t(c)] = own;
+                bals[std::size_t(m_star)] = base;
             }
             m_out.multiColumn.setBalances(rid, bals);
         }

@@ -331,6 +331,20 @@ TEST_F(SubLedger, OverdrawnCashTurnsOverOnlyOnSplitLines) {
     }
     EXPECT_EQ(l[4].dc, u("借"));  // the period total as any line
     EXPECT_EQ(l[4].bal, yuan(-80));
+
+    // In columns of their own the lines keep their balances debit positive,
+    // as every other line of the grid: the grid states them by the
+    // account's direction, so the split lines read -60 and -80, not 60 and 80.
+    f.currencyMode = CurrencyMode::AllInColumns;
+    f.currency = QStringLiteral("*");
+    f.currencies = {"RMB", "USD"};
+    auto run = build(f);
+    ASSERT_TRUE(run.ok());
+    const MultiColumnState& mc = run->multiColumn;
+    ASSERT_GE(mc.balanceByCy.size(), 4u);
+    EXPECT_EQ(mc.balanceByCy[1], (std::vector<Money>{yuan(-50), Money(), yuan(-50)}));
+    EXPECT_EQ(mc.balanceByCy[2], (std::vector<Money>{yuan(-60), Money(), yuan(-60)}));
+    EXPECT_EQ(mc.balanceByCy[3], (std::vector<Money>{yuan(-80), Money(), yuan(-80)}));
 }
 
 // --- Pages, keys, Escape --------------------------------------------------
