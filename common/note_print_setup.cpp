@@ -243,6 +243,9 @@ int NoteActionCode(int printAction) {
 
 bool RunNoteAction(Db& db, note::NotePrinter& printer, int printAction) {
     LoadNoteFileSetting(db, printer);
+    // A print the memory does not suffice for stops; the user is told why.
+    if (!printer.onFailure)
+        printer.onFailure = [](const QString& message) { ReportError(message); };
     return printer.runAction(NoteActionCode(printAction));
 }
 

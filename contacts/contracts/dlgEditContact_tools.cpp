@@ -311,6 +311,9 @@ void dlgEditContact::refreshNoteTool() {
 }
 
 bool dlgEditContact::PrintContractDocument(int printAction) {
+    // An amount still being typed in a cell prints with the others.
+    if (!moveFocusToSink())
+        return false;
     if (header.mode == ContractMode::New && !CheckHeader())
         return false;
     storeAllHeaderBoxes();
@@ -356,6 +359,7 @@ bool dlgEditContact::PrintContractDocument(int printAction) {
     notes.setRecordCount(1);
     notes.setEntryCount(1, count);
     notes.onBeforePrint = [](bool, bool&) {};
+    notes.onFailure = [](const QString& message) { common::ReportError(message); };
     return notes.runAction(common::NoteActionCode(printAction));
 }
 

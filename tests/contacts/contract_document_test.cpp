@@ -752,6 +752,39 @@ TEST_F(ContractDocument, ThePrintedBalanceIsThatOfThePrintedEntries) {
     InstallLedgerPrintHost(previous);
 }
 
+// An amount still being typed when 预览 is pressed prints with the others.
+TEST_F(ContractDocument, AnAmountStillBeingTypedPrints) {
+    test::RecordingPrintHost host;
+    LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
+    note::NoteLayout l;
+    l.name = u("合同单据");
+    l.typeCode = QStringLiteral("025");
+    l.detailRows = 5;
+    note::NoteObject o;
+    o.name = QStringLiteral("FBAL");
+    o.x = 100;
+    o.y = 100;
+    o.w = 600;
+    o.h = 50;
+    l.objects.push_back(o);
+    ASSERT_TRUE(note::WriteNoteLayoutFile(DataFolder() + QStringLiteral("ht.ndf"), l).ok());
+    setPref("FCloseContractInit", false);
+    setPref("FCTVch", false);
+    openDoc(ContractMode::New);
+    fillHeader(QStringLiteral("P09"), u("供货合同"), 500);
+    typeCell(1, EntryCol::Received, QStringLiteral("100"));
+    EntryGrid& g = *w->vsP;
+    g.setFocus();
+    g.setActiveCell(2, EntryCol::Received);
+    ASSERT_TRUE(g.startEdit());
+    ASSERT_TRUE(test::RetypeInOpenEditor(g, QStringLiteral("50")));
+    w->runTool("btnPrintView");
+    ASSERT_EQ(host.pages.size(), 1u) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(w->notePrinter().layoutNote(0).field("FBAL"), QStringLiteral("350"));
+    w.reset();
+    InstallLedgerPrintHost(previous);
+}
+
 // The voucher of an entry: the window builds it from the entry, the saved
 // key comes back into the row and is stored at once.
 class EntryVoucher : public ContractDocument {
