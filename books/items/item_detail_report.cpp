@@ -1,6 +1,7 @@
 #include "books/items/item_detail_report.h"
 
 #include "basedata/init_item_rollup.h"
+#include "books/items/unposted_item_lines.h"
 #include "basedata/item_tree.h"
 #include "common/date_helpers.h"
 #include "db/account_codes.h"
@@ -183,6 +184,7 @@ bool ItemDetailReport::queryPages(const common::PeriodCalendar& calendar, const 
     posted += QStringLiteral(" AND FObjID <> '*'");
     QString sql = posted;
     if (s.unposted) {
+        const UnpostedItemLines lines = ReadUnpostedItemLines(m_db);
         const QString col = ItemColumn(s.cls);
         QString vouchers = QStringLiteral("SELECT DISTINCT FPeriod, ? AS FClsID, %1 AS FObjID, %2 AS FCyID, 0 AS FBase "
                                           "FROM GLVch WHERE")
@@ -197,8 +199,25 @@ bool ItemDetailReport::queryPages(const common::PeriodCalendar& calendar, const 
         }
         AddItemRange(s, col, vouchers, params);
         AddLineCurrency(s, vouchers, params);
-        vouchers += QStringLiteral(" AND COALESCE(FDeleted, 0) = 0");
+        vouchers += QStringLiteral(" AND COALESCE(FDeleted, 0) = 0 AND ") + lines.ownItems(QStringLiteral("GLVch"));
         sql += QStringLiteral(" UNION ") + vouchers;
+        if (lines.byBreakdown) {
+            // The items of a module's line on a multi-class account are
+            // those of its breakdown.
+            QString split = QStringLiteral("SELECT DISTINCT GLVch.FPeriod, ? AS FClsID, dt.FObjID AS FObjID, %1 AS "
+                                           "FCyID, 0 AS FBase FROM GLVch INNER JOIN GLVchDetail AS dt ON dt.FID = "
+                                           "GLVch.FID WHERE")
+                                .arg(LineCurrency(s));
+            params << Value(s.cls);
+            AddRangeConditions(s, split, params, true);
+            split += QStringLiteral(" AND dt.FClsID = ?");
+            params << Value(s.cls);
+            AddItemRange(s, QStringLiteral("dt.FObjID"), split, params);
+            AddLineCurrency(s, split, params);
+            split += QStringLiteral(" AND COALESCE(GLVch.FDeleted, 0) = 0 AND ") +
+                     lines.breakdownItems(QStringLiteral("GLVch"));
+            sql += QStringLiteral(" UNION ") + split;
+        }
     }
     // Every page shows the item's rows of the whole period range, so an item
     // is one page however many periods it has rows in; the page keeps the
@@ -313,6 +332,8 @@ Result<void> ItemDetailReport::fillWorkTable(const ItemDetailSettings& s) {
         // outside the item range.
         if (!m_rollUp)
             AddItemRange(s, col, where, params);
+        const UnpostedItemLines lines = ReadUnpostedItemLines(m_db);
+        where += QStringLiteral(" AND ") + lines.ownItems(QStringLiteral("GLVch"));
         const QString sql = QStringLiteral(
                                 "INSERT INTO %1 (FAcctID, FKind, FPeriod, FObjID, FCyID, FBase, FBegBal, FDebit, "
                                 "FCredit, FYtdDebit, FYtdCredit, FEndBal) SELECT FAcctID, 1, FPeriod, %2, FCyID, 0, 0, "
@@ -321,6 +342,35 @@ Result<void> ItemDetailReport::fillWorkTable(const ItemDetailSettings& s) {
                                 .arg(table, col, side("FDebit"), side("FCredit"), where, LineCurrency(s));
         if (auto r = m_db.exec(sql, params); !r)
             return r.error();
+        if (lines.byBreakdown) {
+            // A module's line on a multi-class account books the items of
+            // its breakdown, each amount on the line's side (in a foreign
+            // report the breakdown's foreign amount of a converted line).
+            const QString amount = s.mode == BookCyMode::Foreign
+                                       ? QStringLiteral("CASE WHEN COALESCE(GLVch.FExchRate, 1) <> 1 THEN "
+                                                        "COALESCE(dt.FFcyAmt, 0) ELSE COALESCE(dt.FAmt, 0) END")
+                                       : QStringLiteral("COALESCE(dt.FAmt, 0)");
+            QString splitWhere =
+                QStringLiteral(" COALESCE(GLVch.FPosted, 0) = 0 AND COALESCE(GLVch.FDeleted, 0) = 0 AND");
+            Params splitParams;
+            AddRangeConditions(s, splitWhere, splitParams, true);
+            AddLineCurrency(s, splitWhere, splitParams);
+            splitWhere += QStringLiteral(" AND dt.FClsID = ?");
+            splitParams << Value(s.cls);
+            if (!m_rollUp)
+                AddItemRange(s, QStringLiteral("dt.FObjID"), splitWhere, splitParams);
+            splitWhere += QStringLiteral(" AND ") + lines.breakdownItems(QStringLiteral("GLVch"));
+            const QString split =
+                QStringLiteral("INSERT INTO %1 (FAcctID, FKind, FPeriod, FObjID, FCyID, FBase, FBegBal, FDebit, "
+                               "FCredit, FYtdDebit, FYtdCredit, FEndBal) SELECT FAcctID, 1, FPeriod, FObjID, FCyID, "
+                               "0, 0, D, C, D, C, D - C FROM (SELECT GLVch.FAcctID AS FAcctID, GLVch.FPeriod AS "
+                               "FPeriod, dt.FObjID AS FObjID, %2 AS FCyID, CASE WHEN COALESCE(GLVch.FDebit, 0) <> 0 "
+                               "THEN %3 ELSE 0 END AS D, CASE WHEN COALESCE(GLVch.FDebit, 0) <> 0 THEN 0 ELSE %3 END "
+                               "AS C FROM GLVch INNER JOIN GLVchDetail AS dt ON dt.FID = GLVch.FID WHERE%4)")
+                    .arg(table, LineCurrency(s), amount, splitWhere);
+            if (auto r = m_db.exec(split, splitParams); !r)
+                return r.error();
+        }
     }
     QString where;
     Params params;

@@ -1,5 +1,7 @@
 #include "books/items/object_balance_book.h"
 
+#include "books/items/unposted_item_lines.h"
+
 #include "common/app_session.h"
 #include "common/date_helpers.h"
 #include "common/period_calendar.h"
@@ -91,7 +93,7 @@ Sql ItemJoin(std::int32_t cls) {
 // balance on one account (its posted balance and its unposted lines) is
 // netted and then stated on its debit or credit side, and the item's line
 // sums those sides over its accounts.
-Sql ItemBalanceSql(const ItemBalanceSettings& s, int p0, int p1, const QString& baseCy) {
+Sql ItemBalanceSql(Db& db, const ItemBalanceSettings& s, int p0, int p1, const QString& baseCy) {
     Sql parts;
     parts.add(QStringLiteral(
         "SELECT GLBal.FPeriod AS FPeriod, GLObj.FObjID AS FObjID, GLObj.FObjName AS FObjName, "
@@ -115,16 +117,34 @@ Sql ItemBalanceSql(const ItemBalanceSettings& s, int p0, int p1, const QString& 
 
     Sql unposted;  // the unposted lines of the periods, read once for every part
     if (s.includeUnposted) {
+        // The items a line books, as posting books them: its own, or those
+        // of its breakdown (a module's line on a multi-class account), with
+        // the breakdown's amounts on the line's side.
+        const UnpostedItemLines rule = ReadUnpostedItemLines(db);
+        const QString unpostedLine = QStringLiteral(
+            " INNER JOIN GLAcct ON GLAcct.FAcctID = GLVch.FAcctID "
+            "WHERE NOT COALESCE(GLVch.FPosted, 0) AND NOT COALESCE(GLVch.FDeleted, 0) AND GLObj.FObjID <> '*' AND ");
         unposted.add(QStringLiteral(
             "WITH u AS MATERIALIZED (SELECT GLVch.FPeriod AS FPeriod, GLObj.FObjID AS FObjID, "
             "GLObj.FObjName AS FObjName, GLVch.FCyID AS FCyID, GLCy.FCyName AS FCyName, GLVch.FAcctID AS FAcctID, "
-            "COALESCE(GLVch.FDebit, 0) AS d, COALESCE(GLVch.FCredit, 0) AS c, COALESCE(GLVch.FFcyAmt, 0) AS f "
-            "FROM GLVch INNER JOIN GLCy ON GLCy.FCyID = GLVch.FCyID INNER JOIN GLObj ON "));
+            "COALESCE(GLVch.FDebit, 0) AS d, COALESCE(GLVch.FCredit, 0) AS c, COALESCE(GLVch.FFcyAmt, 0) AS f, "
+            "CASE WHEN COALESCE(GLVch.FDebit, 0) <> 0 THEN 'D' WHEN COALESCE(GLVch.FCredit, 0) <> 0 THEN 'C' END "
+            "AS side FROM GLVch INNER JOIN GLCy ON GLCy.FCyID = GLVch.FCyID INNER JOIN GLObj ON "));
         unposted.add(ItemJoin(s.cls));
-        unposted.add(QStringLiteral(" INNER JOIN GLAcct ON GLAcct.FAcctID = GLVch.FAcctID "
-                                    "WHERE NOT COALESCE(GLVch.FPosted, 0) AND NOT COALESCE(GLVch.FDeleted, 0) "
-                                    "AND GLObj.FObjID <> '*' "));
+        unposted.add(unpostedLine + rule.ownItems(QStringLiteral("GLVch")) + QLatin1Char(' '));
         unposted.add(Conditions(s, p0, p1, Part::Unposted, false));
+        if (rule.byBreakdown) {
+            unposted.add(QStringLiteral(
+                "UNION ALL SELECT GLVch.FPeriod, GLObj.FObjID, GLObj.FObjName, GLVch.FCyID, GLCy.FCyName, "
+                "GLVch.FAcctID, CASE WHEN COALESCE(GLVch.FDebit, 0) <> 0 THEN COALESCE(dt.FAmt, 0) ELSE 0 END, "
+                "CASE WHEN COALESCE(GLVch.FDebit, 0) <> 0 THEN 0 ELSE COALESCE(dt.FAmt, 0) END, "
+                "COALESCE(dt.FFcyAmt, 0), CASE WHEN COALESCE(GLVch.FDebit, 0) <> 0 THEN 'D' ELSE 'C' END "
+                "FROM GLVch INNER JOIN GLVchDetail AS dt ON dt.FID = GLVch.FID "
+                "INNER JOIN GLCy ON GLCy.FCyID = GLVch.FCyID "
+                "INNER JOIN GLObj ON GLObj.FClsID = dt.FClsID AND GLObj.FObjID = dt.FObjID"));
+            unposted.add(unpostedLine + rule.breakdownItems(QStringLiteral("GLVch")) + QLatin1Char(' '));
+            unposted.add(Conditions(s, p0, p1, Part::Unposted, false));
+        }
         unposted.add(QStringLiteral(") "));
 
         // A line's amounts `dr` and `cr`: no opening, the period's and the
@@ -134,8 +154,8 @@ Sql ItemBalanceSql(const ItemBalanceSettings& s, int p0, int p1, const QString& 
         };
         // The line's own currency: its foreign amount on its side.
         parts.add(QStringLiteral(" UNION ALL SELECT FPeriod, FObjID, FObjName, FCyID, FCyName || '(原币)', FAcctID, ") +
-                  amounts(QStringLiteral("(CASE WHEN d <> 0 THEN f ELSE 0 END)"),
-                          QStringLiteral("(CASE WHEN c <> 0 THEN f ELSE 0 END)")) +
+                  amounts(QStringLiteral("(CASE WHEN side = 'D' THEN f ELSE 0 END)"),
+                          QStringLiteral("(CASE WHEN side = 'C' THEN f ELSE 0 END)")) +
                   QStringLiteral("WHERE 1 = 1 "));
         parts.add(CurrencyCondition(s, QStringLiteral("u")));
 
@@ -198,7 +218,7 @@ ItemBalanceOutcome ItemBalanceBook::query(Db& db, const common::PeriodCalendar& 
     const BookPrefs prefs = ReadBookPrefs(db);
     const int p0 = s.firstPeriod < 1 ? prefs.currPeriod : s.firstPeriod;
     const int p1 = s.lastPeriod < 1 ? prefs.currPeriod : s.lastPeriod;
-    const Sql sql = ItemBalanceSql(s, p0, p1, common::CurrentSession.baseCurrency);
+    const Sql sql = ItemBalanceSql(db, s, p0, p1, common::CurrentSession.baseCurrency);
     auto q = db.prepare(sql.text);
     if (!q)
         return ItemBalanceOutcome::QueryFailed;
