@@ -971,12 +971,8 @@ bool frmSubLdg::contentToolEnabled(const QString& tool) const {
 // --- printing --------------------------------------------------------------------
 
 void frmSubLdg::buildAllPages() {
-    if (m_pageMode != -1) {
-        // The build loads the stored layout into the grids: the widths the
-        // user set on the page on screen are stored first.
-        saveLayoutIfApplied();
+    if (m_pageMode != -1)
         RefreshSubLedger(-1);
-    }
     preparePrintGrid();
 }
 

@@ -600,31 +600,6 @@ TEST_F(SubLedgerWindow, OppositeAccountLedgerOpensOnTheRowsSideAccount) {
     opened.clear();
 }
 
-// A column width the user set on the page on screen survives printing or
-// exporting every page, the first time those build all pages, and is the
-// width stored and printed.
-TEST_F(SubLedgerWindow, ColumnWidthsSetOnScreenSurviveBuildingEveryPage) {
-    someVouchers();
-    for (const char* tool : {"PrintPre", "Print"}) {
-        SCOPED_TRACE(tool);
-        windows.clear();
-        frmSubLdg& w = open(range("1001", "1001"));
-        ASSERT_EQ(w.pageModeBuilt(), 0);
-        LedgerGrid& g = w.screenGrid();
-        const int wide = g.colWidth(6) + 777;
-        g.setColWidth(6, wide);  // the explanation column dragged wider
-        host.actions.clear();
-        ASSERT_TRUE(w.Bar_Click(QLatin1String(tool)));
-        ASSERT_EQ(w.pageModeBuilt(), -1);
-        EXPECT_EQ(g.colWidth(6), wide) << "the screen";
-        EXPECT_EQ(w.printGrid().colWidth(6), wide) << "the print";
-        EXPECT_EQ(db->scalar("SELECT FColWidth FROM GLLdgCol WHERE FLdgID = ? AND FCol = 5", {w.currentLayoutId()})
-                      ->toInt(),
-                  wide)
-            << "stored";
-    }
-}
-
 TEST_F(SubLedgerWindow, ShellCommandsFollowThePrintRightAndLog) {
     someVouchers();
     frmSubLdg& w = open(range("1001", "1001"));
