@@ -465,8 +465,14 @@ int AutoTransferGenerator::Impl::build(std::int32_t recurId, const QString& grou
                                 if (!read)
                                     return -1;
                                 un = *read;
+                                // A base-currency line counts its amounts,
+                                // as posting books it: older vouchers of a
+                                // set without decimals hold the typed cents
+                                // in its foreign amount.
                                 if (un->found)
-                                    nFig = Adjusted(nFig, t.type, debit, un->fcyDebit, un->fcyCredit);
+                                    nFig = sameCy(cy, base)
+                                               ? Adjusted(nFig, t.type, debit, un->debit, un->credit)
+                                               : Adjusted(nFig, t.type, debit, un->fcyDebit, un->fcyCredit);
                             }
                             Money bFig = nFig;
                             if (!sameCy(cy, base)) {

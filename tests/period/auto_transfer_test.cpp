@@ -376,6 +376,30 @@ TEST_F(AutoTransferRun, UnpostedVouchersCountOnlyWithTheFlag) {
     EXPECT_EQ(lines(4).value(1).toStdString(), u("660201|D0.00|C1000.00|RMB|1|1000.00|AZ|结转").toStdString());
 }
 
+// Vouchers a set that keeps no decimals saved before their base lines'
+// foreign amounts were stored rounded still hold the typed cents there
+// (10.40 beside an amount of 10).  The unposted figures of a base-currency
+// line are its amounts, as posting books them: two such vouchers make 20,
+// not 20.80 rounded to 21, and the posted transfer leaves the account at 0.
+TEST_F(AutoTransferRun, UnpostedBaseLinesCountTheirAmountsAsPostingDoes) {
+    setPref("FVchNeedDecimal", false);
+    const Money typed = *Money::parse(QStringLiteral("10.40"));
+    expense("660201", typed, false);
+    expense("660201", typed, false);
+    ASSERT_EQ(count("SELECT count(*) FROM GLVch WHERE FAcctID = '660201' AND FDebit = ?", {Money::units(10)}), 2);
+    // As the older saves left the lines.
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FFcyAmt = ? WHERE FAcctID IN ('660201', '1001')", {typed}).ok());
+    TransferTemplateEntry out = Entry(1, "6602", "C");
+    out.isNew = -1;
+    const auto id = storeTemplate(u("含未过账"), {Entry(0, "4103", "D"), out});
+    ui.answer(common::MsgResult::Yes);
+    ASSERT_EQ(run({id}), 1) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(text(1), text(QStringList({u("4103|D20.00|C0.00|RMB|1|20.00|AZ|结转"),
+                                     u("660201|D0.00|C20.00|RMB|1|20.00|AZ|结转")})));
+    post();
+    EXPECT_EQ(count("SELECT count(*) FROM GLBal WHERE FPeriod = 1 AND FAcctID = '660201' AND FEndBal <> 0"), 0);
+}
+
 TEST_F(AutoTransfer, ReportCellsAreReadFromTheStoredReport) {
     spreadsheet::Sheet sheet;
     sheet.setRowCount(10);
