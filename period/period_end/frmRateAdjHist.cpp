@@ -129,6 +129,7 @@ void dlgRateAdjHistFilter::ok() {
         if (boxValue(b) <= 0)
             b->setValue(current);
     }
+    m_confirmed = choice();
     accepted();
 }
 
@@ -148,6 +149,14 @@ bool dlgRateAdjHistFilter::allCurrencies() const {
 
 QString dlgRateAdjHistFilter::currencyName() const {
     return allCurrencies() ? u("所有外币") : lstCy->currentText();
+}
+
+RateHistoryChoice dlgRateAdjHistFilter::choice() const {
+    return {filter(), allCurrencies(), currencyName()};
+}
+
+RateHistoryChoice dlgRateAdjHistFilter::confirmed() const {
+    return m_confirmed ? *m_confirmed : choice();
 }
 
 frmRateAdjHist::frmRateAdjHist(Db& db, dlgRateAdjHistFilter* filter, QWidget* parent)
@@ -187,14 +196,16 @@ void frmRateAdjHist::SetRateHistoryColumnWidths() {
         if (units[c - 1] > 0)
             ldg->setColWidth(c, units[c - 1] * w);
     }
-    if (!m_filter->allCurrencies())
+    if (!m_filter->confirmed().allCurrencies)
         ldg->setColHidden(7, true);
 }
 
 void frmRateAdjHist::LoadRateHistoryRows() {
     Db& d = db();
-    const RateHistoryFilter f = m_filter->filter();
-    m_layoutId = RateHistoryLayoutId(m_filter->allCurrencies());
+    // What the dialog held at its last 确定, not edits a cancelled 过滤 left.
+    const RateHistoryChoice chosen = m_filter->confirmed();
+    const RateHistoryFilter& f = chosen.filter;
+    m_layoutId = RateHistoryLayoutId(chosen.allCurrencies);
     if (auto r = m_report.load(d, f, m_keepDecimals); !r)
         ClearCurrentError();  // the previous rows stay
     db::AccountSetCalendar calendar(d);
@@ -202,14 +213,14 @@ void frmRateAdjHist::LoadRateHistoryRows() {
     const QString caption = common::PeriodRangeCaption(calendar, year, std::min(f.fromPeriod, f.toPeriod),
                                                        std::max(f.fromPeriod, f.toPeriod), true);
     lblPeriod->setText(u("会计期间：") + caption);
-    lblCy->setText(u("币别：") + m_filter->currencyName());
+    lblCy->setText(u("币别：") + chosen.currencyName);
     ldg->setTextLineText(3, u("编制单位：") + PrefColumn(d, "FCompany").toText() + u("|会计期间：") + caption +
-                                u("|币别：") + m_filter->currencyName() + u("|"));
+                                u("|币别：") + chosen.currencyName + u("|"));
     if (!common::LoadLedgerLayout(d, m_layoutId, m_page, *ldg))
         SetRateHistoryColumnWidths();
     ldg->setColHidden(2, true);
     ldg->setColHidden(3, true);
-    ldg->setColHidden(7, !m_filter->allCurrencies());
+    ldg->setColHidden(7, !chosen.allCurrencies);
     ClearCurrentError();
     ldg->setRows(ldg->fixedRows() + m_report.lineCount());
     ldg->reloadRows();

@@ -1,13 +1,17 @@
 #pragma once
 // 调汇历史记录: the history of the exchange-rate adjustments (GLRateAdjHist)
 // in a book window, after its filter dialog (periods, currency, account
-// range), which stays with the window and is read at every reload.  A
-// double click on a row opens its adjustment voucher.
+// range), which stays with the window.  The window reloads what the
+// dialog held at its last 确定: a 过滤 cancelled leaves the rows, refreshes
+// and activations as confirmed.  A double click on a row opens its
+// adjustment voucher.
 
 #include "books/balances/balance_filters.h"
 #include "books/shell/book_window.h"
 #include "period/period_end/rate_history.h"
 #include "platform/qt_fwd.h"
+
+#include <optional>
 
 namespace qb {
 class IntegerBox;
@@ -19,13 +23,25 @@ class ColData;
 
 namespace qb::period {
 
+// What the filter dialog chooses: the rows' conditions, whether every
+// foreign currency is listed, and the currency's name for the captions.
+struct RateHistoryChoice {
+    RateHistoryFilter filter;
+    bool allCurrencies = true;
+    QString currencyName;
+};
+
 class dlgRateAdjHistFilter : public books::BookFilterDialog {
     Q_OBJECT
 public:
     explicit dlgRateAdjHistFilter(Db& db, QWidget* parent = nullptr);
+    // The controls as they stand.
     RateHistoryFilter filter() const;
     bool allCurrencies() const;
     QString currencyName() const;
+    RateHistoryChoice choice() const;
+    // The choice of the last 确定; the controls as they stand until one.
+    RateHistoryChoice confirmed() const;
 
     IntegerBox* txtPeriodFrom = nullptr;
     IntegerBox* txtPeriodTo = nullptr;
@@ -35,6 +51,8 @@ public:
 
 private:
     void ok();
+
+    std::optional<RateHistoryChoice> m_confirmed;
 };
 
 class frmRateAdjHist : public books::BookWindow {
@@ -61,7 +79,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Each activation reads the history again from the filter's controls.
+    // Each activation reads the history again, on the confirmed filter.
     void activated();
 
     bool m_activationHooked = false;

@@ -335,6 +335,58 @@ TEST_F(RateAdjustmentWindows, TheHistoryReadsItsRowsAgainWhenActivated) {
     EXPECT_EQ(g.rows(), g.fixedRows());
 }
 
+// 过滤 cancelled after the period was changed in the dialog: 刷新 and the
+// next activation list the periods last confirmed, under their captions;
+// a confirmed 过滤 takes the new periods.
+TEST_F(RateAdjustmentWindows, TheHistoryKeepsTheFilterLastConfirmed) {
+    RateAdjustmentRequest r;
+    r.rates = {{"USD", 7.1}};
+    r.exchangeAccount = "6603";
+    r.summary = u("结转汇兑损益");
+    ASSERT_EQ(AdjustExchangeRates(*db, r).outcome, RunOutcome::Done);
+    const auto pressInDialog = [](const char* button, int period) {
+        QTimer::singleShot(0, [button, period] {
+            auto* d = qobject_cast<dlgRateAdjHistFilter*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(d);
+            d->txtPeriodFrom->setValue(period);
+            d->txtPeriodTo->setValue(period);
+            ChildOf<QPushButton>(*d, button)->click();
+        });
+    };
+    QMainWindow frame;
+    auto* mdi = new QMdiArea;
+    frame.setCentralWidget(mdi);
+    frame.resize(1000, 700);
+    QMdiSubWindow* other = mdi->addSubWindow(new QWidget);
+    frame.show();
+    auto* filter = new dlgRateAdjHistFilter(*db);
+    pressInDialog("btnOK", 1);
+    ASSERT_TRUE(filter->run());
+    auto* h = new frmRateAdjHist(*db, filter);
+    QMdiSubWindow* sub = mdi->addSubWindow(h);
+    h->LoadRateHistoryRows();
+    sub->show();
+    mdi->setActiveSubWindow(sub);
+    LedgerGrid& g = h->screenGrid();
+    ASSERT_EQ(g.rows(), g.fixedRows() + 3);
+    const QString caption = h->periodLabel()->text();
+
+    pressInDialog("btnCancel", 2);
+    EXPECT_TRUE(h->Bar_Click("Filter"));
+    ASSERT_EQ(filter->txtPeriodFrom->value(), 2);  // the cancelled edit stays in the dialog
+    EXPECT_TRUE(h->Bar_Click("Refresh"));
+    EXPECT_EQ(g.rows(), g.fixedRows() + 3);
+    EXPECT_EQ(h->periodLabel()->text(), caption);
+    mdi->setActiveSubWindow(other);
+    mdi->setActiveSubWindow(sub);
+    EXPECT_EQ(g.rows(), g.fixedRows() + 3);
+
+    pressInDialog("btnOK", 2);
+    EXPECT_TRUE(h->Bar_Click("Filter"));
+    EXPECT_EQ(g.rows(), g.fixedRows());
+    EXPECT_NE(h->periodLabel()->text(), caption);
+}
+
 TEST_F(RateAdjustmentWindows, TheCommandsAreRegistered) {
     RegisterPeriodCommands();
     struct Case {
