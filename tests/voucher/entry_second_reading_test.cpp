@@ -186,6 +186,31 @@ TEST_F(EntrySecondReadingTest, APresetAccountKeptInOneForeignCurrencyShowsItsCur
     EXPECT_EQ(*Money::parse(storedText("FDebit", 1, 0)), Money::units(680));
 }
 
+// With the currency columns shown, an account kept in the base currency
+// alone (a preset account and one added in the editor alike) puts the base
+// currency into its entry's currency cell, which takes no other, and Enter
+// goes on from it.  Before, the cell stayed blank and writable, and Enter in
+// it answered "货币不存在！" and stayed.
+TEST_F(EntrySecondReadingTest, AnAccountsOneCurrencyStandsInItsCellAndEnterGoesOn) {
+    const QString base = common::CurrentSession.baseCurrency;
+    for (const char* account : {"1001", "5501"}) {
+        open(VoucherMode::New);
+        w->runTool("CyView");
+        ASSERT_TRUE(w->CurrencyLayout);
+        TypeInto(w->txtExp[0], QStringLiteral("付现金"));
+        TypeInto(w->txtAcctID[0], QString::fromLatin1(account));
+        EXPECT_EQ(w->txtCyID[0]->text(), base) << account;
+        EXPECT_TRUE(w->txtCyID[0]->isReadOnly()) << account;
+        ClickInto(w->txtCyID[0]);
+        ui.clearRecords();
+        QTest::keyClick(w->txtCyID[0], Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_TRUE(ui.prompts().isEmpty()) << account << ": " << ui.prompts().join("|").toStdString();
+        EXPECT_NE(QApplication::focusWidget(), w->txtCyID[0]) << account;
+        CloseVoucherWindow(w);
+    }
+}
+
 // An account kept by an item class with quantities (数量核算 on the class
 // in its editor, not on the account): the entry check asks for the
 // quantity, and the strip takes it.  Before, the quantity box stayed

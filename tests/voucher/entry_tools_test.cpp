@@ -430,8 +430,9 @@ TEST_F(EntryBalanceTest, WindowShowsTheBalanceOnlyForTheCurrentPeriod) {
     EXPECT_EQ(ui.lastBox().prompt, QStringLiteral("凭证日期所处的期间不是当前期间,只能查当前期间的科目余额"));
 }
 
-// A new entry on an account kept only in the base currency has no currency
-// until its row is left; the balance is the base currency's all the same.
+// A new entry on an account kept only in the base currency shows the
+// balance in the base currency before its row is left (the account puts
+// its one currency into the entry as it is typed).
 TEST_F(EntryBalanceTest, ANewBaseCurrencyEntryShowsItsBalanceBeforeTheRowIsLeft) {
     std::optional<voucher::AccountBalanceView> shown;
     voucher::EntryWindowHooks hooks;
@@ -444,7 +445,8 @@ TEST_F(EntryBalanceTest, ANewBaseCurrencyEntryShowsItsBalanceBeforeTheRowIsLeft)
     type(w->txtExp[0], QStringLiteral("费用"));
     type(w->txtAcctID[0], "5501");
     type(w->txtDebit[0], "5");
-    ASSERT_EQ(w->CurEntry.FCyID, QString());  // still in the row
+    ASSERT_EQ(w->CurEntry.changed, -1);  // still in the row
+    EXPECT_EQ(w->txtCyID[0]->text(), QStringLiteral("RMB"));
     w->runTool("AcctBal");
     ASSERT_TRUE(shown) << ui.prompts().join("|").toStdString();
     EXPECT_EQ(shown->currency, QStringLiteral("RMB"));

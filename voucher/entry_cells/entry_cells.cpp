@@ -359,8 +359,18 @@ void frmVoucher::applyAccountToRow(int r) {
         const QString currency = a.foreignCurrency.isEmpty() ? common::CurrentSession.baseCurrency : a.foreignCurrency;
         // A changed currency brings its rate; the check made before it
         // judged the entry's old currency against the new account.
-        if (currency != QLatin1String("*") && applyAccountCurrency(r, currency))
-            RunEntryCheck(CurRow, CurEntry, CurEntryMessage, true);
+        if (currency == QLatin1String("*")) {
+            txtCyID[r]->setReadOnly(!IsVoucherEditable());
+        } else {
+            if (applyAccountCurrency(r, currency))
+                RunEntryCheck(CurRow, CurEntry, CurEntryMessage, true);
+            // The one currency the account keeps stands in its cell, which
+            // takes no other: a blank cell would be no currency to Enter.
+            FillingControls = true;
+            txtCyID[r]->setText(CurEntry.FCyID);
+            FillingControls = filling;
+            txtCyID[r]->setReadOnly(true);
+        }
     }
 }
 
