@@ -653,36 +653,64 @@ AccountBalanceOutcome AccountBalanceBook::query(Db& db, const common::PeriodCale
     // Totals: account rows without a listed sub-account, so a parent and
     // its children never both count.  In the key's order the accounts below
     // a code follow it at once, so a row has a listed sub-account exactly
-    // when the next account row of its period lies below it.
+    // when the next account row of its period lies below it.  Over several
+    // periods an account has a row per period: the movements of every
+    // period add up, while the opening comes from its first period and the
+    // year to date and closing from its last (the rows run by period), each
+    // where the account is a leaf in that period.
     std::array<Money, 8> totals{};
     if (s.mode != BookCyMode::All) {
-        const SheetRow* previous = nullptr;
-        auto count = [&](const SheetRow& line) {
-            const BalanceRow& r = line.row;
-            if (const BookAccount* a = codes[line.code].account) {
-                const BalanceSides open = SplitBalance(r.beg, prefs.autoBalDC, a->debitSide);
-                const BalanceSides close = SplitBalance(r.end, prefs.autoBalDC, a->debitSide);
-                totals[0] += open.debit.value_or(Money());
-                totals[1] += open.credit.value_or(Money());
-                totals[6] += close.debit.value_or(Money());
-                totals[7] += close.credit.value_or(Money());
-            }
-            totals[2] += r.debit;
-            totals[3] += r.credit;
-            totals[4] += r.ytdDebit;
-            totals[5] += r.ytdCredit;
+        struct Span {
+            const SheetRow* first = nullptr;
+            bool firstLeaf = false;
+            const SheetRow* last = nullptr;
+            bool lastLeaf = false;
         };
+        std::unordered_map<int, Span> spans;  // by the account code's key
+        auto take = [&](const SheetRow& line, bool leaf) {
+            Span& span = spans[codes[line.code].key];
+            if (!span.first) {
+                span.first = &line;
+                span.firstLeaf = leaf;
+            }
+            span.last = &line;
+            span.lastLeaf = leaf;
+            if (leaf) {
+                totals[2] += line.row.debit;
+                totals[3] += line.row.credit;
+            }
+        };
+        const SheetRow* previous = nullptr;
         for (const SheetRow& line : rows) {
             const BalanceRow& r = line.row;
             if (r.cls != 0)
                 continue;
-            if (previous && !(previous->row.period == r.period && r.acct.size() > previous->row.acct.size() &&
-                              r.acct.startsWith(previous->row.acct, Qt::CaseInsensitive)))
-                count(*previous);
+            if (previous)
+                take(*previous, !(previous->row.period == r.period && r.acct.size() > previous->row.acct.size() &&
+                                  r.acct.startsWith(previous->row.acct, Qt::CaseInsensitive)));
             previous = &line;
         }
         if (previous)
-            count(*previous);
+            take(*previous, true);
+        for (const auto& [key, span] : spans) {
+            (void)key;
+            const BookAccount* a = codes[span.first->code].account;
+            if (span.firstLeaf && a) {
+                const BalanceSides open = SplitBalance(span.first->row.beg, prefs.autoBalDC, a->debitSide);
+                totals[0] += open.debit.value_or(Money());
+                totals[1] += open.credit.value_or(Money());
+            }
+            if (span.lastLeaf) {
+                const BalanceRow& r = span.last->row;
+                totals[4] += r.ytdDebit;
+                totals[5] += r.ytdCredit;
+                if (a) {
+                    const BalanceSides close = SplitBalance(r.end, prefs.autoBalDC, a->debitSide);
+                    totals[6] += close.debit.value_or(Money());
+                    totals[7] += close.credit.value_or(Money());
+                }
+            }
+        }
     }
 
     std::vector<BalanceRow> sheet;

@@ -115,6 +115,10 @@ protected:
     std::unique_ptr<db::AccountSetCalendar> calendar;
 };
 
+// Over periods 1 and 2 the totals add up the movements of both periods and
+// take each leaf account's opening from its first period and its year to
+// date and closing from its last (here period 2's own rows, which the
+// posting without a close between leaves without the carry of period 1).
 TEST_F(AccountBalanceSheet, RowsTotalsAndOrderOverModesItemsAndUnpostedVouchers) {
     struct Case {
         const char* name;
@@ -139,7 +143,7 @@ TEST_F(AccountBalanceSheet, RowsTotalsAndOrderOverModesItemsAndUnpostedVouchers)
 1 6001 0 * RMB 0 0 50 0 50 -50
 2 6001 0 * RMB 0 0 15 0 15 -15
 2 6602 0 * RMB 0 12.5 0 12.5 0 12.5
-= 0 0 227.5 297.5 227.5 297.5 165 235)"},
+= 0 0 227.5 297.5 77.5 247.5 15 185)"},
         {"base current unposted", BookCyMode::Base, 2, 2, false, true, true, false, "", "", 0, R"(
 2 1001 0 * RMB 0 0 12.5 0 12.5 -12.5
 2 1002 0 * RMB 0 70 70 70 70 0
@@ -170,7 +174,7 @@ TEST_F(AccountBalanceSheet, RowsTotalsAndOrderOverModesItemsAndUnpostedVouchers)
 1 6001 0 * RMB 0 0 50 0 50 -50
 2 6001 0 * RMB 0 0 15 0 15 -15
 2 6602 0 * RMB 0 12.5 0 12.5 0 12.5
-= 0 0 275.5 359.5 275.5 359.5 159 243)"},
+= 0 0 275.5 359.5 125.5 139.5 9 23)"},
         {"base current items unposted by period", BookCyMode::Base, 0, 0, true, true, false, false, "", "", 0,
          R"(
 2 1001 0 * RMB 0 0 12.5 0 12.5 -12.5
@@ -193,7 +197,7 @@ TEST_F(AccountBalanceSheet, RowsTotalsAndOrderOverModesItemsAndUnpostedVouchers)
 2 1002 0 * USD 0 2 0 2 0 2
 2 100202 0 * USD 0 2 0 2 0 2
 2 10020201 0 * USD 0 2 0 2 0 2
-= 0 0 12 0 12 0 12 0)"},
+= 0 0 12 0 2 0 2 0)"},
         {"dollars year", BookCyMode::Foreign, 1, 2, false, false, false, true, "", "", 0, R"(
 1 1002 0 * USD 0 10 0 10 0 10
 1 100202 0 * USD 0 10 0 10 0 10
@@ -234,7 +238,7 @@ TEST_F(AccountBalanceSheet, RowsTotalsAndOrderOverModesItemsAndUnpostedVouchers)
 2 1122 1 02 * 0 35 0 35 0 35
 2 6001 0 * * 0 0 15 0 15 -15
 2 6602 0 * * 0 12.5 0 12.5 0 12.5
-= 0 0 297.5 297.5 297.5 297.5 235 235)"},
+= 0 0 297.5 297.5 147.5 247.5 85 185)"},
         {"all year items unposted", BookCyMode::All, 1, 2, true, true, false, true, "", "", 0, R"(
 2 1001 0 * RMB 0 0 12.5 0 12.5 -12.5
 2 1001 0 * * 0 0 12.5 0 12.5 -12.5
@@ -329,7 +333,7 @@ TEST_F(AccountBalanceSheet, RowsTotalsAndOrderOverModesItemsAndUnpostedVouchers)
 2 100201 0 * RMB 0 40 30 40 30 10
 2 100202 0 * RMB 0 30 40 30 40 -10
 2 10020202 0 * RMB 0 30 40 30 40 -10
-= 0 0 170 70 170 70 100 0)"},
+= 0 0 170 70 70 70 0 0)"},
         {"up to 1122 level 2 unposted", BookCyMode::Base, 2, 2, true, true, true, true, "", "1122", 2, R"(
 2 1001 0 * RMB 0 0 12.5 0 12.5 -12.5
 2 1002 0 * RMB 0 70 70 70 70 0
@@ -346,7 +350,7 @@ TEST_F(AccountBalanceSheet, RowsTotalsAndOrderOverModesItemsAndUnpostedVouchers)
 2 7001 0 * RMB 0 0 3 0 3 -3
 1 7002 0 * RMB 0 0 9 0 9 -9
 2 7002 0 * RMB 0 3 0 3 0 3
-= 0 0 24.5 12 24.5 12 18.5 6)"},
+= 0 0 24.5 12 15.5 3 9.5 -3)"},
     };
     for (const Case& c : cases) {
         AccountBalanceSettings s;
