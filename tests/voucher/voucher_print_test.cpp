@@ -915,6 +915,40 @@ TEST_F(VoucherPrint, RegionalReceiptPrintsTheCashEntryAboveTheTable) {
     EXPECT_TRUE(batch.job().page(0).findText(QString::fromUtf8("借方金额")));
 }
 
+// A receipt voucher with two entries on its cash side has no one cash entry
+// to print above the table: in the regional layout it prints as a general
+// voucher, both debits in the debit column, from the batch and from the
+// entry window's print alike; a receipt with one cash entry keeps its form.
+TEST_F(VoucherPrint, RegionalReceiptWithTwoCashEntriesPrintsEveryEntry) {
+    InsertDefaultFormat(*db);
+    ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLVchGroup (FGroup, FGroupType, FOrder) VALUES ('收', 0, 1)").ok());
+    addAccount("6001", QString::fromUtf8("主营业务收入"));
+    VoucherHeader h = header("收", 6);
+    std::vector<VoucherEntry> e{entry("1001", Yuan(60), Money()), entry("100201", Yuan(40), Money()),
+                                entry("6001", Money(), Yuan(100))};
+    ASSERT_EQ(save(VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
+    listInJournal(9, "收", 6);
+    admin::RegionalVoucherPrint = 1;
+
+    BatchVoucherPrint batch(*db);
+    ASSERT_TRUE(batch.prepare(9));
+    ASSERT_EQ(batch.job().voucher(0).entryCount, 3);
+    VoucherHeader stored = header("收", 6);
+    std::vector<VoucherEntry> entries;
+    ASSERT_TRUE(LoadVoucher(*db, stored, entries));
+    ReceiptVoucherPrint window(*db, stored, entries, {});
+    ASSERT_TRUE(window.prepare());
+    ASSERT_EQ(window.job().voucher(0).entryCount, 3);
+    for (VoucherPrintJob* job : {&batch.job(), &window.job()}) {
+        const LedgerPage page = job->page(0);
+        EXPECT_TRUE(page.findText(QString::fromUtf8("记  账  凭  证")));
+        EXPECT_FALSE(page.findText(QString::fromUtf8("借方科目        ")));
+        EXPECT_TRUE(page.findText(QString::fromUtf8("借方金额")));
+        for (const char* amount : {"60.00", "40.00", "100.00"})
+            EXPECT_TRUE(page.findText(QString::fromLatin1(amount))) << amount;
+    }
+}
+
 // What a text covers on paper: its glyphs' bounding box, placed as the page
 // paints the text in its rectangle (top-aligned, across by its alignment).
 QRectF InkOf(const LedgerPageText& t) {

@@ -196,7 +196,12 @@ void PrintRegionalVoucherPage(const VoucherPageCall& call, const VoucherHeader& 
     const double A = (fcy || qty) ? FW2 : FW2 + FW3 + FW4 + FW5;
     const double T = Rnd(V + FH1 + FH2 + 3 * FH3 / 2);
     const double yB = T + (LPP + 3) * H;
-    const int t = GetVoucherGroupType(call.db, header.FGroup);
+    int t = GetVoucherGroupType(call.db, header.FGroup);
+    // A receipt or payment voucher without its one cash entry (the caller
+    // found more than one on the cash side) prints as a general voucher:
+    // every entry in the table, on its own side, none left out.
+    if ((t == 0 || t == 1) && Blank(cash.FAcctID))
+        t = 3;
     const bool cashType = t == 0 || t == 1;
 
     // Every text keeps the place the layout gives it, in a box that it may
