@@ -26,6 +26,7 @@ namespace qb::voucher {
 namespace {
 
 const QString kBand = QStringLiteral("Voucher");
+constexpr int kRightView = 2;
 constexpr int kRightModify = 8;
 
 bool isGridTag(const QString& tag) {
@@ -194,6 +195,10 @@ void frmVoucher::GotoVoucher() {
     dialog.exec();
     if (dialog.tag() != QLatin1String("OK"))
         return;  // cancelled, or the dialog opened a new voucher itself
+    // A stored voucher is shown to a user who may view vouchers, as the
+    // voucher journal shows them.
+    if (!admin::HasAccess(0, 1, kRightView, true))
+        return;
     const VoucherKey remembered = VoucherToOpen;
     VoucherToOpen.FPeriod = dialog.cmbPeriod->currentText().trimmed().toInt();
     VoucherToOpen.FGroup = dialog.cmbVchGroup->currentText();

@@ -745,6 +745,8 @@ TEST_F(EntryCellsTest, GotoFromANewVoucherOpensTheChosenOneForEditing) {
 
 TEST_F(EntryCellsTest, GotoWithoutTheRightToModifyOpensTheVoucherForViewing) {
     ASSERT_TRUE(AddClerk(*db));
+    // He may view and enter vouchers, not change them.
+    ASSERT_TRUE(SaveUserAccess(*db, QStringLiteral("clerk"), {{0, 1, 2}, {0, 1, 4}}));
     ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
     db = db::CurrentDb();
     ASSERT_FALSE(admin::HasAccess(0, 1, 8, false));

@@ -7,6 +7,8 @@
 // typed (or one a scroll wrote back) counts as a change for the window's
 // own commands.
 
+#include "admin/access_manager.h"
+#include "admin/rights.h"
 #include "basedata/account_maintenance.h"
 #include "basedata/class_maintenance.h"
 #include "basedata/currency_maintenance.h"
@@ -17,6 +19,7 @@
 #include "platform/command_bar/command_bar.h"
 #include "platform/entry_form/amount_box.h"
 #include "platform/ledger_grid/ledger_grid.h"
+#include "tests/admin/test_set.h"
 #include "tests/support/typing.h"
 #include "tests/voucher/recording_print_host.h"
 #include "tests/voucher/store_fixture.h"
@@ -356,6 +359,31 @@ TEST_F(EntrySecondReadingTest, GotoShowsTheChosenVoucherAndKeepsThisWindowsOwn) 
     EXPECT_EQ(w->VchHeader.FNum, 1);
     EXPECT_EQ(w->mode(), VoucherMode::Edit);
     EXPECT_EQ(w->VchEntries.size(), 2u);
+}
+
+// 跳转 shows a stored voucher only to a user who may view vouchers, as the
+// voucher journal does: a clerk who may enter vouchers but not view them
+// (and sees every user's vouchers by their preparer) gets the refusal and
+// no second window.  Before, the go-to from 凭证录入 showed him any voucher.
+TEST_F(EntrySecondReadingTest, GotoShowsAStoredVoucherOnlyToAUserWhoMayViewVouchers) {
+    storeVoucher(1);
+    ASSERT_TRUE(AddClerk(*db));
+    ASSERT_TRUE(SaveUserAccess(*db, QStringLiteral("clerk"), {{0, 1, 4}}, {{0, 1, 2}, {0, 1, 8}},
+                               admin::VoucherVisibility::All));
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    ASSERT_FALSE(admin::HasAccess(0, 1, 2, false));
+    open(VoucherMode::New);
+    bool secondShown = false;
+    ui.clearRecords();
+    RunGotoCommand(*w, 1, [&](frmVoucher& second) {
+        secondShown = true;
+        second.close();
+    });
+    EXPECT_FALSE(secondShown);
+    ASSERT_EQ(ui.prompts().size(), 1);
+    EXPECT_EQ(w->mode(), VoucherMode::New);
+    EXPECT_TRUE(w->VchEntries.empty());
 }
 }  // namespace
 }  // namespace qb::test
