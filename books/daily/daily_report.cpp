@@ -82,7 +82,7 @@ private:
     Money opening(int period, const QString& acct, std::int32_t cls, const QString& item, const QString& cy,
                   bool base);
     void add(DailyReportRow& row, const QDate& date, bool debitSide, Money amount, Money fcy, const QString& cy);
-    QString itemCondition(std::int32_t cls, const QString& prefix) const;
+    QString itemCondition(std::int32_t cls, bool total, const QString& prefix) const;
     bool singleCurrency() const { return m_f.mode == BookCyMode::Base || m_f.mode == BookCyMode::Foreign; }
     bool sideBySide() const { return m_f.mode == BookCyMode::AllColumns; }
 
@@ -160,13 +160,20 @@ void RowBuilder::add(DailyReportRow& row, const QDate& date, bool debitSide, Mon
         row.todayCy += signCy;
 }
 
-QString RowBuilder::itemCondition(std::int32_t cls, const QString& prefix) const {
+QString RowBuilder::itemCondition(std::int32_t cls, bool total, const QString& prefix) const {
+    // The class's 小计 ("*") takes every entry that names an item of the
+    // class; an item row the entries that name that item.
+    auto column = [&](const char* name) -> QString {
+        const QString c = prefix + QLatin1String(name);
+        return total ? QStringLiteral(" AND %1 IS NOT NULL AND %1 <> '' AND %1 <> '*'").arg(c)
+                     : QStringLiteral(" AND %1 = ?").arg(c);
+    };
     switch (cls) {
     case 0: return QString();
-    case 1: return QStringLiteral(" AND %1FCustID = ?").arg(prefix);
-    case 2: return QStringLiteral(" AND %1FDeptID = ?").arg(prefix);
-    case 3: return QStringLiteral(" AND %1FEmplID = ?").arg(prefix);
-    default: return QStringLiteral(" AND %1FClsID = ? AND %1FObjID = ?").arg(prefix);
+    case 1: return column("FCustID");
+    case 2: return column("FDeptID");
+    case 3: return column("FEmplID");
+    default: return QStringLiteral(" AND %1FClsID = ?").arg(prefix) + column("FObjID");
     }
 }
 
@@ -200,7 +207,9 @@ bool RowBuilder::build(DailyReportRow& row) {
                                  "WHERE (NOT FDeleted OR FDeleted IS NULL) AND FAcctID >= ? AND FAcctID < ?");
     if (!m_f.includeUnposted)
         sql += QStringLiteral(" AND FPosted");
-    sql += itemCondition(row.cls, QString());
+    // The class total of an account kept by several classes (its 小计 row).
+    const bool total = row.cls != 0 && item == QLatin1String("*");
+    sql += itemCondition(row.cls, total, QString());
     sql += QStringLiteral(" AND FDate <= ? AND FPeriod >= ?");
     if (singleCurrency())
         sql += QStringLiteral(" AND FCyID = ?");
@@ -211,7 +220,8 @@ bool RowBuilder::build(DailyReportRow& row) {
         if (row.cls != 0) {
             if (row.cls > 3)
                 q->bind(i++, row.cls);
-            q->bind(i++, item);
+            if (!total)
+                q->bind(i++, item);
         }
         q->bind(i++, m_f.date);
         q->bind(i++, p0);
@@ -231,16 +241,18 @@ bool RowBuilder::build(DailyReportRow& row) {
         QString detail = QStringLiteral(
             "SELECT GLVch.FDate, GLVch.FDebit, GLVchDetail.FAmt, GLVchDetail.FFcyAmt, GLVch.FCyID "
             "FROM GLVchDetail INNER JOIN GLVch ON GLVch.FID = GLVchDetail.FID "
-            "WHERE GLVchDetail.FClsID = ? AND GLVchDetail.FObjID = ? AND GLVch.FDate <= ? AND GLVch.FPeriod >= ? "
+            "WHERE GLVchDetail.FClsID = ? AND (GLVchDetail.FObjID = ? OR (? AND GLVchDetail.FObjID <> '*')) "
+            "AND GLVch.FDate <= ? AND GLVch.FPeriod >= ? "
             "AND (NOT GLVch.FDeleted OR GLVch.FDeleted IS NULL) AND GLVch.FAcctID >= ? AND GLVch.FAcctID < ?");
         if (!m_f.includeUnposted)
             detail += QStringLiteral(" AND GLVch.FPosted");
         if (singleCurrency())
             detail += QStringLiteral(" AND GLVch.FCyID = ?");
         if (Query* q = m_sql.get(detail)) {
-            q->bind(1, row.cls).bind(2, item).bind(3, m_f.date).bind(4, p0).bind(5, acct).bind(6, PrefixEnd(acct));
+            q->bind(1, row.cls).bind(2, item).bind(3, total).bind(4, m_f.date).bind(5, p0).bind(6, acct);
+            q->bind(7, PrefixEnd(acct));
             if (singleCurrency())
-                q->bind(7, m_f.cyCode);
+                q->bind(8, m_f.cyCode);
             (void)q->forEach([&] {
                 const bool debitSide = !q->getMoney(1).isZero();
                 add(row, q->getDate(0), debitSide, q->getMoney(2), q->getMoney(3), q->getText(4));
@@ -311,7 +323,9 @@ Result<std::vector<AccountRecord>> ReadAccounts(Db& db, const DailyReportFilter&
             return r.error();
     }
     // Deleted items are left out in the join itself, so an account whose
-    // items are all deleted still gets its account row.
+    // items are all deleted still gets its account row.  A class's 小计
+    // ("*") comes only under an account kept by several classes, whose
+    // balance rows hold the class totals.
     const QString sql =
         f.includeItems
             ? QStringLiteral(
@@ -320,6 +334,7 @@ Result<std::vector<AccountRecord>> ReadAccounts(Db& db, const DailyReportFilter&
                   "OR (GLAcct.FCustomer AND GLObj.FClsID = 1) OR (GLAcct.FDepartment AND GLObj.FClsID = 2) "
                   "OR (GLAcct.FEmployee AND GLObj.FClsID = 3)) "
                   "AND (NOT GLObj.FDeleted OR GLObj.FDeleted IS NULL) "
+                  "AND (GLObj.FObjID <> '*' OR COALESCE(GLAcct.FMutiCls, 0)) "
                   "WHERE length(GLAcct.FAcctID) >= ? AND length(GLAcct.FAcctID) <= ? "
                   "ORDER BY GLAcct.FAcctID, GLObj.FObjID")
             : QStringLiteral("SELECT FAcctID, FAcctName, NULL, NULL, NULL FROM GLAcct "

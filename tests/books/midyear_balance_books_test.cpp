@@ -1,17 +1,21 @@
-// The account balance sheet's 合计 row on the set that starts in period 4
-// (tests/support/midyear_set.h), in all currencies in base currency, where
-// the leaf accounts' sides balance: over a range of periods it opens with
-// the balances at the range's start, closes with those at its end and adds
-// up the movements; the period's totals agree with the trial balance's.
+// The balance books on the set that starts in period 4
+// (tests/support/midyear_set.h).  The account balance sheet's 合计 row, in
+// all currencies in base currency where the leaf accounts' sides balance:
+// over a range of periods it opens with the balances at the range's start,
+// closes with those at its end and adds up the movements; the period's
+// totals agree with the trial balance's.  The daily account report, day by
+// day through the period, against the account balance sheet of the period.
 #include "tests/admin/admin_fixture.h"
 #include "tests/support/midyear_set.h"
 
 #include "admin/account_set.h"
 #include "books/balances/account_balance_book.h"
 #include "books/balances/trial_balance_book.h"
+#include "books/daily/daily_report.h"
 #include "db/calendar.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 namespace qb::books {
 namespace {
@@ -32,9 +36,16 @@ protected:
         admin::DetachAccountSet();
         AdminFixture::TearDown();
     }
-    AccountBalanceBook sheet(int p0, int p1, bool unposted = false) {
+    AccountBalanceBook sheet(int p0, int p1, bool unposted = false, BookCyMode mode = BookCyMode::Composite,
+                             bool items = false) {
         AccountBalanceSettings s;
-        s.mode = BookCyMode::Composite;
+        s.mode = mode;
+        if (mode == BookCyMode::Base) {
+            s.cyCode = set.baseCy;
+            s.cyName = U("人民币");
+        }
+        s.includeItems = items;
+        s.includeZeroRows = items;
         s.firstPeriod = p0;
         s.lastPeriod = p1;
         s.includeUnposted = unposted;
@@ -96,6 +107,74 @@ TEST_F(MidYearBalanceBooks, TotalsOpenAtTheRangesStartAndCloseAtItsEnd) {
                            AmountText(totals[6]), AmountText(totals[7])})
                   .join(QLatin1Char(' '))
                   .toStdString());
+}
+
+std::string T(Money m) {
+    return m.toString(2).toStdString();
+}
+
+// A stated balance ("借", "贷" or "平" and the amount) debit-positive.
+Money Stated(const QString& dc, Money amount) {
+    return dc == U("贷") ? -amount : dc == U("平") ? Money() : amount;
+}
+
+// Every row of the daily report (accounts, their items and, for the account
+// kept by customers and departments, each class's 小计) opens on the first
+// day of the period at the sheet's opening and closes on its last day at
+// the sheet's closing, and its days' debits and credits add up to the
+// period's, in base currency and in all currencies, with and without the
+// unposted voucher.
+TEST_F(MidYearBalanceBooks, DailyReportThroughThePeriodAgreesWithTheAccountBalanceSheet) {
+    using Key = std::tuple<QString, int, QString>;
+    for (const BookCyMode mode : {BookCyMode::Base, BookCyMode::Composite}) {
+        for (const bool unposted : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("mode %1 unposted %2").arg(int(mode)).arg(unposted).toStdString());
+            const AccountBalanceBook book = sheet(4, 4, unposted, mode, true);
+            std::map<Key, BalanceRow> rows;
+            for (int i = 0; i < book.recordCount(); ++i) {
+                const BalanceRow& r = book.row(i);
+                rows[{r.acct, r.cls, r.obj}] = r;
+            }
+            std::map<Key, std::pair<Money, Money>> moved;
+            for (int day = 1; day <= 30; ++day) {
+                DailyReportFilter f;
+                f.date = QDate(2024, 4, day);
+                f.lowLevel = 1;
+                f.highLevel = 3;
+                f.includeItems = true;
+                f.includeUnposted = unposted;
+                f.showNoMovement = true;
+                f.totals = false;
+                f.mode = mode;
+                f.cyCode = mode == BookCyMode::Base ? set.baseCy : QStringLiteral("*");
+                f.cyName = mode == BookCyMode::Base ? U("人民币") : U("综合本位币");
+                auto report = BuildDailyReport(*db, f);
+                ASSERT_TRUE(report.ok());
+                for (const DailyReportRow& r : report->rows()) {
+                    const Key key{r.account, r.cls, r.item};
+                    SCOPED_TRACE(QStringLiteral("%1 day %2").arg(r.code).arg(day).toStdString());
+                    const auto found = rows.find(key);
+                    ASSERT_NE(found, rows.end()) << "a row the balance sheet does not have";
+                    moved[key].first += r.debit;
+                    moved[key].second += r.credit;
+                    if (day == 1) {
+                        EXPECT_EQ(T(Stated(r.yesterdayDir, r.yesterday)), T(found->second.beg));
+                    }
+                    if (day == 30) {
+                        EXPECT_EQ(T(Stated(r.todayDir, r.today)), T(found->second.end));
+                    }
+                }
+            }
+            for (const auto& [key, r] : rows) {
+                SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(r.acct).arg(r.cls).arg(r.obj).toStdString());
+                if (r.beg.isZero() && r.end.isZero() && r.debit.isZero() && r.credit.isZero())
+                    continue;
+                ASSERT_TRUE(moved.count(key)) << "a row the daily report leaves out";
+                EXPECT_EQ(T(moved[key].first), T(r.debit));
+                EXPECT_EQ(T(moved[key].second), T(r.credit));
+            }
+        }
+    }
 }
 
 }  // namespace
