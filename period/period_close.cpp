@@ -285,8 +285,9 @@ public:
         common::ErrorPosition = 7;
         if (m_copyPayroll && m_db.tableExists(QStringLiteral("PAData")) && m_db.tableExists(QStringLiteral("PAFilterItem"))) {
             // The pay items of definition 0 of the employees in a payroll
-            // category who are not deleted; a field of the employee record is
-            // not copied.
+            // category who are not deleted and have not left before the next
+            // period begins; a field of the employee record is not copied.
+            const QDate nextStart = db::PeriodDate(m_db, int(PrefColumn(m_db, "FCurrYear").toInt()), m_n, db::kPeriodStart);
             if (auto r = Run(m_db,
                              "INSERT INTO PAData (FPeriod, FClsID, FEmpID, FItemID, FData, FDataText) SELECT ?2, 3, "
                              "d.FEmpID, d.FItemID, CASE WHEN IFNULL(i.FIsPayrollData, 0) <> 0 THEN d.FData END, CASE WHEN "
@@ -294,10 +295,11 @@ public:
                              "e.FClsID = 3 AND e.FObjID = d.FEmpID AND IFNULL(e.FEmpGroup, 0) <> 0 JOIN GLObj o ON "
                              "o.FClsID = 3 AND o.FObjID = d.FEmpID AND IFNULL(o.FDeleted, 0) = 0 JOIN PAItem i ON "
                              "i.FItemID = d.FItemID AND i.FEmpField IS NULL JOIN PAFilterItem f ON f.FFilterID = 0 AND "
-                             "f.FItemID = d.FItemID WHERE d.FPeriod = ?1 ON CONFLICT (FPeriod, FClsID, FEmpID, FItemID) DO "
+                             "f.FItemID = d.FItemID WHERE d.FPeriod = ?1 AND (e.FLeaveDate IS NULL OR e.FLeaveDate = '' OR ?3 IS "
+                             "NULL OR e.FLeaveDate >= ?3) ON CONFLICT (FPeriod, FClsID, FEmpID, FItemID) DO "
                              "UPDATE SET FData = CASE WHEN excluded.FData IS NULL THEN FData ELSE excluded.FData END, "
                              "FDataText = CASE WHEN excluded.FDataText IS NULL THEN FDataText ELSE excluded.FDataText END",
-                             {m_p, m_n});
+                             {m_p, m_n, nextStart.isValid() ? Value(nextStart) : Value::null()});
                 !r)
                 return r.error();
         }

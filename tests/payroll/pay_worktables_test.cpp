@@ -208,15 +208,20 @@ class PayClosing : public PayWorkTables {};
 
 TEST_F(PayClosing, ClosingCarriesTheFixedItems) {
     addEmployee(QStringLiteral("E1"), QStringLiteral("甲"));
+    // Leaves in period 1: nothing of his goes into period 2, as with 复制.
+    addEmployee(QStringLiteral("E3"), QStringLiteral("丙"), -1, QDate(2024, 1, 20));
     ASSERT_TRUE(db->exec("INSERT INTO PAFilterItem VALUES (0, ?), (0, ?)", {itemId("基本工资"), itemId("备注")}).ok());
-    setValue(1, QStringLiteral("E1"), QStringLiteral("基本工资"), "100");
-    setValue(1, QStringLiteral("E1"), QStringLiteral("奖金"), "7");
-    setValue(1, QStringLiteral("E1"), QStringLiteral("备注"), "x");
+    for (const char* e : {"E1", "E3"}) {
+        setValue(1, QString::fromLatin1(e), QStringLiteral("基本工资"), "100");
+        setValue(1, QString::fromLatin1(e), QStringLiteral("奖金"), "7");
+        setValue(1, QString::fromLatin1(e), QStringLiteral("备注"), "x");
+    }
     ui.answer({common::MsgResult::Yes, common::MsgResult::Yes, common::MsgResult::Yes});
     ASSERT_EQ(period::ClosePeriod(*db), period::RunOutcome::Done) << ui.prompts().join("|").toStdString();
     EXPECT_EQ(value(2, QStringLiteral("E1"), QStringLiteral("基本工资")), QStringLiteral("100.00"));
     EXPECT_EQ(value(2, QStringLiteral("E1"), QStringLiteral("备注")), QStringLiteral("x"));
     EXPECT_EQ(value(2, QStringLiteral("E1"), QStringLiteral("奖金")), QString());
+    EXPECT_EQ(count("SELECT count(*) FROM PAData WHERE FPeriod = 2 AND FEmpID = 'E3'"), 0);
 }
 
 TEST_F(PayClosing, YearEndKeepsTheFixedItemsAsPeriodOne) {
