@@ -266,6 +266,9 @@ void frmReport::FileRptManage() {
     Tag.clear();
     if (!choiceToOpen(c))
         return;
+    // As File > Open: the copies loaded for other reports' formulas are
+    // read again, so they show the report as last saved.
+    EmptyHiddenCopies(c.name);
     OpenStoredReport(c.id, c.name);
     Enable_TBButtons(true);
     common::SetStatusText(QString());

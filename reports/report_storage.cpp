@@ -188,8 +188,9 @@ Result<void> SaveReport(Db& db, spreadsheet::Sheet& sheet, int reportPeriod) {
         id = std::int32_t(db.lastInsertId());
     }
     sheet.setReportId(id);
-    if (isNew) {
-        // The creator holds every right on the report.
+    if (!found) {
+        // The creator holds every right on the report: also on one saved
+        // again after its row was deleted meanwhile, which is a new row.
         QStringList cols = {QStringLiteral("FRptID"), QStringLiteral("FbinUser"), QStringLiteral("FRight")};
         Params values = {id, common::CurrentSession.FbinPID, 15};
         if (db.columnExists("GLRptRight", "FUser")) {

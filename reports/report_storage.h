@@ -44,7 +44,8 @@ bool LoadReportData(Db& db, spreadsheet::Sheet& sheet);
 
 // Saves the sheet as the report of its ReportId (a new row when 0 or not
 // found) in one transaction: the row with the image taken from memory, the
-// creator's rights row (15) for a new report, one GLRptCells row per named
+// creator's rights row (15) for a new row (a new report, or one whose row
+// was deleted since it was loaded), one GLRptCells row per named
 // cell (FRealPeriod = reportPeriod), one GLRptCellData row per cell that
 // shows a text, and the calculation header row.  On success the sheet
 // carries the row's id and is unmodified, and the copy in Report/ is
