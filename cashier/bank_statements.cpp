@@ -7,8 +7,8 @@ namespace qb::cashier {
 
 void UnlinkBankStatementLines(Db& db, int period, const QString& group, int number) {
     const QString stored = group.trimmed().isEmpty() ? QStringLiteral(" ") : group;
-    (void)db.exec("UPDATE TRBankChkNote SET FChecked = 0, FAutoChecked = 0, FVPeriod = NULL, FVGroup = NULL, "
-                  "FVNum = NULL WHERE FVPeriod = ? AND FVGroup = ? AND FVNum = ?",
+    (void)db.exec("UPDATE TRBankChkNote SET FVPeriod = NULL, FVGroup = NULL, FVNum = NULL "
+                  "WHERE FVPeriod = ? AND FVGroup = ? AND FVNum = ?",
                   {period, stored, number});
     ClearCurrentError();
 }

@@ -62,7 +62,7 @@ private:
 };
 
 // The columns a list row shows, as the journal and the statement hold them.
-const char kJournalColumns[] = "FSettleDate, FSettleCode, FSettleNo, FDebit, FCredit, FGroup, FNum, FEntryID, NULL, "
+const char kJournalColumns[] = "FSettleDate, FSettleCode, FSettleNo, FDebit, FCredit, FGroup, FNum, FEntryID, FPeriod, "
                                "0, FCheckedDate, FAcctID, FCyID";
 const char kStatementColumns[] = "NULL, FSettleCode, FSettleNo, CASE WHEN FDC = 'D' THEN FAmount ELSE 0 END, "
                                  "CASE WHEN FDC = 'D' THEN 0 ELSE FAmount END, FVGroup, FVNum, FVEntryID, FVPeriod, "
@@ -373,7 +373,7 @@ Result<BankReconciliation::Confirmed> BankReconciliation::confirmManual(const QD
         bool linked = false;
         QString group;
         int number = 0;
-        Value entry;
+        Value entry, voucherPeriod;
         const auto& jr = m_slots[0];
         for (size_t i = 0; i < jr.size(); ++i) {
             if (jr[i].mark != kManual)
@@ -400,6 +400,7 @@ Result<BankReconciliation::Confirmed> BankReconciliation::confirmManual(const QD
             if (linked) {
                 splitVoucher(r.voucherText(), &group, &number);
                 entry = r.entry;
+                voucherPeriod = r.period;
             }
         }
         const auto& sr = m_slots[1];
@@ -407,12 +408,20 @@ Result<BankReconciliation::Confirmed> BankReconciliation::confirmManual(const QD
             if (sr[i].mark != kManual)
                 continue;
             const StatementKey k = keyOf(sr[i].key());
-            auto period = db::ReadPeriodOfDate(m_db, k.date);
-            if (!period)
-                return period.error();
+            // A line linked to a voucher names the voucher's period (its
+            // journal row's), which a line the bank booked in a later period
+            // than the voucher does not share with its own date; without a
+            // link, the period of its date.
+            Value period = voucherPeriod;
+            if (!linked || voucherPeriod.isMissing()) {
+                auto own = db::ReadPeriodOfDate(m_db, k.date);
+                if (!own)
+                    return own.error();
+                period = *own;
+            }
             QString sql =
                 QStringLiteral("UPDATE TRBankChkNote SET FChecked = 1, FAutoChecked = 0, FCheckedDate = ?, FVPeriod = ?");
-            Params p{checkDate, *period};
+            Params p{checkDate, period};
             if (linked) {
                 sql += QStringLiteral(", FVGroup = ?, FVNum = ?, FVEntryID = ?");
                 p.push_back(group);
@@ -608,9 +617,11 @@ Result<void> BankReconciliation::save(const QDate& checkDate) {
     // pair whose other row another workstation reconciled or deleted
     // meanwhile is not made on one side alone: both rows stay open (a side
     // released in the list on its own is still written alone).  A line takes
-    // the voucher of its journal row as that row is now, and the period of
-    // the journal row's date.
-    auto voucher = m_db.prepare(QStringLiteral("SELECT FGroup, FNum, FEntryID FROM TRBankJnl") + QLatin1String(kByKey));
+    // the voucher of its journal row as that row is now, with the row's
+    // period (the voucher's); without a voucher, the period of the journal
+    // row's date.
+    auto voucher =
+        m_db.prepare(QStringLiteral("SELECT FGroup, FNum, FEntryID, FPeriod FROM TRBankJnl") + QLatin1String(kByKey));
     if (!voucher)
         return voucher.error();
     const QString openSql = QStringLiteral("SELECT count(*) FROM %1") + QLatin1String(kByKey) + QLatin1String(kStillOpen);
@@ -672,6 +683,9 @@ Result<void> BankReconciliation::save(const QDate& checkDate) {
             p.push_back(voucher->getText(0).trimmed());
             p.push_back(voucher->value(1));
             p.push_back(voucher->value(2));
+            // The voucher's period is its journal row's.
+            if (!voucher->isNull(3))
+                p[1] = voucher->value(3);
         }
         voucher->reset();
         for (const Value& v : keyParams(pair.account, lineKey))

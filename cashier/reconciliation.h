@@ -15,7 +15,9 @@
 //     amount on both sides (JD - JC = SC - SD), or, with no statement line
 //     marked, two or more journal rows must cancel out (JD = JC); confirming
 //     writes both sides in one transaction and links every statement line to
-//     the voucher of the last journal row; a row another workstation deleted
+//     the voucher of the last journal row (period, group, number and entry:
+//     the voucher's period is its journal row's, not the line's own date's,
+//     which may lie in a later period); a row another workstation deleted
 //     meanwhile rolls the whole confirmation back;
 //   - the automatic match (自动对账): pairs each unmarked journal row, in list
 //     order, with the first unmarked statement line in key order (date, order
