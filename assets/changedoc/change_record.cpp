@@ -3,6 +3,7 @@
 #include "common/number_helpers.h"
 #include "db/calendar.h"
 #include "db/gloptions.h"
+#include "db/glpref.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
 
@@ -128,8 +129,8 @@ ChangeContext ReadChangeContext(Db& db, bool drift, bool depreciationOn) {
         ctx.assetAc = q->value(3).toText().trimmed();
         ctx.deprAc = q->value(4).toText().trimmed();
         ctx.baseCy = q->value(5).toText().trimmed();
-        // A null switch keeps decimals.
-        ctx.keepDecimals = q->value(6).isMissing() || q->value(6).toBool();
+        // A null or blank switch keeps decimals.
+        ctx.keepDecimals = db::VchNeedDecimalValue(q->value(6));
         ctx.groupVch = q->value(7).toBool();
         ctx.plAdjAc = q->value(8).toText().trimmed();
     }

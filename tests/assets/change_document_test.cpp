@@ -9,6 +9,7 @@
 #include "assets/changedoc/change_preview.h"
 #include "assets/changedoc/dlgFAVch.h"
 #include "assets/code_tables.h"
+#include "db/glpref.h"
 #include "assets/dlgFACodeLists.h"
 #include "basedata/currency_maintenance.h"
 #include "basedata/item_maintenance.h"
@@ -902,6 +903,29 @@ TEST_F(ChangeDocs, TheDocumentTablesHoldTheirColumnsAndACardTakesItsContraRows) 
                     .ok());
     ASSERT_TRUE(db->exec("DELETE FROM FACard WHERE FAssetID = 'A1'").ok());
     EXPECT_EQ(count("SELECT COUNT(*) FROM FAVchDevalue"), 0);
+}
+
+}  // namespace
+}  // namespace qb::assets
+
+namespace qb::assets {
+namespace {
+
+// The vouchers of change documents keep their decimals as the set's other
+// vouchers do: a null or blank switch is on, only an explicit off rounds.
+TEST_F(ChangeDocs, TheDecimalSwitchReadsAsTheVoucherStoreReadsIt) {
+    const struct {
+        const char* stored;
+        bool keep;
+    } cases[] = {{nullptr, true}, {"", true}, {"1", true}, {"0", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "null");
+        ASSERT_TRUE(db->exec("UPDATE GLPref SET FVchNeedDecimal = ?",
+                             {c.stored ? Value(QString::fromLatin1(c.stored)) : Value::null()})
+                        .ok());
+        EXPECT_EQ(ReadChangeContext(*db, false, true).keepDecimals, c.keep);
+        EXPECT_EQ(db::VchNeedDecimalOf(*db), c.keep);
+    }
 }
 
 }  // namespace
