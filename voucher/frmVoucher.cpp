@@ -140,6 +140,20 @@ void ShowVoucher(QPushButton* callerNav) {
     Db* db = db::CurrentDb();
     if (!db)
         return;
+    // A stored voucher is shown, by whatever road, to a user who may view
+    // vouchers and use every account in it (the asset document's voucher
+    // being built is no stored one).
+    const int mode = VoucherToOpen.mode;
+    if (FAChangeMode == 0 &&
+        (mode == VoucherMode::View || mode == VoucherMode::Edit || mode == VoucherMode::Check)) {
+        if (!admin::HasAccess(0, 1, kRightView, true))
+            return;
+        const QString refused = ForbiddenVoucherText(*db, VoucherToOpen.FPeriod, VoucherToOpen.FGroup, VoucherToOpen.FNum);
+        if (!refused.isEmpty()) {
+            common::ShowInfo(refused);
+            return;
+        }
+    }
     common::Ui().setWaitCursor(true);
     auto window = std::make_unique<frmVoucher>(*db, QApplication::activeWindow());
     window->CallerVoucherNav = callerNav;

@@ -192,8 +192,9 @@ TEST_F(EntrySecondReadingTest, APresetAccountKeptInOneForeignCurrencyShowsItsCur
 // With the currency columns shown, an account kept in the base currency
 // alone (a preset account and one added in the editor alike) puts the base
 // currency into its entry's currency cell, which takes no other, and Enter
-// goes on from it.  Before, the cell stayed blank and writable, and Enter in
-// it answered "货币不存在！" and stayed.
+// goes on from it to the amount.  Before, the cell stayed blank and
+// writable, Enter in it answered "货币不存在！" and stayed, and the rate cell
+// after it, open and empty, answered "汇率必须是一个正数。".
 TEST_F(EntrySecondReadingTest, AnAccountsOneCurrencyStandsInItsCellAndEnterGoesOn) {
     const QString base = common::CurrentSession.baseCurrency;
     for (const char* account : {"1001", "5501"}) {
@@ -209,7 +210,11 @@ TEST_F(EntrySecondReadingTest, AnAccountsOneCurrencyStandsInItsCellAndEnterGoesO
         QTest::keyClick(w->txtCyID[0], Qt::Key_Return);
         QApplication::processEvents();
         EXPECT_TRUE(ui.prompts().isEmpty()) << account << ": " << ui.prompts().join("|").toStdString();
-        EXPECT_NE(QApplication::focusWidget(), w->txtCyID[0]) << account;
+        // On past the rate and the foreign amount, which a base-currency
+        // entry does not have, to the amount.
+        EXPECT_FALSE(w->txtExchRate[0]->isEnabled()) << account;
+        EXPECT_FALSE(w->txtFcyAmt[0]->isEnabled()) << account;
+        EXPECT_EQ(QApplication::focusWidget(), w->txtDebit[0]) << account;
         CloseVoucherWindow(w);
     }
 }
@@ -361,11 +366,14 @@ TEST_F(EntrySecondReadingTest, GotoShowsTheChosenVoucherAndKeepsThisWindowsOwn) 
     EXPECT_EQ(w->VchEntries.size(), 2u);
 }
 
-// 跳转 shows a stored voucher only to a user who may view vouchers, as the
-// voucher journal does: a clerk who may enter vouchers but not view them
-// (and sees every user's vouchers by their preparer) gets the refusal and
-// no second window.  Before, the go-to from 凭证录入 showed him any voucher.
-TEST_F(EntrySecondReadingTest, GotoShowsAStoredVoucherOnlyToAUserWhoMayViewVouchers) {
+// A stored voucher is shown only to a user who may view vouchers, as the
+// voucher journal shows them, by every road: 跳转 in the entry window, and
+// the window's one opening (the roads of the cashier journals, the asset
+// reports and the rate-adjustment history into it).  A clerk who may enter
+// vouchers but not view them (and sees every user's vouchers by their
+// preparer) gets the refusal and no window.  Before, 跳转 from 凭证录入 and
+// those roads showed him any voucher.
+TEST_F(EntrySecondReadingTest, AStoredVoucherIsShownOnlyToAUserWhoMayViewVouchers) {
     storeVoucher(1);
     ASSERT_TRUE(AddClerk(*db));
     ASSERT_TRUE(SaveUserAccess(*db, QStringLiteral("clerk"), {{0, 1, 4}}, {{0, 1, 2}, {0, 1, 8}},
@@ -384,6 +392,25 @@ TEST_F(EntrySecondReadingTest, GotoShowsAStoredVoucherOnlyToAUserWhoMayViewVouch
     ASSERT_EQ(ui.prompts().size(), 1);
     EXPECT_EQ(w->mode(), VoucherMode::New);
     EXPECT_TRUE(w->VchEntries.empty());
+    CloseVoucherWindow(w);
+
+    bool shown = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* window = qobject_cast<frmVoucher*>(QApplication::activeModalWidget())) {
+            shown = true;
+            window->close();
+        }
+    });
+    poll.start(10);
+    for (const int mode : {VoucherMode::View, VoucherMode::Edit, VoucherMode::Check}) {
+        ui.clearRecords();
+        voucher::VoucherToOpen = {mode, 1, QStringLiteral("记"), 1};
+        voucher::ShowVoucher();
+        EXPECT_FALSE(shown) << "mode " << mode;
+        EXPECT_EQ(ui.prompts().size(), 1) << "mode " << mode;
+    }
+    poll.stop();
 }
 }  // namespace
 }  // namespace qb::test

@@ -26,6 +26,7 @@
 #include "platform/sql/read_columns.h"
 #include "platform/text/gbk_text.h"
 #include "voucher/entry_cells/open_items.h"
+#include "voucher/entry_currency.h"
 #include "voucher/frmVoucher_support.h"
 #include "voucher/journal/dlgVchDetail.h"
 #include "voucher/store/voucher_lookups.h"
@@ -366,10 +367,19 @@ void frmVoucher::applyAccountToRow(int r) {
                 RunEntryCheck(CurRow, CurEntry, CurEntryMessage, true);
             // The one currency the account keeps stands in its cell, which
             // takes no other: a blank cell would be no currency to Enter.
+            // The rate and the foreign amount are open for a foreign
+            // currency only, as when the row is drawn.
+            const bool foreign = IsForeignCurrency(CurEntry.FCyID, common::CurrentSession.baseCurrency);
             FillingControls = true;
             txtCyID[r]->setText(CurEntry.FCyID);
+            if (!foreign) {
+                txtExchRate[r]->clear();
+                txtFcyAmt[r]->setValue({});
+            }
             FillingControls = filling;
             txtCyID[r]->setReadOnly(true);
+            txtExchRate[r]->setEnabled(foreign);
+            txtFcyAmt[r]->setEnabled(foreign);
         }
     }
 }
