@@ -312,6 +312,12 @@ void frmReport::FileOpenBinary() {
     m_sheet->unmergeAll();
     m_sheet->loadFile(answer.fileName);
     m_sheet->setReportId(0);
+    // A report not stored yet may be modified: the file's cells are typed
+    // into whoever wrote it (its image keeps the edit bit of the sheet it
+    // was saved from, cleared for a user who could only view that report).
+    const bool modified = m_sheet->modified();
+    m_sheet->setEditFlags(m_sheet->editFlags() | 1);
+    m_sheet->setModified(modified);
     showReport(true);
     ShowFormTitle();
     GetRptRights();

@@ -9,6 +9,8 @@
 #include "admin/dlgUsers.h"
 #include "admin/users_groups.h"
 #include "common/app_session.h"
+#include "common/file_dialogs.h"
+#include "platform/spreadsheet/SheetView.h"
 #include "db/current_db.h"
 #include "platform/spreadsheet/sheet.h"
 #include "reports/frmReport.h"
@@ -17,6 +19,8 @@
 #include "reports/report_dialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -188,6 +192,73 @@ TEST_F(ReportWindowRoads, AReportSavedAgainAfterItWasDeletedIsItsMakersAgain) {
                     "FCellText = ?",
                     {again, u8("收入合计")}),
               1);
+}
+
+struct FixedFile : common::FileDialogService {
+    QString file;
+    common::FileDialogAnswer ask(const common::FileDialogRequest&) override {
+        common::FileDialogAnswer a;
+        a.status = common::FileDialogAnswer::Status::Chosen;
+        a.fileName = file;
+        return a;
+    }
+};
+
+// A user who may only view 月报 saves it as a stand-alone report file; the
+// file opened again (by him or by the manager) is a new report, which may be
+// modified: its cells take what is typed.  Before, the file kept the
+// viewer's locked cells and opened as a new report nobody could type into.
+TEST_F(ReportWindowRoads, AStandaloneFileSavedByAViewerOpensAsAnEditableNewReport) {
+    frmReport* w = makeReport(u8("月报"), "100");
+    ASSERT_TRUE(w);
+    closeWindow();
+    admin::NewUser viewer;
+    viewer.name = QStringLiteral("viewer");
+    viewer.group = 1;
+    ASSERT_TRUE(admin::AddUser(*db, nullptr, viewer).ok());
+    {
+        reports::dlgRptRight rights(*db, idOf(u8("月报")));
+        const auto found = rights.lstUser()->findItems(QStringLiteral("viewer"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        rights.lstUser()->setCurrentItem(found.first());
+        rights.optRpt(0)->click();  // 查看 only
+        rights.findChild<QPushButton*>("btnOK")->click();
+    }
+    FixedFile file;
+    file.file = path("copy.vxs");
+    common::InstallFileDialogService(&file);
+
+    for (const char* user : {"viewer", "Manager"}) {
+        SCOPED_TRACE(user);
+        ASSERT_TRUE(logOnAndOpen(set, QLatin1String(user))) << ui.prompts().join("|").toStdString();
+        db = db::CurrentDb();
+        if (QByteArray(user) == "viewer") {
+            openThroughManager(reports::LoadReportWindow(), u8("月报"));
+            w = reports::ReportWindow();
+            ASSERT_FALSE(w->sheet().cellsEditable());
+            w->Bar_Click("FileSaveBinary");
+            ASSERT_TRUE(QFileInfo::exists(file.file)) << ui.prompts().join("|").toStdString();
+        } else {
+            withManager([](dlgListRpt& m) { m.btnNew_Click(); });
+            reports::OpenCustomReport(0);
+            w = reports::ReportWindow();
+        }
+        ui.clearRecords();
+        w->Bar_Click("FileOpenBinary");
+        ASSERT_EQ(w->sheet().reportId(), 0);
+        ASSERT_EQ(w->sheet().cellFormula(1, 1), "100");
+        EXPECT_TRUE(w->rights().mayModify);
+        EXPECT_TRUE(w->sheet().cellsEditable());
+        EXPECT_FALSE(w->IsReportModified());
+        // Typed into B1 as a user types.
+        w->sheet().setActiveCell(1, 2);
+        w->vxs()->setFocus();
+        QTest::keyClicks(w->vxs(), "7");
+        QTest::keyClick(w->vxs(), Qt::Key_Return);
+        EXPECT_EQ(w->sheet().cellFormula(1, 2), "7");
+        closeWindow();
+    }
+    common::InstallFileDialogService(nullptr);
 }
 
 }  // namespace
