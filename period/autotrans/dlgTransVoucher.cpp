@@ -466,6 +466,7 @@ void dlgTransVoucher::cellCommitted(int row, int col) {
     if (row > entryCount())
         return;
     TransferTemplateEntry& e = entryOf(row);
+    const int typeBefore = e.type;
     QString text = m_grid->text(row, col).trimmed();
     switch (col) {
     case ColExp:
@@ -497,7 +498,10 @@ void dlgTransVoucher::cellCommitted(int row, int col) {
             e.ratio = 100;
     }
     if (newRow || col == ColType) {
-        if (e.type != TransferType::In && col != ColNew)
+        // Only a row that had no include choice (new, or a transfer-in row)
+        // takes the one above; a transfer-out row keeps the user's.
+        const bool hadChoice = !newRow && typeBefore > TransferType::In;
+        if (e.type != TransferType::In && col != ColNew && !hadChoice)
             e.isNew = row == 1 ? -1 : entryOf(row - 1).isNew;
         if ((e.type == TransferType::OutBalance || e.type == TransferType::OutOccurrence) && e.ratio == 0)
             e.ratio = 100;

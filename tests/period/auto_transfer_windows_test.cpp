@@ -406,6 +406,37 @@ TEST_F(AutoTransferWindows, SaveRefusesWhatTheChecksFind) {
     EXPECT_EQ(count("SELECT count(*) FROM GLRecur"), 2);
 }
 
+// The include-unposted choice of a transfer-out row is the user's: turning
+// the row from a balance into an occurrence transfer (or back) keeps it;
+// only a row that had no such choice (a new row, a transfer-in row) takes
+// the one above.
+TEST_F(AutoTransferWindows, ChangingTheTransferTypeKeepsTheUnpostedChoice) {
+    open("Add");
+    auto choose = [&](int row, int col, const QString& text) {
+        grid().setFocus();
+        grid().setActiveCell(row, col);
+        QTest::keyClick(&grid(), Qt::Key_F2);
+        if (auto* box = qobject_cast<QComboBox*>(QApplication::focusWidget()))
+            box->setCurrentText(text);
+        QTest::keyClick(Focused(&grid()), Qt::Key_Tab);
+    };
+    type(1, Col::ColExp, u("结转"));
+    type(1, Col::ColAcct, "4103");
+    type(2, Col::ColExp, "..");
+    type(2, Col::ColAcct, "660201");
+    choose(2, Col::ColDc, u("贷"));
+    choose(2, Col::ColType, TransferTypeText(TransferType::OutBalance));
+    ASSERT_EQ(cell(2, Col::ColNew), u("不包含"));  // the transfer-in row above has none: not included
+    choose(2, Col::ColNew, u("包含"));
+    ASSERT_EQ(editor->currentTemplate().entries.at(1).isNew, -1);
+    for (const int type : {TransferType::OutOccurrence, TransferType::OutFormula, TransferType::OutBalance}) {
+        SCOPED_TRACE(type);
+        choose(2, Col::ColType, TransferTypeText(type));
+        EXPECT_EQ(cell(2, Col::ColNew), u("包含"));
+        EXPECT_EQ(editor->currentTemplate().entries.at(1).isNew, -1);
+    }
+}
+
 TEST_F(AutoTransferWindows, PrintingWantsRowsAndPrintsTheGridTexts) {
     RecordingPrintHost host;
     LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
