@@ -331,9 +331,9 @@ void JournalWindow::firstActivation() {
         ldg->setLedgerName(windowTitle());
     } else {
         m_filter->activate();
-        const JournalFilter f = m_filter->filter();
-        m_account = f.account;
-        m_currency = f.currency;
+        m_taken = m_filter->filter();
+        m_account = m_taken.account;
+        m_currency = m_taken.currency;
     }
     m_cashierStart = CashierStartOrNone(db());
     auto prefs = ReadCashierPrefs(db());
@@ -344,7 +344,7 @@ void JournalWindow::firstActivation() {
 
 void JournalWindow::refreshJournal() {
     common::BeginWait();
-    JournalFilter f = m_filter->filter();
+    JournalFilter f = m_taken;
     f.kind = m_kind;
     f.account = m_account;
     f.currency = m_currency;
@@ -451,9 +451,9 @@ void JournalWindow::filterCommand() {
     m_filter->setTag(QString());
     if (!m_filter->run())
         return;
-    const JournalFilter f = m_filter->filter();
-    m_account = f.account;
-    m_currency = f.currency;
+    m_taken = m_filter->filter();
+    m_account = m_taken.account;
+    m_currency = m_taken.currency;
     refreshJournal();
 }
 
@@ -636,6 +636,9 @@ void JournalWindow::showRowVoucher() {
     const int voucherCol = isBank() ? 7 : 5;
     const QString periodCell = ldg->cellText(r, periodCol).trimmed();
     if (periodCell.isEmpty())
+        return;
+    // A voucher opens with the right to view vouchers, as from every book.
+    if (!admin::HasAccess(0, 1, 2, true))
         return;
     const QString cell = ldg->cellText(r, voucherCol).trimmed();
     if (cell.isEmpty()) {

@@ -2,8 +2,9 @@
 // JournalWindow: what the cash journal window frmCashJournal and the bank
 // journal window frmBankJournal share, on the book-window shell.
 //
-// One account in one currency, for the range of the window's filter dialog
-// (which lives beside the window, hidden, and is read at every refresh):
+// One account in one currency, for the range the window's filter dialog
+// (which lives beside the window, hidden) last confirmed: the window keeps
+// that choice, so a refresh after a cancelled filter shows what was shown:
 // an opening row, the journal rows with their running balances, a total row
 // after each day and each period and the grand total.  Every refresh runs
 // the balance pass and writes the display rows under the window's scratch
@@ -14,7 +15,7 @@
 // right (4, 0, 8) for cash, (4, 0, 64) for bank.  A closed row (FBeenClosed)
 // is changed or deleted only while Ctrl is held, after a question whose
 // default is Yes; a reconciled bank row never.  The voucher command opens
-// the voucher a row names.  Printing asks no right; on a pre-printed form
+// the voucher a row names, with the right to view vouchers (0, 1, 2).  Printing asks no right; on a pre-printed form
 // ("027", "028") when that is in use.
 //
 // The bank window has a second mode, opened from the opening balances: the
@@ -65,8 +66,12 @@ public:
     // The first showing: the options, the layout, the account and currency
     // from the filter dialog, the first refresh.
     void firstActivation();
-    // Builds the view again from the filter dialog's controls.
+    // Builds the view again from the filter last confirmed (at the opening
+    // or by the filter command's 确定), never from what a cancelled filter
+    // left in the dialog.
     void refreshJournal();
+    // The filter the window shows.
+    const JournalFilter& shownFilter() const { return m_taken; }
 
     // The commands (each with its right, questions and log).
     void addRow();
@@ -140,6 +145,7 @@ private:
     QDate m_cashierStart;
     bool m_voucherGroups = true;  // GLPref FGroupVch
     QString m_periodCaption;
+    JournalFilter m_taken;  // the filter last confirmed
     bool m_ctrlFlag = false;
     bool m_autoImport = false;
     bool m_activated = false;

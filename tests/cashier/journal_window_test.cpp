@@ -34,6 +34,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 namespace qb::cashier {
@@ -68,6 +70,23 @@ protected:
         w->resize(900, 500);
         w->show();
         return w;
+    }
+    // The window's 过滤 with the dialog changed by `edit`, then left with
+    // the button ("btnOK" or "btnCancel").
+    static void filterWith(JournalWindow& w, const std::function<void(JournalFilterDialog&)>& edit,
+                           const char* button) {
+        QTimer::singleShot(0, [edit, button] {
+            auto* d = qobject_cast<JournalFilterDialog*>(QApplication::activeModalWidget());
+            if (!d) {
+                ADD_FAILURE() << "no filter dialog";
+                if (QWidget* m = QApplication::activeModalWidget())
+                    m->close();
+                return;
+            }
+            edit(*d);
+            d->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        });
+        ASSERT_TRUE(w.runChildCommand("Filter"));
     }
     // The grid row whose description cell is `text`.
     static int rowOf(JournalWindow& w, int descriptionCol, const QString& text) {
@@ -121,13 +140,25 @@ TEST_F(JournalWindows, CashWindowShowsDaysPeriodsAndTheGrandTotal) {
     EXPECT_EQ(back, QColor(255, 255, 192));
 
     // Debits only: the credit row goes, the balances stay the account's.
-    w->filterDialog().optDirect[0]->setChecked(true);
-    ASSERT_TRUE(w->runChildCommand("Refresh"));
-    EXPECT_EQ(column(*w, 4), (QStringList{u(" (期初余额)"), "a", u("  本日合计"), "c", u("  本日合计"),
-                                          u("  本期合计"), u("  合 计 ")}));
+    filterWith(*w, [](JournalFilterDialog& f) { f.optDirect[0]->setChecked(true); }, "btnOK");
+    const QStringList debits{u(" (期初余额)"), "a", u("  本日合计"), "c", u("  本日合计"), u("  本期合计"), u("  合 计 ")};
+    EXPECT_EQ(column(*w, 4), debits);
     EXPECT_EQ(column(*w, 10), (QStringList{"500", "600", "600", "577", "577", "577", "577"}));
     EXPECT_EQ(column(*w, 7).last(), "107");
     EXPECT_EQ(column(*w, 8).last(), "");
+    // A filter edited and cancelled changes nothing, neither then nor at the
+    // next 刷新: the window shows what its filter last confirmed.
+    filterWith(
+        *w,
+        [](JournalFilterDialog& f) {
+            f.optDirect[1]->setChecked(true);
+            f.txtStartPeriod->setValue(1);
+        },
+        "btnCancel");
+    EXPECT_EQ(column(*w, 4), debits);
+    ASSERT_TRUE(w->runChildCommand("Refresh"));
+    EXPECT_EQ(column(*w, 4), debits);
+    EXPECT_EQ(w->periodLabel()->text(), u("2024年第2期"));
 
     // A change by another writer with the same row count is shown after a
     // refresh.
@@ -311,6 +342,34 @@ TEST_F(JournalWindows, TheVoucherOfARow) {
     EXPECT_EQ(b->screenGrid().cellText(b->screenGrid().currentRow(), 7), QString());
     b->showRowVoucher();
     EXPECT_EQ(ui.prompts(), QStringList{u(kNoVoucherWordText)});
+}
+
+// The voucher command asks the right to view vouchers, as every book's
+// drill-down does: a cashier with the journal's right alone is refused and
+// no voucher opens.
+TEST_F(JournalWindows, TheVoucherOfARowNeedsTheRightToViewVouchers) {
+    setPref("fModifyVchNum", true);
+    auto h = header(u("记"), 1);
+    std::vector<voucher::VoucherEntry> es = {VoucherStoreFixture::entry("100101", Money::units(5), {}),
+                                             VoucherStoreFixture::entry("5501", {}, Money::units(5))};
+    ASSERT_EQ(save(voucher::VoucherMode::New, h, es), 0) << ui.prompts().join("|").toStdString();
+    JournalEntry linked = entry(JournalKind::Cash, "100101", {2024, 1, 15}, 5, 0);
+    linked.firstGroup = false;
+    linked.group = u("记");
+    linked.number = 1;
+    linked.entry = 1;
+    linked.description = "linked";
+    ASSERT_EQ(SaveJournalEntry(*db, linked).kind, EntryOutcome::Kind::Saved);
+    logOnAsClerk({{4, 0, 4}});
+    ASSERT_FALSE(admin::HasAccess(0, 1, 2, false));
+    int opened = 0;
+    books::InstallSubLedgerVoucherOpener([&](QPushButton*) { ++opened; });
+    auto w = open<frmCashJournal>("100101", 1, 1);
+    w->screenGrid().setCurrentRow(rowOf(*w, 4, "linked"));
+    ASSERT_TRUE(w->runChildCommand("CheckVch"));
+    EXPECT_EQ(opened, 0);
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_TRUE(ui.lastBox().prompt.startsWith(u("没有权限［"))) << ui.lastBox().prompt.toStdString();
 }
 
 // In a set without voucher groups a row shows its voucher's number alone and
