@@ -14,7 +14,9 @@ namespace qb::cashier {
 // (kind 1, TRCashJnl) or bank (kind 2, TRBankJnl) journal: the highest
 // period among the closed rows dated in that calendar year, at least the
 // period of the cashier's closing date (GLPref FTRClosedDate); 0 when
-// neither tells.  A failed read is an error, never a 0.
+// neither tells.  A close date before the last day of its period (a plain
+// close inside it) closes the period before: the rows it closed are that
+// open period's.  A failed read is an error, never a 0.
 Result<int> LastClosedCashierPeriod(Db& db, int year, int kind);
 
 }  // namespace qb::cashier

@@ -316,6 +316,11 @@ Result<void> CloseJournals(Db& db, const QDate& date) {
     WriteTransaction tx(db);
     if (!tx.active())
         return tx.beginError();
+    // The rows are frozen with their running balances: a closed row keeps
+    // the balance it has, and one that no journal window had computed yet
+    // would have none.
+    if (auto r = RecalcJournalBalances(db, date); !r)
+        return r;
     if (auto r = setClosedDate(db, date); !r)
         return r;
     if (auto r = markClosed(db, date); !r)
@@ -374,7 +379,9 @@ Result<void> RecalcAccountJournalBalance(Db& db, const QDate& closeDate, bool ba
     Money running = *opening;
     if (auto r = q->forEach([&] {
             running += q->getMoney(1) - q->getMoney(2);
-            if (q->getInt(4) != 0)
+            // A closed row keeps its balance; one closed without a balance
+            // gets it.
+            if (q->getInt(4) != 0 && !q->isNull(3))
                 return;
             if (q->isNull(3) || q->getMoney(3) != running)
                 changes.emplace_back(q->getInt(0), running);
@@ -650,11 +657,18 @@ Result<bool> ReverseCashierClose(Db& db, const QDate& date, const CloseRunHooks&
     if (!m)
         return m.error();
     const int minPeriod = int(m->toInt());
-    // X stays closed: it is the new last close date.
+    // X stays closed: it is the new last close date.  The balance rows of
+    // the period after X's stay when X ends its period (they open with its
+    // closing, still closed); after a day inside a period they go too: they
+    // hold the opening of the end close taken back, while the reopened days
+    // may change, and the period's next end close makes them again.
     auto closedPeriod = db::ReadPeriodOfDate(db, date);
     if (!closedPeriod)
         return closedPeriod.error();
-    const int k = *closedPeriod + 2;
+    auto lastDay = periodLastDay(db, date);
+    if (!lastDay)
+        return lastDay.error();
+    const int k = *closedPeriod + (*lastDay ? 2 : 1);
     WriteTransaction tx(db);
     if (!tx.active())
         return tx.beginError();

@@ -25,9 +25,10 @@
 // The reversal back to a date X reopens every row dated after X (X itself
 // stays closed, as the panel says: "不包括指定日期"), makes X the last
 // close date and deletes the balance rows of the periods after the one that
-// follows X's period (and those of period 0 or below), in one transaction;
-// a cancel rolls it back.  Reversing to the day before the cashier start
-// reopens everything.
+// follows X's period, or, when X is not its period's last day, after X's
+// period (the next period's opening would be the taken-back close's), and
+// those of period 0 or below, in one transaction; a cancel rolls it back.
+// Reversing to the day before the cashier start reopens everything.
 
 #include "platform/money.h"
 #include "platform/result.h"
@@ -112,7 +113,8 @@ Result<CloseCheck> CheckCashierClose(Db& db, CloseState& s, const QDate& date, b
 inline constexpr char kClosePeriodQuestion[] = "指定轧账日期所在期间与当前会计期间不相等，是否继续？";
 bool ClosePeriodBeforeCurrent(Db& db, const CloseState& s, const QDate& date);
 
-// The plain close: FTRClosedDate and the marks, one transaction.
+// The plain close: the running balances (as the period-end close computes
+// them), FTRClosedDate and the marks, one transaction.
 Result<void> CloseJournals(Db& db, const QDate& date);
 
 // The period-end close.  `progress(done, total)` after each rolled row;

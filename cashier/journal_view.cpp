@@ -285,7 +285,9 @@ Result<BalancePassResult> RunBalancePass(Db& db, JournalKind kind, const QString
             return;
         }
         const Money next = running + rows->getMoney(2) - rows->getMoney(3);
-        if (!rows->getBool(5))
+        // A closed row keeps its balance; one closed before it had any
+        // gets the running one.
+        if (!rows->getBool(5) || stored.isNull())
             setBalance(rowid, stored, next);
         running = next;
     });

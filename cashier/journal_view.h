@@ -7,8 +7,8 @@
 //      of the account and currency stores, from the pass start on (the
 //      latest of the range start, the year start and the cashier start:
 //      a row's balance never depends on the range); rows of earlier years are
-//      left alone, closed rows keep their stored balance but move the running
-//      one, and bank rows of periods before the cashier's start period get 0
+//      left alone, closed rows keep their stored balance (a closed row
+//      without one gets it) but move the running one, and bank rows of periods before the cashier's start period get 0
 //      and move nothing.  The pass writes only balances that changed, in one
 //      transaction, so a second refresh writes nothing;
 //   2. the display rows under the window's key in TRCashBankJnlShow: the

@@ -12,6 +12,12 @@
 #include "cashier/day_close_commands.h"
 #include "cashier/dlgListAcctCopy.h"
 #include "cashier/dlgTRClose.h"
+#include "cashier/cashier_close.h"
+#include "cashier/frmCashJournal.h"
+#include "cashier/journal_entry.h"
+#include "cashier/journal_filter_dialog.h"
+#include "platform/entry_form/integer_box.h"
+#include "platform/ledger_grid/ledger_grid.h"
 #include "cashier/opening_balances.h"
 #include "books/shell/book_settings.h"
 #include "db/gloptions.h"
@@ -467,6 +473,80 @@ TEST_F(DayClose, AYearEndAfterTheMoveSaysSoAfterItsCommit) {
     EXPECT_TRUE(books::OptionValue(*db, "GL_TRClosedCheck", false).toBool());
 }
 
+// A plain close freezes the rows it closes with their running balances, as
+// the period-end close does: the journal then shows each closed row's
+// balance and side even when no journal window had computed them before
+// the close.  A row an earlier build closed without a balance gets it when
+// the journal is shown.
+TEST_F(DayClose, APlainCloseFreezesTheRowsWithTheirRunningBalances) {
+    ASSERT_TRUE(InitOpeningBalanceRows(*db, false, 1).ok());
+    ASSERT_TRUE(SaveOpeningBalance(*db, false, {"100101", "RMB"}, 1, m(500), Money()).ok());
+    cash({2024, 1, 5}, 100, 0);
+    cash({2024, 1, 20}, 0, 30);
+    cash({2024, 1, 25}, 7, 0);
+    {
+        auto d = wizard({2024, 1, 20});
+        if (d->chkMonthEnd->isChecked())
+            d->chkMonthEnd->click();
+        ASSERT_TRUE(d->finish()) << ui.prompts().join("|").toStdString();
+    }
+    EXPECT_EQ(closedRows(), 2);
+    EXPECT_EQ(storedBalance(JournalKind::Cash, "100101", {2024, 1, 5}, 1), m(600));
+    EXPECT_EQ(storedBalance(JournalKind::Cash, "100101", {2024, 1, 20}, 1), m(570));
+    const auto shown = [&] {
+        frmCashJournal w(*db, *scratch);
+        JournalFilterDialog& f = w.filterDialog();
+        f.activate();
+        f.chooseAccount("100101");
+        f.txtStartPeriod->setValue(1);
+        f.txtEndPeriod->setValue(1);
+        w.firstActivation();
+        return std::make_pair(column(w, 10), column(w, 9));
+    };
+    const QStringList balances{"500", "600", "600", "570", "570", "577", "577", "577", "577"};
+    EXPECT_EQ(shown().first, balances);
+    EXPECT_EQ(shown().second.mid(1, 3), (QStringList{u("借"), QString(), u("借")}));
+
+    ASSERT_TRUE(db->exec("UPDATE TRCashJnl SET FBalance = NULL WHERE FDate <= '2024-01-20'").ok());
+    EXPECT_EQ(shown().first, balances);
+    EXPECT_EQ(storedBalance(JournalKind::Cash, "100101", {2024, 1, 20}, 1), m(570));
+}
+
+// A plain close inside a period leaves that period open: the entry
+// dialogs take rows of it and of the period after it only, and name it as
+// the first period not closed; its end close then moves both on.
+TEST_F(DayClose, APlainCloseInsideAPeriodLeavesThatPeriodOpen) {
+    journals();
+    ASSERT_TRUE(wizard({2024, 1, 31})->finish()) << ui.prompts().join("|").toStdString();
+    {
+        auto d = wizard({2024, 2, 10});
+        if (d->chkMonthEnd->isChecked())
+            d->chkMonthEnd->click();
+        ASSERT_TRUE(d->finish()) << ui.prompts().join("|").toStdString();
+    }
+    for (int kind : {1, 2})
+        EXPECT_EQ(LastClosedCashierPeriod(*db, 2024, kind).valueOr(-1), 1) << kind;
+    struct Case {
+        QDate date;
+        QString refusal;  // empty: taken
+    };
+    const Case cases[] = {
+        {{2024, 2, 20}, {}},
+        {{2024, 3, 5}, {}},
+        {{2024, 4, 2}, OpenPeriodsText(true, 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());
+        const EntryOutcome o = CheckJournalEntry(*db, entry(JournalKind::Cash, "100101", c.date, 1, 0));
+        EXPECT_EQ(o.kind, c.refusal.isEmpty() ? EntryOutcome::Kind::Passed : EntryOutcome::Kind::Refused);
+        EXPECT_EQ(o.message, c.refusal);
+    }
+    ASSERT_TRUE(wizard({2024, 2, 29})->finish()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(LastClosedCashierPeriod(*db, 2024, 1).valueOr(-1), 2);
+    EXPECT_EQ(CheckJournalEntry(*db, entry(JournalKind::Cash, "100101", {2024, 4, 2}, 1, 0)).kind,
+              EntryOutcome::Kind::Passed);
+}
+
 class ReverseClose : public DayClose {};
 
 TEST_F(ReverseClose, ChecksAndRun) {
@@ -496,7 +576,10 @@ TEST_F(ReverseClose, ChecksAndRun) {
     EXPECT_EQ(closedRows(), 2);  // 01-05 and 01-20
     EXPECT_EQ(count("SELECT IFNULL(FBeenClosed, 0) FROM TRCashJnl WHERE FDate = '2024-01-20'"), 1);
     EXPECT_EQ(count("SELECT IFNULL(FBeenClosed, 0) FROM TRBankJnl WHERE FDate = '2024-01-08'"), 1);
-    EXPECT_TRUE(bal("TRBankJnlBal", 2, "100101").found);
+    // A day inside January: February's rows, opened by the end close taken
+    // back, go with it; January's stay.
+    EXPECT_TRUE(bal("TRBankJnlBal", 1, "100101").found);
+    EXPECT_FALSE(bal("TRBankJnlBal", 2, "100101").found);
 
     // A failure on the way: nothing changed, "反轧账没有成功。".
     const QString before = dump();
@@ -513,6 +596,52 @@ TEST_F(ReverseClose, ChecksAndRun) {
     EXPECT_EQ(closedRows(), 0);
     EXPECT_TRUE(bal("TRBankJnlBal", 1, "100101").found);
     EXPECT_FALSE(bal("TRBankJnlBal", 2, "100101").found);
+}
+
+// A reverse close to a day inside a period takes the next period's balance
+// rows (the opening the taken-back end close carried in) along: a change on
+// a reopened day reaches the later days' balances at once, in every view
+// and report of the next period (the journal of that period alone, its
+// balance up to a day), and the period's end close carries the new closing
+// in again.
+TEST_F(ReverseClose, TheNextPeriodFollowsAChangeOnAReopenedDay) {
+    ASSERT_TRUE(InitOpeningBalanceRows(*db, false, 1).ok());
+    ASSERT_TRUE(SaveOpeningBalance(*db, false, {"100101", "RMB"}, 1, m(500), Money()).ok());
+    cash({2024, 1, 5}, 100, 0);
+    cash({2024, 1, 20}, 0, 30);
+    cash({2024, 2, 3}, 10, 0);
+    ASSERT_TRUE(wizard({2024, 1, 31})->finish()) << ui.prompts().join("|").toStdString();
+    ASSERT_EQ(bal("TRBankJnlBal", 2, "100101").beg, m(570));
+    {
+        dlgListAcctCopy d(*db);
+        d.txtDateBefore->setDate({2024, 1, 10});
+        ASSERT_TRUE(d.finish()) << ui.prompts().join("|").toStdString();
+    }
+    JournalEntry changed = entry(JournalKind::Cash, "100101", {2024, 1, 20}, 0, 50, 1);
+    changed.modify = true;
+    changed.oldAccount = "100101";
+    changed.oldCurrency = "RMB";
+    changed.oldDate = {2024, 1, 20};
+    changed.oldOrder = 1;
+    ASSERT_EQ(SaveJournalEntry(*db, changed).kind, EntryOutcome::Kind::Saved);
+
+    // By hand: 500 + 100 - 50 = 550 at the end of January, 560 after 02-03.
+    EXPECT_EQ(JournalBalanceAt(*db, JournalKind::Cash, "100101", "RMB", {2024, 2, 1}, 0).valueOr(Money()), m(550));
+    EXPECT_EQ(JournalBalanceAt(*db, JournalKind::Cash, "100101", "RMB", {2024, 2, 3}, 9).valueOr(Money()), m(560));
+    {
+        frmCashJournal w(*db, *scratch);
+        JournalFilterDialog& f = w.filterDialog();
+        f.activate();
+        f.chooseAccount("100101");
+        f.txtStartPeriod->setValue(2);
+        f.txtEndPeriod->setValue(2);
+        w.firstActivation();
+        EXPECT_EQ(column(w, 10).mid(0, 2), (QStringList{"550", "560"}));
+    }
+    EXPECT_EQ(storedBalance(JournalKind::Cash, "100101", {2024, 2, 3}, 1), m(560));
+    ASSERT_TRUE(wizard({2024, 1, 31})->finish()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(bal("TRBankJnlBal", 2, "100101").beg, m(550));
+    EXPECT_EQ(JournalBalanceAt(*db, JournalKind::Cash, "100101", "RMB", {2024, 2, 3}, 9).valueOr(Money()), m(560));
 }
 
 TEST_F(ReverseClose, OnlyAnAdministratorAndTheCommandsAreThere) {
