@@ -167,9 +167,10 @@ dlgTRBegBal::dlgTRBegBal(Db& db, bool bank, QWidget* parent) : QDialog(parent), 
     if (!period) {
         common::ShowInfo(period.error().text);
     } else {
-        if (!InitOpeningBalanceRows(db, bank, *period))
+        auto made = InitOpeningBalanceRows(db, bank, *period);
+        if (!made)
             ClearCurrentError();
-        if (auto rows = OpeningBalanceRows(db, bank)) {
+        if (auto rows = OpeningBalanceRows(db, bank, made ? *made : std::vector<OpeningRow>{})) {
             m_period = *period;
             m_rows = std::move(*rows);
         } else {
@@ -265,6 +266,9 @@ bool dlgTRBegBal::save() {
         common::ShowCurrentError();
         return false;
     }
+    // Stored now: the row shows what it holds from here on.
+    m_rows[size_t(m_index)].journalMade = false;
+    m_rows[size_t(m_index)].statementMade = false;
     m_changed = false;
     return true;
 }

@@ -8,6 +8,8 @@
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
 
+#include <QSet>
+
 namespace qb::cashier {
 
 namespace {
@@ -63,7 +65,7 @@ Result<int> OpeningPeriod(Db& db) {
     return db::ReadPeriodOfDate(db, *start);
 }
 
-Result<void> InitOpeningBalanceRows(Db& db, bool bank, int period) {
+Result<std::vector<OpeningRow>> InitOpeningBalanceRows(Db& db, bool bank, int period) {
     auto codes = bank ? BankAccountCodes(db) : CashAccountCodes(db);
     if (!codes)
         return codes.error();
@@ -73,25 +75,71 @@ Result<void> InitOpeningBalanceRows(Db& db, bool bank, int period) {
         return tx.beginError();
     for (const QString& table : {journals, statements})
         if (auto r = DeleteNonDetailBalanceRows(db, table); !r)
-            return r;
+            return r.error();
+    // The rows there were before, to tell the ones made now.
+    auto stored = [&](const QString& table) -> Result<QSet<QString>> {
+        auto keys = TextColumn(db,
+                               QStringLiteral("SELECT UPPER(FAcctID) || char(10) || UPPER(FCyID) FROM %1 WHERE "
+                                              "FPeriod = ? AND IFNULL(FBase, 0) = 0")
+                                   .arg(table),
+                               {period});
+        if (!keys)
+            return keys.error();
+        return QSet<QString>(keys->begin(), keys->end());
+    };
+    auto journalsBefore = stored(journals);
+    if (!journalsBefore)
+        return journalsBefore.error();
+    auto statementsBefore = stored(statements);
+    if (!statementsBefore)
+        return statementsBefore.error();
     for (const QString& code : *codes) {
         if (auto r = EnsureBalanceRows(db, journals, period, code); !r)
-            return r;
+            return r.error();
         if (bank || IsFlaggedBankAccount(db, code)) {
             if (auto r = EnsureBalanceRows(db, statements, period, code); !r)
-                return r;
+                return r.error();
             continue;
         }
         auto set = AccountCurrencies(db, code);
         if (!set)
             return set.error();
         if (auto r = DropOtherCurrencyBalanceRows(db, statements, period, code, *set); !r)
-            return r;
+            return r.error();
     }
-    return tx.commit();
+    auto journalsAfter = stored(journals);
+    if (!journalsAfter)
+        return journalsAfter.error();
+    auto statementsAfter = stored(statements);
+    if (!statementsAfter)
+        return statementsAfter.error();
+    if (auto r = tx.commit(); !r)
+        return r.error();
+    std::vector<OpeningRow> made;
+    auto keyOf = [](const QString& key, OpeningRow& row) {
+        const int cut = key.indexOf(QLatin1Char('\n'));
+        row.account = key.left(cut);
+        row.currency = key.mid(cut + 1);
+    };
+    for (const QString& key : *journalsAfter - *journalsBefore) {
+        OpeningRow row;
+        keyOf(key, row);
+        row.journalMade = true;
+        row.statementMade = statementsAfter->contains(key) && !statementsBefore->contains(key);
+        made.push_back(row);
+    }
+    for (const QString& key : *statementsAfter - *statementsBefore) {
+        if (!(*journalsAfter - *journalsBefore).contains(key)) {
+            OpeningRow row;
+            keyOf(key, row);
+            row.statementMade = true;
+            made.push_back(row);
+        }
+    }
+    return made;
 }
 
-Result<std::vector<OpeningRow>> OpeningBalanceRows(Db& db, bool bank) {
+Result<std::vector<OpeningRow>> OpeningBalanceRows(Db& db, bool bank, const std::vector<OpeningRow>& made) {
     auto codes = bank ? BankAccountCodes(db) : CashAccountCodes(db);
     if (!codes)
         return codes.error();
@@ -102,8 +150,15 @@ Result<std::vector<OpeningRow>> OpeningBalanceRows(Db& db, bool bank) {
             return set.error();
         QStringList sorted = *set;
         sorted.sort(Qt::CaseInsensitive);
-        for (const QString& cy : sorted)
-            rows.push_back({code, cy});
+        for (const QString& cy : sorted) {
+            OpeningRow row{code, cy};
+            for (const OpeningRow& m : made)
+                if (m.account.compare(code, Qt::CaseInsensitive) == 0 && m.currency.compare(cy, Qt::CaseInsensitive) == 0) {
+                    row.journalMade = m.journalMade;
+                    row.statementMade = m.statementMade;
+                }
+            rows.push_back(row);
+        }
     }
     return rows;
 }
@@ -138,7 +193,7 @@ Result<OpeningFigures> ReadOpeningFigures(Db& db, bool bank, const OpeningRow& r
     auto journal = storedOpening(db, "TRBankJnlBal", row, period);
     if (!journal)
         return journal.error();
-    if (*journal) {
+    if (*journal && !row.journalMade) {
         f.journalOpening = **journal;
     } else {
         auto offer = ledgerOpening(db, row, period);
@@ -155,7 +210,7 @@ Result<OpeningFigures> ReadOpeningFigures(Db& db, bool bank, const OpeningRow& r
     auto statement = storedOpening(db, "TRBankChkBal", row, period);
     if (!statement)
         return statement.error();
-    if (*statement) {
+    if (*statement && !row.statementMade) {
         f.statementOpening = **statement;
     } else {
         auto offer = ledgerOpening(db, row, period);

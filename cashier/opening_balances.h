@@ -12,10 +12,11 @@
 // (InitOpeningBalanceRows), whether or not the user then stores anything:
 // the journals, the close and the fund reports take their opening balances
 // from them, and the cashier counts as enabled once they exist.  Reading a
-// row writes nothing; a row still missing shows the ledger's opening balance
-// of the account (GLBal, class 0, item "*") as its offer.  Saving writes the
-// row (made when missing) in one transaction, and only while no cashier
-// close has been made since the start.
+// row writes nothing; a row still missing, or made by this opening of the
+// dialog, shows the ledger's opening balance of the account (GLBal, class 0,
+// item "*") as its offer.  Saving writes the row (made when missing) in one
+// transaction, and only while no cashier close has been made since the
+// start.
 
 #include "platform/money.h"
 #include "platform/result.h"
@@ -40,6 +41,10 @@ Result<int> OpeningPeriod(Db& db);
 struct OpeningRow {
     QString account;
     QString currency;
+    // The zero rows the dialog's opening made just now (nothing stored for
+    // them yet): they offer the ledger's opening balance.
+    bool journalMade = false;
+    bool statementMade = false;
 };
 
 // The dialog's first step, taken before it waits for the user, in one
@@ -48,11 +53,12 @@ struct OpeningRow {
 // (cash: under FCashAc; bank: FIsBankAc) gets a zero row of the period for
 // each currency of its set in TRBankJnlBal, and in TRBankChkBal when it is a
 // bank account; its rows of the period in the other currencies of GLCy go
-// from both tables.  Stored balances stay as they are.
-Result<void> InitOpeningBalanceRows(Db& db, bool bank, int period);
+// from both tables.  Stored balances stay as they are.  Gives the rows it
+// made (the account and currency of each, with its made flags).
+Result<std::vector<OpeningRow>> InitOpeningBalanceRows(Db& db, bool bank, int period);
 // The detail accounts of the mode with each currency of their set, by code
-// and currency.
-Result<std::vector<OpeningRow>> OpeningBalanceRows(Db& db, bool bank);
+// and currency; a row also in `made` takes its made flags.
+Result<std::vector<OpeningRow>> OpeningBalanceRows(Db& db, bool bank, const std::vector<OpeningRow>& made = {});
 
 // What the dialog shows for a row.
 struct OpeningFigures {

@@ -10,6 +10,8 @@
 #include "cashier/cash_count.h"
 #include "cashier/day_close.h"
 #include "cashier/dlgTRClose.h"
+#include "cashier/dlgTRBegBal.h"
+#include "platform/entry_form/amount_box.h"
 #include "cashier/fund_report.h"
 #include "cashier/journal_entry.h"
 #include "cashier/journal_helpers.h"
@@ -269,6 +271,47 @@ TEST_F(SharedMidYearSet, TheBankJournalEndsAprilAtTheLedgersFigure) {
     ASSERT_TRUE(report.ok());
     ASSERT_EQ(report->rows.size(), 1u);
     EXPECT_EQ(report->rows[0].closingBase, ledger->base.closing);
+}
+
+// The bank opening dialog offers, for the rows its opening makes, the
+// ledger's opening balance of the account in the row's currency (dollars
+// for the USD account): 确定 stores it, and the journal then starts at the
+// ledger's figure.  A row stored before shows what it holds.
+TEST_F(SharedMidYearSet, TheOpeningDialogOffersTheLedgersOpeningForTheRowsItMakes) {
+    test::MidYearSet set;
+    ASSERT_TRUE(test::MakeMidYearSet(path("shared.AIS"), set));
+    Db& db = *set.db;
+    const test::MidYearFigure* rmb = set.figure("100201");
+    const test::MidYearFigure* usd = set.figure("100202", "USD");
+    ASSERT_TRUE(rmb && usd);
+    ASSERT_EQ(usd->own.opening, m(700));
+    ui.clearRecords();
+    {
+        dlgTRBegBal d(db, true);
+        ASSERT_EQ(d.rowCount(), 2);
+        ASSERT_EQ(d.row().account, "100201");
+        EXPECT_EQ(d.txtJnlBegBal[1]->value(), rmb->base.opening);
+        EXPECT_EQ(d.txtChkBegBal->value(), rmb->base.opening);
+        d.move(2);
+        ASSERT_EQ(d.row().account, "100202");
+        ASSERT_EQ(d.row().currency, "USD");
+        EXPECT_EQ(d.txtJnlBegBal[1]->value(), usd->own.opening);
+        EXPECT_EQ(d.txtChkBegBal->value(), usd->own.opening);
+        d.move(0);
+        d.btnOk->click();
+        EXPECT_TRUE(ui.boxes().empty()) << ui.prompts().join("|").toStdString();
+    }
+    EXPECT_EQ(JournalBalanceAt(db, JournalKind::Bank, "100201", "RMB", {2024, 4, 1}, 0).valueOr(Money()),
+              rmb->base.opening);
+    // Stored rows show what they hold, a stored 0 too.
+    ASSERT_TRUE(SaveOpeningBalance(db, true, {"100202", "USD"}, 4, Money(), Money()).ok());
+    {
+        dlgTRBegBal d(db, true);
+        EXPECT_EQ(d.txtJnlBegBal[1]->value(), rmb->base.opening);
+        d.move(2);
+        EXPECT_EQ(d.txtJnlBegBal[1]->value(), Money());
+        EXPECT_EQ(d.txtChkBegBal->value(), Money());
+    }
 }
 
 }  // namespace
