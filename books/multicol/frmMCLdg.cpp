@@ -477,10 +477,13 @@ QStringList frmMCLdg::rowCells(std::int32_t rid) {
                                                                  : (q.isNull(6) ? QStringLiteral("1") : number(q.value(6))));
     const Money debit = q.getMoney(7), credit = q.getMoney(8);
     const QString trimmed = exp.trimmed();
+    // The opening, total, balance and carry rows state the balance in both
+    // layouts; the entry rows only with 逐笔显示余额.
+    const bool show = m_settings.balanceOnEveryRow || trimmed.contains(u(" 初 余 额")) || trimmed.contains(u("合 计")) ||
+                      trimmed.contains(u("累 计")) || trimmed.contains(u("余       额")) ||
+                      trimmed == u("上 年 结 转") || trimmed == u("结 转 下 年");
     if (bal) {
         cells << money(debit) << money(credit);
-        const bool show = m_settings.balanceOnEveryRow || trimmed == u("期 初 余 额") || trimmed == u("本 期 合 计") ||
-                          trimmed == u("本 年 累 计") || trimmed == u("余       额");
         cells << (show ? q.getText(10) : QString()) << (show ? number(q.value(11)) : QString());
     } else {
         cells << money(q.getMoney(9));
@@ -508,11 +511,8 @@ QStringList frmMCLdg::rowCells(std::int32_t rid) {
     side(1, d, true);
     side(d + 1, c, false);
     (void)n;
-    if (!bal) {
-        const bool show = m_settings.balanceOnEveryRow || trimmed.contains(u(" 初 余 额")) || trimmed.contains(u("合 计")) ||
-                          trimmed.contains(u("累 计")) || trimmed.contains(u("余       额"));
+    if (!bal)
         cells << (show ? q.getText(10) : QString()) << (show ? number(q.value(11)) : QString());
-    }
     q.reset();
     return cells;
 }

@@ -899,13 +899,14 @@ McLedgerRun Run::go() {
         o.date = m_dates->date(m_s.startPeriod, false);
         o.group = o.num = o.cy = o.rate = Value::null();
         o.exp = u(m_s.startPeriod == 1 ? kMcCarriedInText : kMcOpeningText);
-        o.dc = out.ledgerDebit ? u("借") : u("贷");
-        o.bal = m_openBal;
         o.cols.assign(std::size_t(n), std::nullopt);
         for (int k = 0; k < n; ++k)
             o.cols[std::size_t(k)] = out.columns[std::size_t(k)].price ? Money() : out.columns[std::size_t(k)].opening;
-        r = writeRow(o);
+        // The opening states its balance as every later row does: level,
+        // or on the side 余额方向按正负 or the ledger's direction gives.
         m_running = out.ledgerDebit ? m_openBal : -m_openBal;
+        balance(o);
+        r = writeRow(o);
         m_yearD = m_openYtdD, m_yearC = m_openYtdC;
     }
     Entry e;

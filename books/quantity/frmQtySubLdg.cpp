@@ -60,11 +60,12 @@ const char* const kCaptions[kColumns] = {
 // Texts a summary line carries.
 const char* const kMarkers[] = {" 初 余 额", "合 计", "累 计", "结 转", "下 年"};
 
-bool IsMarker(const QString& exp, bool print) {
-    // In print the carry line shows its balance only when every line does.
-    const int n = print ? 3 : 5;
-    for (int i = 0; i < n; ++i)
-        if (exp.contains(u(kMarkers[i])))
+// The lines that state a balance whether or not every line shows one: the
+// opening, the totals and the carry line, which carries the balance into
+// the next year on paper as on the screen.
+bool IsMarker(const QString& exp) {
+    for (const char* marker : kMarkers)
+        if (exp.contains(u(marker)))
             return true;
     return false;
 }
@@ -456,7 +457,7 @@ QStringList frmQtySubLdg::rowCells(const QtyLedgerRow& r, bool print) {
       << number(r.debit);
     c << number(r.creditQty) << number(r.creditPrice) << basePrice(r.creditPrice, !debitSide) << number(r.creditFor)
       << number(r.credit);
-    if (m_run.balanceOnEveryRow || IsMarker(r.exp, print)) {
+    if (m_run.balanceOnEveryRow || IsMarker(r.exp)) {
         QString dc = m_accountDc.value(r.acct.toUpper());
         if (!m_accountDc.contains(r.acct.toUpper())) {
             dc = db().scalar(QStringLiteral("SELECT FDC FROM GLAcct WHERE FAcctID = ?"), {r.acct})
@@ -510,7 +511,7 @@ QString frmQtySubLdg::rowText(int row, bool print, QColor* back) {
     }
     if (!line)
         return QString();
-    if (!print && back && IsMarker(line->exp, false))
+    if (!print && back && IsMarker(line->exp))
         *back = QColor(0xFF, 0xFF, 0xC0);
     return JoinCells(rowCells(*line, print), QChar(QChar::Null));
 }

@@ -373,6 +373,63 @@ TEST_F(MultiColumn, RefreshBuildsTheSettingsLastTaken) {
     EXPECT_EQ(w.screenGrid().rows(), rows);
 }
 
+// The opening row states its balance as every row after it does: level at
+// zero, and with 余额方向按正负 on the side of its sign.  The window shows
+// the balance of every row that carries one (the opening of a range from
+// period 1, 上年结转, and the carry row 结转下年 too), in both layouts,
+// while entry rows show theirs only with 逐笔显示余额.
+TEST_F(MultiColumn, TheOpeningAndCarryRowsStateTheirBalance) {
+    const std::int32_t id = define("6602", {{false, "660201", "A", 0}, {false, "660202", "B", 0}});
+    // An expense credited: the debit ledger stands 100 below zero.
+    qtyVoucher(1, 1, {{"1001", 100, 0}, {"660201", 0, 100}});
+    qtyVoucher(2, 1, {{"660202", 30, 0}, {"1001", 0, 30}});
+    postThrough(2);
+    struct Case {
+        bool autoBalDC;
+        int start;
+        QString dc;
+        Money bal;
+    };
+    const Case cases[] = {
+        {false, 1, u("平"), Money()},
+        {false, 2, u("借"), yuan(-100)},
+        {true, 2, u("贷"), yuan(100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.autoBalDC << " " << c.start);
+        setPref("FAutoBalDC", c.autoBalDC);
+        ASSERT_EQ(build(settings(id, c.start, 2)).outcome, McOutcome::Built);
+        const auto l = lines(2);
+        ASSERT_FALSE(l.empty());
+        EXPECT_EQ(l[0].dc, c.dc);
+        EXPECT_EQ(l[0].bal, c.bal);
+    }
+    setPref("FAutoBalDC", false);
+
+    for (bool balanceStyle : {false, true}) {
+        SCOPED_TRACE(balanceStyle);
+        auto* d = new dlgListMCLdg;
+        d->selectDefinition(id);
+        d->findChild<IntegerBox*>("txtStartPeriod")->setText("1");
+        d->findChild<IntegerBox*>("txtEndPeriod")->setText("12");
+        d->findChild<QCheckBox*>("chkDisplayMoney")->setChecked(false);
+        d->findChild<QRadioButton*>(balanceStyle ? "OptShowType1" : "OptShowType0")->setChecked(true);
+        d->ok();
+        ASSERT_EQ(d->tag(), QStringLiteral("OK")) << ui.prompts().join("|").toStdString();
+        frmMCLdg w(*db, *scratch, d);
+        w.BuildMultiColumnLedger();
+        LedgerGrid& g = w.screenGrid();
+        const int dcCol = balanceStyle ? 11 : w.lastColumn() - 1, balCol = balanceStyle ? 12 : w.lastColumn();
+        QStringList shown;
+        for (int r = g.fixedRows() + 1; r <= g.rows(); ++r) {
+            const QString exp = g.cellText(r, 6).trimmed();
+            if (exp == u("上 年 结 转") || exp == u("结 转 下 年") || exp == u("摘要"))
+                shown << exp + QLatin1Char(':') + g.cellText(r, dcCol) + g.displayText(r, balCol).trimmed();
+        }
+        EXPECT_EQ(shown, (QStringList{u("上 年 结 转:平"), u("摘要:"), u("摘要:"), u("结 转 下 年:借-70.00")}));
+    }
+}
+
 // The voucher window's walk from the ledger refuses a voucher that also
 // carries an account the user may not use, as the drill-down does, and
 // steps on to an allowed one.

@@ -325,6 +325,32 @@ TEST_F(QtySubLedgerWindow, PrintingEveryPageAndExport) {
     EXPECT_EQ(logStates("F003053"), (std::vector<int>{1, 3, 1, 3}));
 }
 
+// The carry line 结转下年 states the balance it carries into the next year,
+// on paper as on the screen, also when the entry lines show none.
+TEST_F(QtySubLedgerWindow, TheCarryLinePrintsTheBalanceItCarries) {
+    someVouchers();
+    qtyVoucher(12, 1, {{"6602", 10, 0}, {"1403", 0, 10, 2, 5, u("年末领用")}});  // not posted
+    dialog().findChild<QCheckBox*>(QStringLiteral("chkDisplayMoney"))->setChecked(false);
+    dialog().findChild<QCheckBox*>(QStringLiteral("optUnposted"))->setChecked(true);
+    frmQtySubLdg& w = open(QStringLiteral("1403"), 1, 12);
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("PrintPre")));
+    // By hand: 10 吨 received at 5.00, 4 issued, 2 received, 2 issued in
+    // December: 6 吨, 30.00.
+    const auto carry = [](LedgerGrid& g) {
+        for (int r = g.fixedRows() + 1; r <= g.rows(); ++r)
+            if (g.cellText(r, 6) == u(kQtyCarryText))
+                return QStringList{g.cellText(r, 20), g.cellText(r, 21), g.cellText(r, 23)};
+        return QStringList();
+    };
+    const QStringList expected{u("借"), QStringLiteral("6"), QStringLiteral("30.0000")};
+    EXPECT_EQ(carry(w.screenGrid()), expected);
+    EXPECT_EQ(carry(w.printGrid()), expected);
+    // An entry line shows no balance, on the screen and on paper.
+    const int issue = rowOf(u("领用"));
+    ASSERT_GT(issue, 0);
+    EXPECT_EQ(w.screenGrid().cellText(issue, 23), QString());
+}
+
 // The pre-printed form "006": a record per ledger page, every field
 // answered, totals on a record's last sheet only, carry lines between
 // the sheets of a page.
