@@ -180,6 +180,9 @@ void RegisterAssetsModule() {
     hooks.deleteAssetLinkedVouchers = [](Db& db, const QString& asset, const voucher::VoucherId& v) {
         return DeleteAssetLinkedVouchers(db, asset, v.period, v.group, v.number);
     };
+    hooks.refuseRestore = [](Db& db, const voucher::VoucherId& v) {
+        return AssetVoucherRestoreRefusal(db, v.period, v.group, v.number);
+    };
     voucher::SetVoucherStoreHooks(hooks);
 }
 

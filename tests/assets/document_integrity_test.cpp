@@ -23,6 +23,7 @@
 #include "period/posting_run.h"
 #include "platform/entry_form/date_box.h"
 #include "platform/ledger_grid/ledger_grid.h"
+#include "voucher/journal/journal_commands.h"
 #include "voucher/store/voucher_store.h"
 #include "voucher/voucher_handover.h"
 
@@ -250,9 +251,9 @@ TEST_F(DocumentIntegrity, AnAssetDeletedFromAStoredAdditionLeavesTheBooks) {
 }
 
 // An asset voucher deleted from either journal takes its documents and
-// assets along.  The change journal deletes it for good; the voucher
-// journal voids it when it holds no last number, and restoring that one
-// would post what no asset holds: the refusal the restore asks says so.
+// assets along.  Both journals now delete it for good; a voucher voided so
+// by an earlier release (the store's delete without force, below) would
+// post what no asset holds if restored: the journal's restore refuses it.
 TEST_F(DocumentIntegrity, AnAssetVoucherGoneWithItsDocumentsDoesNotComeBack) {
     enableSet();
     for (const char* id : {"N1", "N2", "N3"})
@@ -276,6 +277,10 @@ TEST_F(DocumentIntegrity, AnAssetVoucherGoneWithItsDocumentsDoesNotComeBack) {
     ASSERT_EQ(voucherState(second), "1") << "voided: it holds no last number";
     EXPECT_EQ(AssetVoucherRestoreRefusal(*db, second.period, second.group, second.number).toStdString(),
               u("该凭证是固定资产变动资料的凭证，其变动资料已经删除，不能恢复！").toStdString());
+    // The journal's 恢复作废 asks it and leaves the voucher voided.
+    EXPECT_EQ(voucher::RestoreVoidedVoucher(*db, second.period, second.group, second.number).toStdString(),
+              u("该凭证是固定资产变动资料的凭证，其变动资料已经删除，不能恢复！").toStdString());
+    EXPECT_EQ(voucherState(second), "1");
     // A voucher whose document is there, and an ordinary one, may come
     // back.
     EXPECT_EQ(AssetVoucherRestoreRefusal(*db, third.period, third.group, third.number).toStdString(), "");
