@@ -173,6 +173,8 @@ bool frmReport::OpenStoredReport(std::int32_t id, const QString& name) {
         return true;
     }
     OpenReportRecordsets(m_db);
+    const std::int32_t keptId = m_sheet->reportId();
+    const QString keptName = m_sheet->spreadName();
     m_sheet->setReportId(id);
     m_sheet->setSpreadName(name);
     common::BeginWait();
@@ -180,6 +182,12 @@ bool frmReport::OpenStoredReport(std::int32_t id, const QString& name) {
     const bool loaded = LoadReportData(m_db, *m_sheet);
     CloseReportRecordsets(m_db);
     if (!loaded) {
+        // The sheet holds what it held before: it keeps its own id and name,
+        // so that a save never writes it over the report that was not read.
+        m_sheet->setReportId(keptId);
+        m_sheet->setSpreadName(keptName);
+        ShowFormTitle();
+        GetRptRights();
         common::EndWait();
         common::ReportFileError(QString());
         return false;

@@ -136,14 +136,12 @@ bool LoadReportData(Db& db, spreadsheet::Sheet& sheet) {
     sheet.setReportId(id);
     sheet.setSpreadName(name);
     if (printer.isEmpty()) {
-        if (!sheet.printerData().isEmpty()) {
-            if (auto r = db.exec(QStringLiteral("UPDATE GLRpt SET FPrinterData = ? WHERE FRptID = ?"),
-                                 {sheet.printerData(), id});
-                !r) {
-                common::ShowInfo(r.error().text);
-                return false;
-            }
-        }
+        // The sheet's printer data goes into the row; a row that cannot be
+        // written now (another workstation writing) takes it at the next
+        // save: the report is read all the same.
+        if (!sheet.printerData().isEmpty())
+            (void)db.exec(QStringLiteral("UPDATE GLRpt SET FPrinterData = ? WHERE FRptID = ?"),
+                          {sheet.printerData(), id});
     } else {
         sheet.setPrinterData(printer);
     }

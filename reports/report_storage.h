@@ -38,8 +38,10 @@ Result<void> EnsureReportTables(Db& db);
 
 // Fills the sheet with the stored report of its ReportId (its image, name
 // and printer data).  True also when no row has that id (the sheet is left
-// as it was).  A row whose printer data is empty takes the sheet's.  An
-// image this engine cannot read is refused with a message; the sheet stays.
+// as it was).  A row whose printer data is empty takes the sheet's (when
+// the row cannot be written now, at its next save).  False, with a message,
+// only while the sheet is as it was: a read that fails or an image this
+// engine cannot read.
 bool LoadReportData(Db& db, spreadsheet::Sheet& sheet);
 
 // Saves the sheet as the report of its ReportId (a new row when 0 or not

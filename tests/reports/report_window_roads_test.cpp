@@ -194,6 +194,56 @@ TEST_F(ReportWindowRoads, AReportSavedAgainAfterItWasDeletedIsItsMakersAgain) {
               1);
 }
 
+// 周报's stored image is one this engine cannot read (written by a later
+// release on another workstation).  Opening it from the window showing 月报
+// says so, by File > Open and by 报表管理 alike, and the window goes on
+// showing 月报 as 月报: a save afterwards writes 月报's row.  Before, the
+// window showed 月报's cells under 周报's name and id, and 保存 wrote them
+// over 周报's stored report.
+TEST_F(ReportWindowRoads, AReportThatCannotBeReadLeavesTheShownReportAsItWas) {
+    makeReport(u8("周报"), u8("周"));
+    frmReport* w = makeReport(u8("月报"), u8("月"));
+    ASSERT_TRUE(w);
+    const std::int32_t weekly = idOf(u8("周报")), monthly = idOf(u8("月报"));
+    QByteArray later("QBSHEET\x1a", 8);
+    later.append(char(99)).append(char(0));  // version 99
+    ASSERT_TRUE(db->exec("UPDATE GLRpt SET FRptData = ? WHERE FRptID = ?", {later, weekly}).ok());
+
+    for (const bool manager : {false, true}) {
+        SCOPED_TRACE(manager ? "report manager" : "File > Open");
+        ui.clearRecords();
+        if (manager) {
+            withManager([](dlgListRpt& m) {
+                select(m.lstRpt(), u8("周报"));
+                m.button("btnOpen")->click();
+            });
+            w->FileRptManage();
+        } else {
+            frmReport::chooserHook = [](QDialog& d) {
+                auto* p = qobject_cast<reports::dlgOpenRpt*>(&d);
+                ASSERT_TRUE(p);
+                select(p->lstRpt(), u8("周报"));
+                p->btnOK()->click();
+            };
+            w->FileOpen();
+        }
+        EXPECT_TRUE(ui.prompts().join("|").contains(u8("周报"))) << ui.prompts().join("|").toStdString();
+        EXPECT_EQ(w->sheet().reportId(), monthly);
+        EXPECT_EQ(w->sheet().spreadName(), u8("月报"));
+        EXPECT_EQ(w->windowTitle(), u8("会计报表 - 月报"));
+        // The second time round A1 holds what the first round typed and saved.
+        EXPECT_EQ(w->sheet().cellFormula(1, 1), manager ? u8("月一") : u8("月"));
+
+        typeA1(w, manager ? u8("月二") : u8("月一"));
+        w->FileSave(false);
+        EXPECT_EQ(db->scalar("SELECT FRptData FROM GLRpt WHERE FRptID = ?", {weekly})->toBlob(), later);
+        EXPECT_EQ(count("SELECT count(*) FROM GLRptCellData WHERE FRptID = ? AND FRow = 1 AND FCol = 1 AND "
+                        "FCellText = ?",
+                        {monthly, manager ? u8("月二") : u8("月一")}),
+                  1);
+    }
+}
+
 struct FixedFile : common::FileDialogService {
     QString file;
     common::FileDialogAnswer ask(const common::FileDialogRequest&) override {
