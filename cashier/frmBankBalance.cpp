@@ -64,13 +64,27 @@ BankReportWindow::BankReportWindow(Db& db, books::BookWindowSetup setup, const c
 
 BankReportWindow::~BankReportWindow() = default;
 
+void BankReportWindow::takeFilter() {
+    m_account = m_filter->account();
+    m_currency = m_filter->currency();
+    m_date = m_filter->closingDate();
+    m_days = m_filter->days();
+}
+
 void BankReportWindow::filterCommand() {
     m_filter->setTag(filterTag());
     if (!m_filter->run())
         return;
-    m_account = m_filter->account();
-    m_currency = m_filter->currency();
-    build();
+    const QString account = m_account, currency = m_currency;
+    const QDate date = m_date;
+    const int days = m_days;
+    takeFilter();
+    if (!build()) {
+        m_account = account;
+        m_currency = currency;
+        m_date = date;
+        m_days = days;
+    }
 }
 
 bool BankReportWindow::contentToolEnabled(const QString& tool) const {
@@ -188,15 +202,12 @@ void frmBankBalance::firstActivation() {
     layoutGrid();
     if (!common::LoadLedgerLayout(db(), layoutId(), m_page, *ldg))
         resetColumnWidths();
-    m_account = m_filter->account();
-    m_currency = m_filter->currency();
+    takeFilter();
     build();
 }
 
-void frmBankBalance::build() {
-    lblBankAcctID->setText(u("银行账号：") + m_account + u(" - ") + db::AccountNamePath(db(), m_account) + u(" - ") +
-                           m_currency);
-    const QDate d = m_filter->closingDate();
+bool frmBankBalance::build() {
+    const QDate d = m_date;
     db::WriteLog(db(), QStringLiteral("F006013"), db::LogState::Started);
     common::BeginWait();
     auto s = BuildBalanceStatement(db(), m_account, m_currency, d);
@@ -204,19 +215,21 @@ void frmBankBalance::build() {
     if (!s) {
         ClearCurrentError();
         common::ReportError(u("生成余额调节表时发生错误。"));
-        return;
+        return false;
     }
     if (s->beforeSetStart) {
         common::ShowInfo(common::WrapText(u(kBalanceBeforeSetStartText), 34));
         db::WriteLog(db(), QStringLiteral("F006013"), db::LogState::Failed);
-        return;  // the statement shown stays
+        return false;  // the statement shown stays, with its account and date
     }
-    lblPeriod->setText(u("截止日期：") + common::FormatDate(d));
     if (auto w = WriteBalanceReport(m_scratch, m_key, *s); !w) {
         ClearCurrentError();
         common::ReportError(u("生成余额调节表时发生错误。"));
-        return;
+        return false;
     }
+    lblBankAcctID->setText(u("银行账号：") + m_account + u(" - ") + db::AccountNamePath(db(), m_account) + u(" - ") +
+                           m_currency);
+    lblPeriod->setText(u("截止日期：") + common::FormatDate(d));
     m_rowCount = int(s->rows.size());
     s->rows = {};  // shown from the scratch table from here on
     lblIndicator->setText(u(s->balanced ? kBalancedText : kNotBalancedText));
@@ -227,6 +240,7 @@ void frmBankBalance::build() {
     ldg->reloadRows();
     setReportLines(u(kBalanceCaption), lblBankAcctID->text(), u("截止日期：") + common::FormatDate(d));
     updateTools();
+    return true;
 }
 
 void frmBankBalance::closeEvent(QCloseEvent* event) {
@@ -327,8 +341,7 @@ void frmBankNotReach::firstActivation() {
     m_activated = true;
     common::SetLedgerFooter(*ldg, 1);
     common::SetLedgerFooter(*ldgPrint, 1);
-    m_account = m_filter->account();
-    m_currency = m_filter->currency();
+    takeFilter();
     m_start = CashierStartOrNone(db());
     layoutGrid();
     if (!common::LoadLedgerLayout(db(), layoutId(), m_page, *ldg))
@@ -352,23 +365,26 @@ void frmBankNotReach::setType(int type) {
     build();
 }
 
-void frmBankNotReach::build() {
-    lblBankAcctID->setText(m_account + u(" - ") + db::AccountNamePath(db(), m_account) + u(" - ") + m_currency);
-    const QDate cutOff = m_filter->closingDate();
-    lblPeriod->setText(u("截止日期：") + common::FormatDate(cutOff));
+bool frmBankNotReach::build() {
+    const QDate cutOff = m_date;
     db::WriteLog(db(), QString::fromLatin1(m_type == 0 ? "F006001" : "F006007"), db::LogState::Started);
     common::BeginWait();
-    auto items = BuildOutstandingItems(db(), m_type == 1, m_account, m_currency, cutOff, m_filter->days());
+    auto items = BuildOutstandingItems(db(), m_type == 1, m_account, m_currency, cutOff, m_days);
     common::EndWait();
     ClearCurrentError();
-    if (!items)
+    const bool built = items.ok();
+    if (!built) {
         common::ReportError(u("生成长期未达账时发生错误。"));
-    else
+    } else {
         m_items = std::move(*items);
+        lblBankAcctID->setText(m_account + u(" - ") + db::AccountNamePath(db(), m_account) + u(" - ") + m_currency);
+        lblPeriod->setText(u("截止日期：") + common::FormatDate(cutOff));
+    }
     ldg->setRows(ldg->fixedRows() + int(m_items.size()));
     ldg->reloadRows();
     setReportLines(ldg->ledgerName(), u("银行账号：") + lblBankAcctID->text(), lblPeriod->text());
     updateTools();
+    return built;
 }
 
 void frmBankNotReach::closeEvent(QCloseEvent* event) {

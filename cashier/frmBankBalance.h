@@ -41,10 +41,14 @@ public:
     ~BankReportWindow() override;
 
     dlgBankBalFilter& filterDialog() { return *m_filter; }
-    virtual void build() = 0;
+    // Builds the report of the choice taken; false when it was refused or
+    // could not be read (said), the report shown staying as it was.
+    virtual bool build() = 0;
     virtual void resetColumnWidths() = 0;
     virtual QString rowText(int r, QColor* back) = 0;
     // The filter again (with the tag filterTag()); OK builds the report anew.
+    // A choice whose report is refused (a date before the set's start)
+    // leaves the window on the choice it shows.
     void filterCommand();
 
 protected:
@@ -62,10 +66,16 @@ protected:
     // account (4) and the date (5).
     void setReportLines(const QString& title, const QString& account, const QString& date);
 
+    // The choice the user last confirmed (takeFilter): every build reads
+    // it, never what a cancelled 过滤 left in the dialog.
+    void takeFilter();
+
     dlgBankBalFilter* m_filter = nullptr;
     QLabel* lblBankAcctID = nullptr;
     bool m_activated = false;
     QString m_account, m_currency;
+    QDate m_date;
+    int m_days = 0;
 };
 
 class frmBankBalance : public BankReportWindow {
@@ -75,7 +85,7 @@ public:
     ~frmBankBalance() override;
 
     void firstActivation();
-    void build() override;
+    bool build() override;
     void resetColumnWidths() override;
     QString rowText(int r, QColor* back) override;
     int rowCount() const { return m_rowCount; }
@@ -105,7 +115,7 @@ public:
     ~frmBankNotReach() override;
 
     void firstActivation();
-    void build() override;
+    bool build() override;
     // 0 bank journal, 1 bank statement.
     void setType(int type);
     int type() const { return m_type; }

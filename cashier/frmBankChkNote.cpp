@@ -233,9 +233,9 @@ void frmBankChkNote::firstActivation() {
         setWindowTitle(u(kStatementOpeningCaption));
     } else {
         m_filter->activate();
-        const JournalFilter f = m_filter->filter();
-        m_account = f.account;
-        m_currency = f.currency;
+        m_confirmed = m_filter->filter();
+        m_account = m_confirmed.account;
+        m_currency = m_confirmed.currency;
     }
     m_start = CashierStartOrNone(db());
     rebuild();
@@ -244,7 +244,7 @@ void frmBankChkNote::firstActivation() {
 void frmBankChkNote::rebuild() {
     common::BeginWait();
     lblBankAcctID->setText(m_account + u(" - ") + db::AccountNamePath(db(), m_account));
-    JournalFilter f = m_filter->filter();
+    JournalFilter f = m_confirmed;
     f.kind = JournalKind::Statement;
     f.account = m_account;
     f.currency = m_currency;
@@ -314,9 +314,9 @@ void frmBankChkNote::filterCommand() {
     m_filter->setTag(QStringLiteral("1"));
     if (!m_filter->run())
         return;
-    const JournalFilter f = m_filter->filter();
-    m_account = f.account;
-    m_currency = f.currency;
+    m_confirmed = m_filter->filter();
+    m_account = m_confirmed.account;
+    m_currency = m_confirmed.currency;
     rebuild();
 }
 

@@ -99,6 +99,9 @@ private:
     QString m_currency;
     QDate m_start;
     QString m_periodCaption;
+    // The filter as the user last confirmed it: every rebuild lists by it,
+    // never by what a cancelled 过滤 left in the dialog.
+    JournalFilter m_confirmed;
     std::vector<std::int64_t> m_ids;  // the lines listed, read when painted
     std::unique_ptr<StatementLineReader> m_reader;
 };

@@ -261,6 +261,10 @@ void frmTRDayRpt::firstBuild() {
 
 void frmTRDayRpt::readFilter() {
     m_settings = m_filter->settings();
+    shapeGrid();
+}
+
+void frmTRDayRpt::shapeGrid() {
     // The currency count decides the shape of kind 4.
     int n = 0;
     if (auto v = db().scalar(QStringLiteral("SELECT COUNT(*) FROM GLCy WHERE FCyID <> '*'")); v)
@@ -293,7 +297,8 @@ bool frmTRDayRpt::keepGoing(int done, int total) {
 
 void frmTRDayRpt::build() {
     common::BeginWait();
-    readFilter();
+    // The settings last confirmed; the dialog is read only when it is.
+    shapeGrid();
     if (!common::LoadLedgerLayout(db(), m_layoutId, m_page, *ldg))
         resetColumnWidths();
     ldg->setRows(ldg->fixedRows());

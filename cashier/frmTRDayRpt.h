@@ -3,8 +3,9 @@
 // the fund period report (资金月报表, frmTRPeriodRpt with
 // dlgTRPeriodRptFilter) on the book-window shell.  The rows come from
 // BuildFundReport (fund_report.h); the grid asks for each row's text.  The
-// filter dialog stays with its window and is read at every build; "过滤"
-// shows it again with the choices kept.
+// filter dialog stays with its window; the window builds from the settings
+// the user last confirmed in it, and "过滤" shows it again with the choices
+// kept.
 
 #include "books/balances/balance_filters.h"
 #include "books/shell/book_launcher.h"
@@ -79,6 +80,9 @@ public:
     bool periodReport() const { return m_filter->periodReport(); }
 
     void firstBuild();
+    // Takes the filter dialog's settings (at the first build and when the
+    // user confirms 过滤): refresh, print and export keep to them whatever
+    // a cancelled 过滤 left in the dialog.
     void readFilter();
     void setColumns();
     void resetColumnWidths();
@@ -98,6 +102,8 @@ protected:
 
 private:
     void init();
+    // The grid's shape and layout id of the settings taken.
+    void shapeGrid();
     void filterCommand();
     bool keepGoing(int done, int total);
 

@@ -450,9 +450,12 @@ TEST_F(ChequeWindows, FundReportWindowsAndFilters) {
     ASSERT_GE(g.rows(), 3);
     EXPECT_EQ(g.cellText(3, 1), "1001");
     EXPECT_EQ(w.periodLabel()->text(), u("2024年01月31日"));
-    // Kind 4: one column group per currency.
-    filter->lstCy->setCurrentIndex(filter->lstCy->count() - 1);
-    w.Bar_Click("Refresh");
+    // Kind 4: one column group per currency, once the filter is confirmed.
+    QTimer::singleShot(0, [&] {
+        filter->lstCy->setCurrentIndex(filter->lstCy->count() - 1);
+        filter->btnOK->click();
+    });
+    w.Bar_Click("Filter");
     EXPECT_EQ(g.cols(), 4 * 3 + 10);
 
     auto* periods = new dlgTRPeriodRptFilter(*db);

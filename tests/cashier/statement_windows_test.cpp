@@ -40,6 +40,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -651,12 +652,22 @@ TEST_F(StatementWindows, BalanceWindowShowsTheStatementAndRefusesEarlyDates) {
     w->rowText(w->screenGrid().rows(), &back);
     EXPECT_EQ(back, QColor(255, 255, 192));
 
+    // 过滤 confirmed with a date before the set's start: refused, and the
+    // statement shown stays, with its date (a refresh builds it again).
     ui.clearRecords();
-    w->filterDialog().txtDate->setDate(QDate(2023, 12, 31));
-    w->build();
+    QTimer::singleShot(0, [&] {
+        w->filterDialog().txtDate->setDate(QDate(2023, 12, 31));
+        w->filterDialog().btnOK->click();
+    });
+    w->Bar_Click(QStringLiteral("Filter"));
+    ASSERT_FALSE(ui.prompts().isEmpty());
     EXPECT_EQ(ui.prompts().last(), common::WrapText(u(kBalanceBeforeSetStartText), 34));
     EXPECT_EQ(logStates("F006013").back(), 4);
-    EXPECT_EQ(column(*w, 3).first(), QStringLiteral("150"));  // the statement shown stays
+    EXPECT_EQ(column(*w, 3).first(), QStringLiteral("150"));
+    EXPECT_EQ(w->periodLabel()->text(), u("截止日期：") + common::FormatDate(QDate(2024, 2, 29)));
+    w->Bar_Click(QStringLiteral("Refresh"));
+    EXPECT_EQ(logStates("F006013").back(), 1);
+    EXPECT_EQ(column(*w, 3).first(), QStringLiteral("150"));
     EXPECT_FALSE(db->tableExists("GLBalReport"));
 }
 
