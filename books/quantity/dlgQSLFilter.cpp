@@ -237,6 +237,10 @@ void dlgQSLFilter::ok() {
         return;
     }
     db::SetOption(QStringLiteral("RPT_QtySubldgRowDistance"), Value(std::int64_t(QtyLedgerLineInterval)));
+    // The user confirmed what the dialog shows: a drill-down's item, which
+    // it does not show, narrows no longer.
+    ClassID = 0;
+    ObjID = QStringLiteral("*");
     accepted();
 }
 

@@ -213,6 +213,29 @@ TEST_F(QtySubLedgerWindow, BalanceSidesFollowTheSignWhenTheSetAsksForIt) {
     }
 }
 
+// A drill-down from the quantity general ledger narrows the window to one
+// item the dialog does not show.  A 过滤 the user cancels keeps it; one he
+// confirms takes what the dialog shows, so the item no longer narrows every
+// later choice without a word.
+TEST_F(QtySubLedgerWindow, ADrillDownsItemNarrowsUntilTheFilterIsConfirmed) {
+    someVouchers();
+    dlgQSLFilter& d = dialog();
+    d.preset({1, 2, QStringLiteral("1405"), true, 1, QStringLiteral("01")});
+    window = std::make_unique<frmQtySubLdg>(*db, *scratch, &d);
+    window->BuildQtySubLedger();
+    ASSERT_EQ(window->runFilter().presetCls, 1);
+    EXPECT_EQ(window->runFilter().presetObj, QStringLiteral("01"));
+
+    test::PressInNextModal("btnCancel");
+    EXPECT_TRUE(window->Bar_Click(QStringLiteral("Filter")));
+    EXPECT_EQ(window->runFilter().presetCls, 1) << "a cancelled filter keeps the drill-down's item";
+
+    test::PressInNextModal("btnOK");
+    EXPECT_TRUE(window->Bar_Click(QStringLiteral("Filter")));
+    EXPECT_EQ(window->runFilter().presetCls, 0);
+    EXPECT_EQ(dialog().filter().presetCls, 0);
+}
+
 TEST_F(QtySubLedgerWindow, ItemPageShowsTheItemsUnit) {
     someVouchers();
     dlgQSLFilter& d = dialog();
