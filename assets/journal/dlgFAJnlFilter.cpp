@@ -130,8 +130,21 @@ dlgFAJnlFilter::dlgFAJnlFilter(Db& db, QWidget* parent) : QDialog(parent) {
 
 bool dlgFAJnlFilter::run() {
     m_tag.clear();
+    // The rows as last confirmed: a showing left any other way than 确定
+    // puts them back, so the journal's next query and the next showing
+    // hold what the user confirmed.
+    const std::vector<conditions::FilterCondition> confirmed = m_rows->rows();
     exec();
-    return m_tag == QLatin1String("OK");
+    if (m_tag == QLatin1String("OK"))
+        return true;
+    m_rows->clearAll();
+    for (std::size_t i = 0; i < confirmed.size() && int(i) < m_rows->rowCount(); ++i) {
+        const conditions::FilterCondition& c = confirmed[i];
+        if (c.field < 1)
+            break;
+        m_rows->setRow(int(i), c.field, c.op, c.value, c.orJoint);
+    }
+    return false;
 }
 
 std::vector<conditions::FilterCondition> dlgFAJnlFilter::rows() const {

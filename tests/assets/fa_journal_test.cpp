@@ -259,6 +259,48 @@ TEST_F(FAJournals, TheFilterChecksValuesAndBindsThem) {
     EXPECT_EQ(count(), 0u);
 }
 
+// A filter left with 取消 changes nothing: 刷新 and the next showing keep
+// the conditions last confirmed.
+TEST_F(FAJournals, ACancelledFilterLeavesTheConfirmedConditions) {
+    ASSERT_TRUE(saveAddition({"N1"}));
+    ASSERT_TRUE(saveAddition({"N2"}));
+    frmFAJournal w(*db, "FAEntry");
+    w.RefreshJournal();
+    ASSERT_EQ(w.lines().size(), 2u);
+    dlgFAJnlFilter* dialog = &w.filterDialog();
+    auto* rows = dialog->conditionRows();
+    const auto answer = [&](int field, const QString& value, bool confirm) {
+        QTimer::singleShot(0, [=] {
+            rows->setRow(0, field, conditions::Equal, value);
+            if (confirm)
+                dialog->ok();
+            else
+                dialog->cancel();
+        });
+        ASSERT_TRUE(w.runCommand("Filter"));
+    };
+    answer(8, "N1", true);
+    ASSERT_EQ(w.lines().size(), 1u);
+    EXPECT_EQ(w.lines()[0].assetId, "N1");
+    answer(8, "N2", false);
+    EXPECT_EQ(w.lines()[0].assetId, "N1");
+    ASSERT_TRUE(w.runCommand("Refresh"));
+    ASSERT_EQ(w.lines().size(), 1u);
+    EXPECT_EQ(w.lines()[0].assetId, "N1");
+    EXPECT_EQ(rows->valueBox(0)->text(), "N1");
+    // A cancel before any 确定 leaves the journal unfiltered.
+    frmFAJournal fresh(*db, "FAEntry");
+    auto* freshRows = fresh.filterDialog().conditionRows();
+    QTimer::singleShot(0, [&] {
+        freshRows->setRow(0, 8, conditions::Equal, "N2");
+        fresh.filterDialog().cancel();
+    });
+    ASSERT_TRUE(fresh.runCommand("Filter"));
+    ASSERT_TRUE(fresh.runCommand("Refresh"));
+    EXPECT_EQ(fresh.lines().size(), 2u);
+    EXPECT_TRUE(fresh.filterDialog().sqlWhere().isEmpty());
+}
+
 // ---- the window -------------------------------------------------------------------------------
 
 TEST_F(FAJournals, AnEmptyJournalShowsItsHeadingsWithTheCommandsOff) {
