@@ -150,7 +150,9 @@ bool AssetList::build(Db& db, const FAReportOptions& o, const ReportConditions& 
             where += QStringLiteral("OR FABal.FPost = 1 ");
         where += QStringLiteral(") ");
     } else if (o.listEnd) {
-        where = QStringLiteral(" WHERE FABal.FPeriod = ? AND FABal.FPost = 1 ");
+        // The next period's opening, without what that period added (an
+        // asset in use before its entry is in the books from its addition).
+        where = QStringLiteral(" WHERE FABal.FPeriod = ? AND FABal.FPost = 1 AND IFNULL(FABal.FService, 0) = 0 ");
         params.push_back(m_period + 1);
     } else if (o.incService) {
         where = QStringLiteral(" WHERE FABal.FPeriod = ? AND (FABal.FPost = 0 OR FABal.FPost = 1) ");

@@ -6,6 +6,7 @@
 #include "tests/assets/report_windows.h"
 
 #include "assets/changedoc/change_load.h"
+#include "assets/code_tables.h"
 #include "assets/depreciation_run.h"
 #include "assets/impairment.h"
 #include "assets/reports/fa_report_defs.h"
@@ -158,6 +159,43 @@ TEST_F(FAReportFigures, TheEndOfAPastPeriodShowsTheDepartmentsItClosedWith) {
     begin.scope = 0;
     begin.listEnd = false;
     EXPECT_EQ(cells(list(begin).rowText(0)).value(4).toStdString(), u("销售部").toStdString());
+}
+
+// The end of a past period lists what the period closed with: an asset
+// added in the next period is not among them, in use before its entry or not.
+TEST_F(FAReportFigures, TheEndOfAPastPeriodLeavesOutTheNextPeriodsAdditions) {
+    setPref("fCheckVch", false);
+    test::AssetPlan a;
+    a.id = "A01";
+    addAsset(a);
+    enableSet();
+    closePeriod();
+    addChartAccount("2202", u("应付账款"), 0);
+    auto bought = SaveChangeMethod(*db, 0, 0, u("购入"), "2202", QString(), u("购入"));
+    ASSERT_TRUE(bought.ok() && bought->saved);
+    readChangeContext();
+    for (const char* id : {"N1", "N2"}) {
+        assets::AssetChangeRecord r = additionOf(QString::fromLatin1(id), "3000", bought->id, 2);
+        r.FUseBeforeService = QLatin1String(id) == QLatin1String("N1");
+        if (r.FUseBeforeService)
+            r.FBeginUseDate = QDate(2023, 6, 1);
+        voucher::SharedVoucherHeader = {};
+        voucher::SharedVoucherEntries.clear();
+        ChangeBatch b = batchOf({r});
+        ASSERT_TRUE(buildAndSave(b, ChangeMode::New, 0)) << ui.prompts().join("|").toStdString();
+    }
+    postAll();
+
+    FAReportOptions end;
+    end.listPeriod = p;
+    end.listEnd = true;
+    const AssetList l = list(end);
+    ASSERT_EQ(l.rows().size(), 1u);
+    EXPECT_EQ(cells(l.rowText(0)).value(0).toStdString(), "A01");
+    EXPECT_EQ(cells(l.totalRowText()).value(15).toStdString(), cells(l.rowText(0)).value(15).toStdString());
+    // The next period's end, its own current state, has all three.
+    end.listPeriod = p + 1;
+    EXPECT_EQ(list(end).rows().size(), 3u);
 }
 
 // A refresh after the currency choice changed draws the columns of that
