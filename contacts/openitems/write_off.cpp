@@ -1,5 +1,6 @@
 #include "contacts/openitems/write_off.h"
 
+#include "contacts/openitems/open_item_key.h"
 #include "db/lookups.h"
 #include "platform/sql/db.h"
 
@@ -82,16 +83,22 @@ Result<std::vector<QString>> UnequalWriteOffs(Db& db, const QString& acctIn) {
         // The written-off sums of the account by item and currency, in one
         // pass instead of one query per item and currency.
         QHash<QString, std::pair<Money, Money>> sums;
+        // The amounts are those the list, the statement and the aging
+        // count: the item's currency, and for an opening row holding its
+        // business's balance alone, that balance.
         auto s = db.prepare(QStringLiteral("SELECT item, cy, SUM(d), SUM(c) FROM ("
-                                           "SELECT %1 AS item, FCyID AS cy, COALESCE(FDebit, 0) AS d, "
-                                           "COALESCE(FCredit, 0) AS c FROM GLVch WHERE COALESCE(FDue, 0) <> 0 AND "
-                                           "FAcctID = ? UNION ALL SELECT %1, FCyID, COALESCE(FDebit, 0), "
-                                           "COALESCE(FCredit, 0) FROM GLTrans WHERE COALESCE(FDue, 0) <> 0 AND "
-                                           "FAcctID = ?) GROUP BY item COLLATE NOCASE, cy COLLATE NOCASE")
-                                .arg(QLatin1String(c.field)));
+                                           "SELECT v.%1 AS item, v.FCyID AS cy, %2 AS d, %3 AS c FROM GLVch v "
+                                           "WHERE COALESCE(v.FDue, 0) <> 0 AND v.FAcctID = :acct UNION ALL "
+                                           "SELECT t.%1, t.FCyID, %4, %5 FROM GLTrans t WHERE "
+                                           "COALESCE(t.FDue, 0) <> 0 AND t.FAcctID = :acct) "
+                                           "GROUP BY item COLLATE NOCASE, cy COLLATE NOCASE")
+                                .arg(QLatin1String(c.field), ItemDebitSql(QStringLiteral("v")),
+                                     ItemCreditSql(QStringLiteral("v")), OpeningDebitSql(QStringLiteral("t")),
+                                     OpeningCreditSql(QStringLiteral("t"))));
         if (!s)
             return s.error();
-        s->bindAll({acct, acct});
+        s->bind(QStringLiteral(":acct"), acct);
+        s->bind(QStringLiteral(":base"), BaseCurrencyOf(db));
         if (auto r = s->forEach([&] {
                 sums.insert(s->getText(0).toCaseFolded() + QChar(1) + s->getText(1).toCaseFolded(),
                             {s->getMoney(2), s->getMoney(3)});

@@ -5,10 +5,12 @@
 // a write-off.  By hand the user flips one line of the open-item list; the
 // list is not rebuilt and nothing checks that the lines written off against
 // each other net to zero.  That is reported when the list is closed: per
-// item of every class the account carries and per currency, the stored
-// debit and credit of the written-off lines (voucher lines and opening
-// rows, whatever their business numbers) must be equal, or the user is
-// asked whether to go on.
+// item of every class the account carries and per currency, the debit and
+// credit of the written-off lines (voucher lines and opening rows, whatever
+// their business numbers) must be equal, or the user is asked whether to go
+// on.  They are counted as the list, the statement and the aging count
+// them: in the item's currency, an opening row that holds its business's
+// balance alone with that balance on its side.
 
 #include "contacts/openitems/open_item_list.h"
 #include "platform/result.h"
