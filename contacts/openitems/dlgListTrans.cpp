@@ -335,6 +335,9 @@ void dlgListTrans::RefreshTransList() {
     f.writeOff = m_writeOff;
     f.includeDue = m_includeDue;
     f.sumByTransNo = chkSumByTransNo->isChecked();
+    f.skipPeriod = SkipPeriod;
+    f.skipGroup = SkipGroup;
+    f.skipNum = SkipNum;
     m_shownMarks.clear();
     if (auto r = m_list->refresh(f); !r)
         common::ReportError(u(db::kListReadFailedText));
@@ -669,6 +672,9 @@ bool PickBusinessNumber(const QString& caption, voucher::OpenItemKey& key) {
     list.DeptID = key.deptId;
     list.EmplID = key.emplId;
     list.TransID = key.transId;
+    list.SkipPeriod = key.skipPeriod;
+    list.SkipGroup = key.skipGroup;
+    list.SkipNum = key.skipNum;
     list.exec();
     if (list.tag() != QLatin1String("OK"))
         return false;

@@ -51,6 +51,11 @@ public:
     QString TransID;
     QDate TransDate;
     std::int32_t Order = 0;
+    // The stored voucher the caller is editing (SkipNum 0: none): its lines
+    // are not listed, as the caller holds them.
+    std::int32_t SkipPeriod = 0;
+    QString SkipGroup;
+    std::int32_t SkipNum = 0;
 
     QString tag() const { return m_tag; }
     void setTag(const QString& tag) { m_tag = tag; }

@@ -92,6 +92,8 @@ Result<void> OpenItemList::buildEnabled() {
         w += QStringLiteral(" AND %1 = :cy COLLATE NOCASE").arg(col("FCyID"));
         if (!f.includeDue)
             w += QStringLiteral(" AND COALESCE(%1, 0) = 0").arg(col("FDue"));
+        if (f.skipNum != 0 && al == QLatin1String("v"))
+            w += QStringLiteral(" AND NOT (v.FPeriod = :skipPeriod AND v.FGroup = :skipGroup AND v.FNum = :skipNum)");
         return w;
     };
     auto keys = [](const char* a) {
@@ -120,6 +122,11 @@ Result<void> OpenItemList::buildEnabled() {
     q->bind(QStringLiteral(":acct"), f.acct);
     q->bind(QStringLiteral(":cy"), f.cy);
     q->bind(QStringLiteral(":base"), BaseCurrencyOf(m_db));
+    if (f.skipNum != 0) {
+        q->bind(QStringLiteral(":skipPeriod"), f.skipPeriod);
+        q->bind(QStringLiteral(":skipGroup"), f.skipGroup);
+        q->bind(QStringLiteral(":skipNum"), f.skipNum);
+    }
     if (given(f.obj) || given(f.cust) || given(f.dept) || given(f.empl)) {
         if (f.classId == 1 && !f.cust.isEmpty())
             q->bind(QStringLiteral(":cust"), f.cust);

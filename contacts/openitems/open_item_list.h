@@ -50,6 +50,11 @@ struct OpenItemListFilter {
     bool writeOff = false;
     bool includeDue = false;
     bool sumByTransNo = false;
+    // The stored voucher the caller is editing (skipNum 0: none): its lines
+    // are left out, as the caller holds them and its save replaces them.
+    std::int32_t skipPeriod = 0;
+    QString skipGroup;
+    std::int32_t skipNum = 0;
 };
 
 // One record as the row request reads it.

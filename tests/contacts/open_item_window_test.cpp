@@ -96,6 +96,36 @@ TEST_F(OpenItemWindow, APickPresetsTheBusinessAndReturnsTheCellsOfTheRow) {
     EXPECT_TRUE(empty.tag().isEmpty());
 }
 
+// F7 from the entry window on a stored voucher being edited: that voucher's
+// own lines are not listed, as the window holds them and its save replaces
+// them; the balance is that of the other lines.
+TEST_F(OpenItemWindow, APickFromAnEditedVoucherLeavesItsOwnLinesOut) {
+    voucher(1, 1, 1, {L("1122", 1000, 0, "B1", "001")});
+    voucher(1, 2, 2, {L("1122", 0, 400, "B1", "001")});
+    post(1);
+    voucher::OpenItemKey key;
+    key.acctId = QStringLiteral("1122");
+    key.classId = 1;
+    key.custId = QStringLiteral("001");
+    key.objId = QStringLiteral("001");
+    key.cyId = QStringLiteral("RMB");
+    key.transId = QStringLiteral("B1");
+    key.skipPeriod = 1;
+    key.skipGroup = u("记");
+    key.skipNum = 2;
+    QStringList rows;
+    OnModal(QStringLiteral("dlgListTrans"), [&](QWidget* l) {
+        auto* list = static_cast<dlgListTrans*>(l);
+        for (int r = 2; r <= list->ldg->rows(); ++r)
+            rows << list->ldg->cellText(r, 6) + QLatin1Char('/') + list->ldg->cellText(r, 14) + QLatin1Char('/') +
+                        list->ldg->cellText(r, 16);
+        list->ok();
+    });
+    ASSERT_TRUE(PickBusinessNumber(u("：1122 应收账款"), key));
+    EXPECT_EQ(rows.join(QLatin1Char('|')), QStringLiteral("B1/1000.0000/1000.0000"));
+    EXPECT_EQ(key.transId, QStringLiteral("B1"));
+}
+
 // The write-off list opens with its amount columns (the last ones) in view,
 // or as wide as the screen lets it be.
 TEST_F(OpenItemWindow, TheWriteOffListOpensWithItsAmountsInView) {
