@@ -70,17 +70,32 @@ private:
     Error m_error;
 };
 
-// A journal row j whose link names no voucher entry at all (deleted for
-// good, or renumbered by a move into another period); a blank word looks
-// for a voucher without group in any blanks.  Binds whether the set keeps
-// voucher groups (1 or 0).
-QString voucherGone() {
-    const QString sameEntry = QStringLiteral("v.FPeriod = j.FPeriod AND v.FNum = j.FNum AND v.FEntryID = j.FEntryID");
+// A journal row j whose link names no voucher entry of the journal's
+// accounts (cash accounts, or bank accounts): the voucher deleted for good,
+// renumbered by a move into another period, or saved again with its entries
+// in another order, so that the link's entry is now another account's line.
+// A blank word looks for a voucher without group in any blanks.  Its
+// parameters (goneParams) say whether the set keeps voucher groups and name
+// the cash accounts.
+QString voucherGone(JournalKind kind) {
+    const QString journalAccount =
+        kind == JournalKind::Bank
+            ? QStringLiteral("v.FAcctID IN (SELECT FAcctID FROM GLAcct WHERE IFNULL(FIsBankAc, 0) <> 0)")
+            : QStringLiteral("substr(v.FAcctID, 1, length(?)) = ? COLLATE NOCASE");
+    const QString sameEntry = QStringLiteral("v.FPeriod = j.FPeriod AND v.FNum = j.FNum AND v.FEntryID = j.FEntryID AND ") +
+                              journalAccount;
     return QStringLiteral("(TRIM(IFNULL(j.FGroup, '')) <> '' OR (? = 0 AND IFNULL(j.FNum, 0) > 0)) AND "
                           "NOT EXISTS (SELECT 1 FROM GLVch v WHERE %1 AND v.FGroup = j.FGroup) AND "
                           "(TRIM(IFNULL(j.FGroup, '')) <> '' OR NOT EXISTS (SELECT 1 FROM GLVch v WHERE %1 AND "
                           "v.FGroup IN %2))")
         .arg(sameEntry, QLatin1String(kBlankGroupList));
+}
+
+Params goneParams(JournalKind kind, bool voucherGroups, const QString& cashAccount) {
+    Params p{voucherGroups ? 1 : 0};
+    if (kind != JournalKind::Bank)
+        p.insert(p.end(), {cashAccount, cashAccount, cashAccount, cashAccount});
+    return p;
 }
 
 // What a row takes of a voucher entry: its base amounts, or, when the entry
@@ -100,6 +115,13 @@ QString entryName(int period, const QString& group, int number, int entry) {
 QString movedKey(const QString& account, const QString& group, int entry) {
     return account.trimmed().toUpper() + QLatin1Char('\n') + group.trimmed().toUpper() + QLatin1Char('\n') +
            QString::number(entry);
+}
+
+// The key of a row offered to another entry of its own voucher: account,
+// period, word and number.
+QString sameVoucherKey(const QString& account, int period, const QString& group, int number) {
+    return account.trimmed().toUpper() + QLatin1Char('\n') + QString::number(period) + QLatin1Char('\n') +
+           group.trimmed().toUpper() + QLatin1Char('\n') + QString::number(number);
 }
 
 }  // namespace
@@ -206,25 +228,31 @@ Result<VoucherImportPlan> PlanVoucherImport(Db& db, JournalKind kind, const QStr
     const bool overwrite = books::OptionValue(db, "TR_OverWriteTrRecOnImp", false).toBool();
     const auto onClosedDate = [&](const QDate& d) { return plan.closedDate.isValid() && d <= plan.closedDate; };
 
-    // The rows whose voucher is gone, by account, word and entry number, in
-    // date order: each is offered once, to an entry without a row that has
-    // its account, word and entry number, one of the same amounts first.
+    // The rows whose voucher entry is gone, in date order: each is offered
+    // once, to an entry without a row of its own voucher and account (its
+    // entries saved again in another order), else to one with its account,
+    // word and entry number (its voucher moved), one of the same amounts
+    // first.
     struct GoneRow {
         std::int64_t rowid;
         Money debit, credit;
         bool offered = false;
     };
-    QHash<QString, std::vector<GoneRow>> gone;
+    std::vector<GoneRow> goneRows;
+    QHash<QString, std::vector<std::size_t>> gone, goneInVoucher;
     {
         auto q = db.prepare(QStringLiteral("SELECT j.rowid, j.FAcctID, j.FPeriod, j.FGroup, j.FNum, j.FEntryID, j.FDate, "
                                            "IFNULL(j.FBeenClosed, 0), %1, j.FDebit, j.FCredit FROM %2 j WHERE "
                                            "j.FCyID = ? AND %3 ORDER BY j.FDate, j.FOrderID")
                                 .arg(bank ? QStringLiteral("IFNULL(j.FChecked, 0) <> 0 OR IFNULL(j.FAutoChecked, 0) <> 0")
                                           : QStringLiteral("0"),
-                                     table, voucherGone()));
+                                     table, voucherGone(kind)));
         if (!q)
             return q.error();
-        q->bindAll({currency, prefs->voucherGroups ? 1 : 0});
+        Params p{currency};
+        const Params g = goneParams(kind, prefs->voucherGroups, prefs->cashAccount);
+        p.insert(p.end(), g.begin(), g.end());
+        q->bindAll(p);
         if (auto r = q->forEach([&] {
                 MovedJournalRow row;
                 row.period = int(q->getInt(2));
@@ -236,7 +264,10 @@ Result<VoucherImportPlan> PlanVoucherImport(Db& db, JournalKind kind, const QStr
                 row.locked = q->getInt(7) != 0 || onClosedDate(row.date) || row.reconciled;
                 const std::int64_t rowid = q->getInt(0);
                 plan.movedRows.insert(rowid, row);
-                gone[movedKey(q->getText(1), row.group, row.entry)].push_back({rowid, q->getMoney(9), q->getMoney(10)});
+                goneRows.push_back({rowid, q->getMoney(9), q->getMoney(10)});
+                gone[movedKey(q->getText(1), row.group, row.entry)].push_back(goneRows.size() - 1);
+                goneInVoucher[sameVoucherKey(q->getText(1), row.period, row.group, row.number)].push_back(
+                    goneRows.size() - 1);
             });
             !r)
             return r.error();
@@ -282,27 +313,34 @@ Result<VoucherImportPlan> PlanVoucherImport(Db& db, JournalKind kind, const QStr
             if (!*found) {
                 e.action = onClosedDate(e.date) ? VoucherImportEntry::Action::ClosedDate : VoucherImportEntry::Action::Add;
                 if (e.action == VoucherImportEntry::Action::Add) {
-                    // A row whose voucher is gone may be this entry's before
-                    // its voucher moved.
-                    auto rows = gone.find(movedKey(account, e.group, e.entry));
-                    if (rows != gone.end()) {
-                        const auto [debit, credit] = rowAmounts(q->getMoney(6), q->getMoney(7), q->getMoney(8));
+                    // A row whose voucher entry is gone may be this entry's:
+                    // its voucher's entries were saved again in another
+                    // order, or its voucher moved.
+                    const auto amounts = rowAmounts(q->getMoney(6), q->getMoney(7), q->getMoney(8));
+                    auto pickFrom = [&](const QHash<QString, std::vector<std::size_t>>& rows,
+                                        const QString& key) -> GoneRow* {
+                        auto it = rows.constFind(key);
+                        if (it == rows.constEnd())
+                            return nullptr;
                         GoneRow* pick = nullptr;
-                        for (GoneRow& g : *rows) {
+                        for (std::size_t i : *it) {
+                            GoneRow& g = goneRows[i];
                             if (g.offered)
                                 continue;
-                            if (g.debit == debit && g.credit == credit) {
-                                pick = &g;
-                                break;
-                            }
+                            if (g.debit == amounts.first && g.credit == amounts.second)
+                                return &g;
                             if (!pick)
                                 pick = &g;
                         }
-                        if (pick) {
-                            pick->offered = true;
-                            e.action = VoucherImportEntry::Action::AskMoved;
-                            e.movedRow = pick->rowid;
-                        }
+                        return pick;
+                    };
+                    GoneRow* pick = pickFrom(goneInVoucher, sameVoucherKey(account, e.period, e.group, e.number));
+                    if (!pick)
+                        pick = pickFrom(gone, movedKey(account, e.group, e.entry));
+                    if (pick) {
+                        pick->offered = true;
+                        e.action = VoucherImportEntry::Action::AskMoved;
+                        e.movedRow = pick->rowid;
                     }
                 }
             } else if (existing->getInt(0) != 0 || onClosedDate(existing->getDate(1)) || onClosedDate(e.date)) {
@@ -376,7 +414,7 @@ Result<int> WriteVoucherImport(Db& db, JournalKind kind, const std::vector<Vouch
                                               "WHERE j.rowid = ? AND %3")
                                    .arg(bank ? QStringLiteral("IFNULL(j.FChecked, 0) <> 0 OR IFNULL(j.FAutoChecked, 0) <> 0")
                                              : QStringLiteral("0"),
-                                        table, voucherGone()));
+                                        table, voucherGone(kind)));
     if (!movedRow)
         return movedRow.error();
     auto add = db.prepare(bank ? QStringLiteral("INSERT INTO TRBankJnl (FDate, FSettleDate, FBeenClosed, FOrderID, FPeriod, "
@@ -453,7 +491,10 @@ Result<int> WriteVoucherImport(Db& db, JournalKind kind, const std::vector<Vouch
         }
         if (isMoved) {
             movedRow->reset();
-            movedRow->bindAll({e.movedRow, prefs->voucherGroups ? 1 : 0});
+            Params p{e.movedRow};
+            const Params g = goneParams(kind, prefs->voucherGroups, prefs->cashAccount);
+            p.insert(p.end(), g.begin(), g.end());
+            movedRow->bindAll(p);
             auto row = movedRow->next();
             if (!row)
                 return row.error();

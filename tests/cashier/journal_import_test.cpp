@@ -39,6 +39,9 @@
 #include <QProcess>
 #include <QSpinBox>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 #include <sqlite3.h>
 
 namespace qb::cashier {
@@ -288,6 +291,68 @@ TEST_F(JournalImport, AVoucherMovedIntoTheOtherPeriodIsOfferedItsOldRow) {
     EXPECT_EQ(prompts[3], u("引入了0条日记账资料（只引入扎账期数后的一期或二期期间数据）。"));
     EXPECT_EQ(rows(), 4);
     EXPECT_EQ(count("SELECT COUNT(*) FROM TRCashJnl WHERE FNum = 3"), 1);
+}
+
+// A voucher saved again with its entries in another order, or with a line
+// taken out before the cash line, numbers its entries afresh: the row of its
+// cash line keeps a link whose entry is now another account's line.
+// The import offers that row to the cash line of its voucher (bank lines
+// alike), never adds a second row beside it.
+TEST_F(JournalImport, AVoucherWhoseEntriesWereRenumberedIsOfferedItsRow) {
+    voucher(1, {2024, 1, 10}, "100101", 100);
+    auto w = open<frmCashJournal>("100101");
+    ImportJournalFromVouchers(*w);
+    ASSERT_EQ(rows(), 1);
+    const auto resave = [&](const std::function<void(std::vector<voucher::VoucherEntry>&)>& change) {
+        voucher::VoucherHeader h = header(QStringLiteral("记"), 1);
+        std::vector<voucher::VoucherEntry> e;
+        ASSERT_TRUE(voucher::LoadVoucher(*db, h, e));
+        change(e);
+        ASSERT_EQ(save(voucher::VoucherMode::Edit, h, e, {voucher::VoucherMode::Edit, 1, QStringLiteral("记"), 1}), 0)
+            << ui.prompts().join("|").toStdString();
+    };
+    const auto cashEntry = [&] {
+        return db->scalar("SELECT FEntryID FROM GLVch WHERE FNum = 1 AND FAcctID = '100101'")->toInt();
+    };
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<voucher::VoucherEntry>&)> change;
+        std::int64_t entry;  // the cash line's entry number after the save
+        double balance;
+    };
+    const Case cases[] = {
+        {"lines swapped", [](auto& e) { std::swap(e[0], e[1]); }, 1, 100},
+        {"a line put in before it",
+         [](auto& e) {
+             // 5501 100 / 100101 100 becomes 5501 60, 5501 40 / 100101 100
+             e[0].FCredit = m(60);
+             auto extra = vEntry("5501", Money(), m(40));
+             e.insert(e.begin() + 1, extra);
+         },
+         2, 100},
+        {"moved back to the front", [](auto& e) { std::rotate(e.begin(), e.begin() + 2, e.end()); }, 0, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resave(c.change);
+        ASSERT_EQ(cashEntry(), c.entry);
+        ui.clearRecords();
+        ui.answer(common::MsgResult::Yes);
+        ImportJournalFromVouchers(*w);
+        ASSERT_EQ(ui.prompts().size(), 2u) << ui.prompts().join("|").toStdString();
+        EXPECT_TRUE(ui.prompts()[0].contains(u("已找不到对应的凭证"))) << ui.prompts().join("|").toStdString();
+        EXPECT_EQ(rows(), 1);
+        EXPECT_EQ(db->scalar("SELECT FEntryID FROM TRCashJnl")->toInt(), c.entry);
+        EXPECT_EQ(JournalBalanceAt(*db, JournalKind::Cash, "100101", "RMB", {2024, 1, 31}, 99).valueOr(Money()),
+                  m(c.balance));
+        // Found by its link now.
+        ui.clearRecords();
+        ui.answer(common::MsgResult::No);
+        ImportJournalFromVouchers(*w);
+        EXPECT_EQ(ui.prompts().value(0), u("第1期记字1号第%1条分录已经存在对应日记账记录，是否覆盖，请确认？")
+                                             .arg(c.entry + 1));
+        EXPECT_EQ(rows(), 1);
+    }
 }
 
 // In a set without voucher groups the entry dialog stores a typed voucher
