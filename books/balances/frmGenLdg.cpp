@@ -75,14 +75,6 @@ std::pair<int, int> EffectivePeriods(const GeneralLedgerSettings& s, int current
     return {a, qMax(a, b)};
 }
 
-int LeadingNumber(const QString& text) {
-    int n = 0, i = 0;
-    const QString t = text.trimmed();
-    while (i < t.size() && t[i].isDigit() && i < 2)
-        n = n * 10 + t[i++].digitValue();
-    return n;
-}
-
 }  // namespace
 
 void OpenGeneralLedger() {
@@ -357,25 +349,17 @@ void frmGenLdg::drillDown() {
         return;
     const QStringList cells = m_book.bodyCells(row - ldg->fixedRows());
     const BookPrefs prefs = ReadBookPrefs(db());
-    const QString month = cells.value(7);
-    const int monthValue = LeadingNumber(month);
-    if (prefs.currYear == prefs.startYear && prefs.startPeriod != 1 && monthValue == 1)
+    // The row's own period, not the month it falls in: in a year that does
+    // not begin in January the month says nothing about the period.
+    const int period = m_book.balanceRow(m_book.rowRef(row - ldg->fixedRows()).pos).period;
+    if (prefs.currYear == prefs.startYear && prefs.startPeriod != 1 && period == 1)
         return;
-    if (prefs.currYear <= prefs.startYear && monthValue < prefs.startPeriod) {
+    if (prefs.currYear <= prefs.startYear && period < prefs.startPeriod) {
         common::ShowInfo(u("明细账不能反映启用期间之前的数据. "));
         return;
     }
     SubLedgerPreset preset;
-    if (month.contains(QLatin1Char('-'))) {
-        preset.startPeriod = LeadingNumber(month.section(QLatin1Char('-'), 0, 0));
-        preset.endPeriod = LeadingNumber(month.section(QLatin1Char('-'), 1, 1));
-    } else {
-        const int day = cells.value(8).toInt();
-        QDate first(prefs.currYear, qBound(1, monthValue, 12), 1);
-        const QDate date(first.year(), first.month(), qBound(1, day, first.daysInMonth()));
-        const int period = db::PeriodOfDate(db(), date);
-        preset.startPeriod = preset.endPeriod = period > 0 ? period : m_book.balanceRow(m_book.rowRef(row - ldg->fixedRows()).pos).period;
-    }
+    preset.startPeriod = preset.endPeriod = period;
     const QString cy = cells.value(3);
     if (cy == QLatin1String("*")) {
         preset.currencyIndex = -1;
