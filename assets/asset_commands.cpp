@@ -37,7 +37,10 @@ void StartDepreciation() {
     auto period = db->scalar("SELECT FCurrPeriod FROM GLPref");
     const int p = period ? int(period->toInt()) : 0;
     if (auto missing = WorkloadMissing(*db, p); missing && *missing) {
-        if (common::AskYesNo(u("本期有些用工作量法折旧的固定资产没有输入工作量，是否要输入工作量？"), 1))
+        // The sheet asks its own right, as its command does; the run goes
+        // on either way.
+        if (common::AskYesNo(u("本期有些用工作量法折旧的固定资产没有输入工作量，是否要输入工作量？"), 1) &&
+            admin::HasAccess(2, 0, 2048, true))
             ShowWorkloadDialog(*db);
     }
     db::WriteLog(*db, QStringLiteral("H004"), 1);

@@ -172,7 +172,14 @@ bool dlgDevalue::save() {
         entries.push_back({m_grid->text(row, 1), m_grid->text(row, kProvision),
                            m_grid->text(row, kMark) == QStringLiteral("1")});
     if (auto r = SaveImpairmentSheet(m_db, m_period, entries); !r) {
-        common::ShowInfo(u("数据保存失败。"));
+        if (r.error().code != kImpairmentSheetLocked) {
+            common::ShowInfo(u("数据保存失败。"));
+            return false;
+        }
+        // Booked meanwhile by another workstation: the sheet shows what is
+        // stored, locked.
+        common::ShowInfo(r.error().text + u("，不能再修改本期减值准备。"));
+        fill();
         return false;
     }
     m_changed = false;

@@ -112,6 +112,25 @@ void dlgFAJob::save() {
     if (*stored) {
         const WorkloadRefusal& r = **stored;
         common::ShowInfo(r.message);
+        if (r.row < 0) {
+            // Depreciated meanwhile: the sheet shows what is stored, and
+            // only shows from now on.
+            if (auto assets = ReadWorkloadAssets(m_db, m_period)) {
+                for (int i = 0; i < int(m_assets.size()); ++i) {
+                    if (!m_assets[std::size_t(i)].hasCard)
+                        continue;
+                    double job = 0;
+                    for (const WorkloadAsset& a : *assets)
+                        if (a.id == m_assets[std::size_t(i)].id)
+                            job = a.job;
+                    m_grid->setText(i + 1, 3, job != 0 ? number(job) : QString());
+                }
+            }
+            m_grid->cells().setBlockLock(1, 3, m_grid->rows(), 3, true);
+            m_ok->setVisible(false);
+            m_cancel->setText(u("关闭"));
+            return;
+        }
         if (r.limit)
             m_grid->setText(r.row + 1, 3, number(*r.limit));
         m_grid->setActiveCell(r.row + 1, 3);

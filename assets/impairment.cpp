@@ -143,6 +143,13 @@ Result<void> SaveImpairmentSheet(Db& db, int period, const std::vector<SheetEntr
     WriteTransaction tx(db);
     if (!tx.active())
         return tx.beginError();
+    // Read in the write: a voucher booked since the sheet was read holds
+    // the provisions of then.
+    auto status = ImpairmentSheetStatus(db, period);
+    if (!status)
+        return status.error();
+    if (!status->editable)
+        return Error{kImpairmentSheetLocked, status->label};
     const QString type = DeclaredTypes(db, QStringLiteral("FABal")).value(QStringLiteral("FPREDEVALUE"));
     auto q = db.prepare("UPDATE FABal SET FPreDevalue = ? WHERE FAssetID = ? AND FPeriod IN (?, 0)");
     if (!q)

@@ -64,6 +64,10 @@ struct SheetEntry {
     QString typed;
     bool noAccount = false;
 };
+// A sheet the period's depreciation or impairment voucher has locked since
+// it was read (another workstation booked it) stores nothing: the error
+// has the code below and the sheet's status text.
+inline constexpr int kImpairmentSheetLocked = 10011;
 Result<void> SaveImpairmentSheet(Db& db, int period, const std::vector<SheetEntry>& entries);
 
 // The voucher run.  Refused at the start (with its message) when the period

@@ -76,6 +76,15 @@ Result<std::optional<WorkloadRefusal>> StoreWorkloads(Db& db, int period, const 
     WriteTransaction tx(db);
     if (!tx.active())
         return tx.beginError();
+    // Read in the write: another workstation may have depreciated the
+    // period since the sheet opened, and its voucher holds the workloads
+    // of then; the period's close adds what FAJob holds to the units used.
+    auto made = db.scalar("SELECT fDeprMade FROM GLPref");
+    if (!made)
+        return made.error();
+    if (made->toBool())
+        return std::optional<WorkloadRefusal>(
+            WorkloadRefusal{-1, QStringLiteral("本期已经计提过固定资产折旧，不能再输入工作量。"), std::nullopt});
     auto q = db.prepare("INSERT INTO FAJob (FPeriod, FAssetID, FJob) VALUES (?1, ?2, ?3) "
                         "ON CONFLICT (FPeriod, FAssetID) DO UPDATE SET FJob = ?3");
     if (!q)

@@ -51,6 +51,7 @@ std::optional<WorkloadRefusal> CheckWorkloads(const std::vector<WorkloadAsset>& 
 
 // Stores the typed workloads (unrounded) in one transaction; rows whose
 // asset has no card are skipped.  Checks first; a refusal stores nothing.
+// A period depreciated meanwhile is refused with row -1.
 Result<std::optional<WorkloadRefusal>> StoreWorkloads(Db& db, int period, const std::vector<WorkloadAsset>& assets,
                                                       const std::vector<QString>& typed);
 
