@@ -718,7 +718,7 @@ bool frmReport::IsFormMoved() {
 }
 
 bool frmReport::QuerySaveChanges() {
-    takeTypedCell();
+    takeTypedInput();
     if (!IsReportModified() || !m_rights.maySave)
         return true;
     show();
@@ -822,6 +822,18 @@ void frmReport::setActive(bool active) {
 void frmReport::takeTypedCell() {
     if (m_view && m_view->editing())
         m_view->commitEdit();
+}
+
+void frmReport::takeTypedInput() {
+    takeTypedCell();
+    if (!m_shown || !m_formula || !m_formula->isModified() || !m_formula->isEnabled() || !m_rights.mayModify)
+        return;
+    const spreadsheet::MergeRange b = m_sheet->selection();
+    if (m_formula->text() == m_sheet->cellFormula(b.row1, b.col1)) {
+        m_formula->setModified(false);
+        return;
+    }
+    writeFormulaBar();
 }
 
 void frmReport::showReport(bool shown) {

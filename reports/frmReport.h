@@ -223,6 +223,12 @@ private:
     // sheet: every command that reads, saves, prints or leaves the report
     // calls it first.
     void takeTypedCell();
+    // The cell's editor as above, and then a text typed into the formula
+    // bar (or left there by the formula wizard) and not yet confirmed: it
+    // goes into the selected cells as ✓ puts it there.  The commands that
+    // save, print, export, calculate or leave the report call it first.
+    void takeTypedInput();
+    void writeFormulaBar();
     void setActive(bool active);
     void setTool(const char* band, const char* name, bool enabled, bool visible);
     void setToolEnabled(const char* band, const char* name, bool enabled);

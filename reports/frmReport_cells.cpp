@@ -95,7 +95,7 @@ void frmReport::SetDisplayMode(int mode) {
 void frmReport::Recalculate() {
     if (!m_shown)
         return;
-    takeTypedCell();
+    takeTypedInput();
     common::BeginWait();
     m_progressDisplay = true;
     common::SetStatusText(QString::fromUtf8(kRecalculatingText));
@@ -194,12 +194,17 @@ void frmReport::SetCellFormula() {
         return;
     }
     takeTypedCell();
+    writeFormulaBar();
+}
+
+void frmReport::writeFormulaBar() {
     const QString text = m_formula->text();
     const bool option = overflowOption();
     forEachSelectedCell([&](int r, int c) {
         m_sheet->setCellFormula(r, c, text);
         RenewOverflowMark(*m_sheet, c, m_sheet->text(), option);
     });
+    m_formula->setModified(false);
     m_ok->setEnabled(false);
     m_cancel->setEnabled(false);
     m_view->viewport()->update();

@@ -291,7 +291,7 @@ void frmReport::FileSave(bool asNew) {
                                           34));
         return;
     }
-    takeTypedCell();
+    takeTypedInput();
     if (AskAndSaveReport(m_db, *m_sheet, asNew, m_reportPeriod)) {
         m_modified = false;
         GetRptRights();
@@ -349,7 +349,7 @@ void frmReport::FileSaveBinary() {
                 common::WrapText(QStringLiteral("文件") + answer.fileName + QStringLiteral("已经存在，是否覆盖？"), 34), 0))
             return;
     }
-    takeTypedCell();
+    takeTypedInput();
     const bool modified = m_sheet->modified();
     if (!m_sheet->saveFile(answer.fileName)) {
         common::ShowMessageBox(QStringLiteral("文件“") + answer.fileName + QStringLiteral("”无法写入。"),
@@ -376,7 +376,7 @@ void frmReport::PrintReport(int action) {
         db::WriteLog(m_db, QStringLiteral("F004035"), 2);
         return;
     }
-    takeTypedCell();
+    takeTypedInput();
     printAction(*m_sheet, action);
     db::WriteLog(m_db, QStringLiteral("F004035"), 3);
 }

@@ -90,7 +90,7 @@ std::unique_ptr<dlgRptCheck> makeRelationDialog(frmReport& w, Db& db) {
 }  // namespace
 
 bool frmReport::mayWorkOnRelations() {
-    takeTypedCell();
+    takeTypedInput();
     if (!m_shown || !admin::HasReportAccess(m_sheet->reportId(), ReportRight::Modify, false))
         return false;
     if (m_sheet->reportId() == 0) {
@@ -131,7 +131,7 @@ void frmReport::PrintFormulas() {
         db::WriteLog(m_db, QStringLiteral("F004048"), 2);
         return;
     }
-    takeTypedCell();
+    takeTypedInput();
     const QString name = reportDisplayName();
     dlgPrintRptFormula d(*m_sheet, name, this);
     ExecToolDialog(d);
@@ -158,7 +158,7 @@ void frmReport::ExportReport() {
             numeric = *parsed;
         }
     }
-    takeTypedCell();
+    takeTypedInput();
     common::ExpData exp;
     DescribeReportExport(*m_sheet, exp, numeric);
     exp.LoadData = [this](std::int32_t n, common::ColData& row) { ExpData_LoadData(n, row); };

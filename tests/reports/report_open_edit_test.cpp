@@ -102,6 +102,21 @@ protected:
         ASSERT_TRUE(view->editing());
         ASSERT_EQ(w->sheet().cellFormula(row, col), QString()) << "the sheet does not see the open editor yet";
     }
+    // A click on the cell, then "500" typed into the formula bar, neither
+    // Enter nor ✓ pressed.
+    void type500InBar(frmReport* w, int row = 2, int col = 2) {
+        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        spreadsheet::SheetView* view = w->vxs();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(row, col).center());
+        ASSERT_EQ(w->sheet().row(), row);
+        ASSERT_EQ(w->sheet().col(), col);
+        QTest::mouseClick(w->txtCellFormula(), Qt::LeftButton);
+        QTest::keyClicks(w->txtCellFormula(), QStringLiteral("500"));
+        ASSERT_FALSE(view->editing());
+        ASSERT_EQ(w->txtCellFormula()->text(), "500");
+        ASSERT_EQ(w->sheet().cellFormula(row, col), QString()) << "the bar's text waits for Enter or ✓";
+    }
     // The stored report's cell, read back from the set.
     QString storedCell(const QString& name, int row, int col) {
         auto id = db->scalar("SELECT FRptID FROM GLRpt WHERE FRptName = ?", {name});
@@ -122,7 +137,12 @@ protected:
 // Every road that reads or leaves the report takes the typed 500: the save
 // question of 关闭 and of the close box (answered 是), 保存, 另存为, the
 // stand-alone file, print and preview, the export and the recalculation.
+// The same for 500 typed into the formula bar and not yet confirmed there
+// (the formula wizard leaves its formula there too): before, every one of
+// these roads went on without it, and 关闭 asked nothing.
 TEST_F(ReportOpenEdit, EveryCommandTakesTheValueTypedIntoAnOpenCell) {
+  for (const bool inBar : {false, true}) {
+    SCOPED_TRACE(inBar ? "typed into the formula bar" : "typed into the cell");
     enum class Check { Stored, StoredAs, File, Printed, Exported, Calculated };
     const struct {
         const char* name;
@@ -143,7 +163,7 @@ TEST_F(ReportOpenEdit, EveryCommandTakesTheValueTypedIntoAnOpenCell) {
     int n = 0;
     for (const auto& road : roads) {
         SCOPED_TRACE(road.name);
-        const QString name = u8("月报") + QString::number(++n);
+        const QString name = (inBar ? u8("栏报") : u8("月报")) + QString::number(++n);
         frmReport* w = makeReport(name);
         ASSERT_TRUE(w);
         w->sheet().setCellFormula(3, 2, QStringLiteral("=B2*2"));
@@ -151,12 +171,15 @@ TEST_F(ReportOpenEdit, EveryCommandTakesTheValueTypedIntoAnOpenCell) {
         answerInputs({name});
         w->FileSave(false);
         ASSERT_FALSE(w->IsReportModified());
-        type500(w);
+        if (inBar)
+            type500InBar(w);
+        else
+            type500(w);
         if (HasFatalFailure())
             return;
         ui.clearRecords();
         printed.clear();
-        files.file = path(QStringLiteral("road%1.").arg(n) + (road.check == Check::File ? "vxs" : "xlsx"));
+        files.file = path(QStringLiteral("road%1%2.").arg(n).arg(inBar ? "bar" : "") + (road.check == Check::File ? "vxs" : "xlsx"));
         reports::toolDialogHook = [](QDialog& d) {
             if (auto* e = qobject_cast<reports::dlgRptExpFlt*>(&d)) {
                 e->txtExpDataCol()->setText(QStringLiteral("B"));
@@ -199,6 +222,7 @@ TEST_F(ReportOpenEdit, EveryCommandTakesTheValueTypedIntoAnOpenCell) {
             delete still;
         }
     }
+  }
 }
 
 // 关闭 answered 否 drops the typed value with the report; the editor does not
