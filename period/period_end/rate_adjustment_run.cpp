@@ -289,6 +289,17 @@ Result<void> StoreHistory(Db& db, const voucher::VoucherHeader& h, const Adjustm
 
 }  // namespace
 
+Result<bool> HasOpenRateAdjustmentVoucher(Db& db, int period) {
+    // A voided adjustment voucher keeps the rates it set until it goes for
+    // good, and may be restored: it holds the run back as well.
+    auto v = db.scalar("SELECT EXISTS (SELECT 1 FROM GLVch WHERE FPeriod = ? AND FModule = 'RA' "
+                       "AND NOT coalesce(FPosted, 0))",
+                       {period});
+    if (!v)
+        return v.error();
+    return v->toBool();
+}
+
 bool HasRateAdjustmentBalances(Db& db) {
     common::BeginWait();
     auto v = db.scalar("SELECT EXISTS (SELECT 1 FROM GLBal b JOIN GLAcct a ON a.FAcctID = b.FAcctID AND a.FRateAdj "
@@ -337,16 +348,7 @@ RateAdjustmentResult AdjustExchangeRates(Db& db, const RateAdjustmentRequest& re
         return fail(settings.error());
     const int p = settings->currentPeriod;
     result.period = p;
-    // A voided adjustment voucher keeps the rates it set until it goes for
-    // good, and may be restored: it holds the run back as well.
-    const auto adjustmentOpen = [&db, p]() -> Result<bool> {
-        auto v = db.scalar("SELECT EXISTS (SELECT 1 FROM GLVch WHERE FPeriod = ? AND FModule = 'RA' "
-                           "AND NOT coalesce(FPosted, 0))",
-                           {p});
-        if (!v)
-            return v.error();
-        return v->toBool();
-    };
+    const auto adjustmentOpen = [&db, p] { return HasOpenRateAdjustmentVoucher(db, p); };
     auto open = adjustmentOpen();
     if (!open)
         return fail(open.error());

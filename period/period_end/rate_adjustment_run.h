@@ -47,6 +47,11 @@ struct RateAdjustmentResult {
 RateAdjustmentResult AdjustExchangeRates(Db& db, const RateAdjustmentRequest& request,
                                          const RunFeedback& feedback = {});
 
+// Whether the period holds an adjustment voucher (module "RA") not yet
+// posted, voided ones included: a voided one keeps the rates it set while
+// it may be restored.  Such a voucher holds a new adjustment back.
+Result<bool> HasOpenRateAdjustmentVoucher(Db& db, int period);
+
 // Whether the current period holds a foreign-currency balance row of an
 // account marked for adjustment (true also when the query fails).
 bool HasRateAdjustmentBalances(Db& db);

@@ -197,7 +197,8 @@ wizRateAdj::wizRateAdj(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
 
 bool wizRateAdj::mayOpen(Db& db) {
     const int period = int(PrefColumn(db, "FCurrPeriod").toInt());
-    auto open = HasUnpostedModuleVoucher(db, period, QStringLiteral("RA"));
+    // The run's own rule, so that a wizard that opens can be finished.
+    auto open = HasOpenRateAdjustmentVoucher(db, period);
     if (open && *open) {
         common::ShowInfo(u(kRateAdjRerunText));
         return false;
