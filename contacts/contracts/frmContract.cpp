@@ -352,21 +352,30 @@ void frmContract::OpenSelectedContract(int mode, bool atEntries) {
         return;
     const ContractKey saved = ContractToOpen();
     ContractToOpen().number = number;
-    ContractToOpen().mode = mode;
-    QString preparer;
-    for (const ContractShowRow& r : m_rows)
-        if (r.isContract() && r.FID == number)
-            preparer = r.FPreparer;
-    if (preparer.trimmed() != common::CurrentSession.userName.trimmed() && !admin::HasAccess(0, 1, 1024, false) &&
-        mode == ContractMode::Modify) {
-        common::ShowInfo(u("没有修改其他用户合同的权限，只能查看合同的内容。"));
-        ContractToOpen().mode = ContractMode::View;
-    }
+    m_requestedMode = mode;
+    ContractToOpen().mode = modeFor(number, mode, true);
     SetContractNavigator([this](const QString& step) { return navigate(step); });
     ShowContractDocument(atEntries);
     SetContractNavigator({});
     books::BringBookWindowForward(this);
     ContractToOpen() = saved;
+}
+
+// Another preparer's contract asked for to be modified is only viewed
+// without (0, 1, 1024), after the message when asked for; other modes stay.
+int frmContract::modeFor(const QString& number, int requested, bool withMessage) {
+    if (requested != ContractMode::Modify)
+        return requested;
+    QString preparer;
+    for (const ContractShowRow& r : m_rows)
+        if (r.isContract() && r.FID == number)
+            preparer = r.FPreparer;
+    if (preparer.trimmed() != common::CurrentSession.userName.trimmed() && !admin::HasAccess(0, 1, 1024, false)) {
+        if (withMessage)
+            common::ShowInfo(u("没有修改其他用户合同的权限，只能查看合同的内容。"));
+        return ContractMode::View;
+    }
+    return requested;
 }
 
 void frmContract::cashierSignature() {
@@ -418,6 +427,13 @@ QString frmContract::navigate(const QString& step) {
     }
     if (found) {
         ContractToOpen().number = m_rows[std::size_t(found - h - 1)].FID;
+        // The contract stepped to is opened as the journal would open it:
+        // asked for to be modified, another preparer's is viewed (said
+        // when the document was open to modify), one's own modified again.
+        int& mode = ContractToOpen().mode;
+        if (m_requestedMode == ContractMode::Modify &&
+            (mode == ContractMode::Modify || mode == ContractMode::View))
+            mode = modeFor(ContractToOpen().number, ContractMode::Modify, mode == ContractMode::Modify);
         ldg->setCurrentRow(found);
         return QStringLiteral("OK");
     }

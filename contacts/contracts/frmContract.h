@@ -92,6 +92,10 @@ private:
     std::optional<ContractQuery> m_query;
     int m_contracts = 0;
     bool m_initClosed = false;
+    // The mode the open document was asked for; each contract stepped to
+    // gets it as the user may have it there.
+    int m_requestedMode = 0;
+    int modeFor(const QString& number, int requested, bool withMessage);
     bool m_unloaded = false;
     QLabel* lblVctCount = nullptr;
 };

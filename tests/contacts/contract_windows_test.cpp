@@ -560,6 +560,39 @@ TEST_F(ContractWindows, TheJournalOpensTheDocumentInTheModeItsUserMayHave) {
     SetContractDocumentHook({});
 }
 
+// Stepping from one's own contract, open to be modified, to another
+// preparer's asks the same right as opening it from the journal: without
+// (0, 1, 1024) the other contract is only viewed; back on one's own, it may
+// be modified again.
+TEST_F(ContractWindows, SteppingToAnotherPreparersContractAsksTheRightToModifyIt) {
+    ASSERT_TRUE(add(QStringLiteral("A01"), u("甲"), 100, {}, QStringLiteral("clerk")));
+    ASSERT_TRUE(add(QStringLiteral("A02"), u("乙"), 50));
+    std::vector<std::pair<int, QString>> seen;
+    QStringList prompts;
+    SetContractDocumentHook([&](bool) {
+        seen.push_back({ContractToOpen().mode, ContractToOpen().number});
+        ui.clearRecords();
+        EXPECT_EQ(CurrentContractNavigator()(QStringLiteral("Next")), QStringLiteral("OK"));
+        seen.push_back({ContractToOpen().mode, ContractToOpen().number});
+        prompts = ui.prompts();
+        EXPECT_EQ(CurrentContractNavigator()(QStringLiteral("Prev")), QStringLiteral("OK"));
+        seen.push_back({ContractToOpen().mode, ContractToOpen().number});
+    });
+    logOnAsClerk({{3, 0, 16}});
+    {
+        frmContract w(*db, *temp);
+        w.RefreshLdg();
+        w.screenGrid().setCurrentRow(w.screenGrid().fixedRows() + 1);
+        ASSERT_TRUE(w.Bar_Click(QStringLiteral("Modify")));
+    }
+    SetContractDocumentHook({});
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], std::make_pair(ContractMode::Modify, QString(QStringLiteral("A01"))));
+    EXPECT_EQ(seen[1], std::make_pair(ContractMode::View, QString(QStringLiteral("A02"))));
+    EXPECT_EQ(prompts, QStringList{u("没有修改其他用户合同的权限，只能查看合同的内容。")});
+    EXPECT_EQ(seen[2], std::make_pair(ContractMode::Modify, QString(QStringLiteral("A01"))));
+}
+
 // The navigator's roads through a runner that does what the frame's does.
 TEST_F(ContractWindows, TheNavigatorOpensTheContractWindows) {
     ASSERT_TRUE(add(QStringLiteral("A"), u("甲"), 10));
