@@ -198,7 +198,9 @@ std::vector<basedata::ItemTransferDetail> SplitAdjustment(const AdjustmentData& 
                 if (item.foreign.isZero())
                     continue;
                 const long double raw = static_cast<long double>(amount.raw()) * item.foreign.raw() / totalForeign.raw();
-                share = common::RoundMoney(Money::fromRaw(std::llround(static_cast<double>(raw))));
+                // Whole units where the set keeps no decimals, as the
+                // entry is; the last row takes what rounding left.
+                share = round(Money::fromRaw(std::llround(static_cast<double>(raw))));
             }
             if (share.isZero())
                 continue;

@@ -4,6 +4,8 @@
 #include "tests/period/period_end_fixture.h"
 
 #include "common/ui_service.h"
+#include "db/gloptions.h"
+#include "tests/support/query_rows.h"
 #include "period/period_end/period_end_support.h"
 #include "period/period_end/rate_adjustment_run.h"
 #include "period/period_end/wizRateAdj.h"
@@ -78,6 +80,49 @@ TEST_F(PeriodEndSecondReading, TheAdjustmentWizardRefusesToOpenOverAVoidedAdjust
     ASSERT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FModule = 'RA'"), 0);
     ui.clearRecords();
     EXPECT_TRUE(wizRateAdj::mayOpen(*db)) << ui.prompts().join("|").toStdString();
+}
+
+// A set that keeps no decimals: the breakdown of a multi-class account's
+// adjustment over its customers is in whole units, the last customer taking
+// what the rounding left, as the entry itself is, whichever way the option
+// splits it (by balance share, the customers' rows came to 3.33, 3.33 and
+// 3.34 of a whole-unit entry of 10).
+TEST_F(PeriodEndSecondReading, WholeUnitAdjustmentSplitsItsItemsInWholeUnits) {
+    setPref("FVchNeedDecimal", false);
+    for (const char* c : {"C01", "C02", "C03"})
+        addItem(1, QString::fromLatin1(c), QString::fromLatin1(c));
+    changeAccount("1122", [](basedata::AccountRecord& a) {
+        a.group = 101;
+        a.classId = 0;
+        a.multiClass = true;
+        a.customer = true;
+        a.trans = false;
+        a.forCy = "USD";
+        a.rateAdj = true;
+    });
+    for (const char* customer : {"C01", "C02", "C03"}) {
+        voucher::VoucherEntry e = foreign("1122", "USD", 7, m("100"), true, m("700"));
+        e.FCustID = QString::fromLatin1(customer);
+        voucher({e, entry("1001", {}, m("700"))});
+    }
+    post();
+    for (bool byItem : {true, false}) {
+        SCOPED_TRACE(byItem ? "by item difference" : "by balance share");
+        ASSERT_TRUE(db::SetOption("GL_MultiClsAccuAdjER", byItem));
+        ui.clearRecords();
+        // 300 dollars at 7.0333: 2110 against 2100 on the books.
+        const RateAdjustmentResult r = AdjustExchangeRates(*db, request(7.0333));
+        ASSERT_EQ(r.outcome, RunOutcome::Done) << ui.prompts().join("|").toStdString();
+        EXPECT_EQ(test::QueryRows(*db,
+                                  QStringLiteral("SELECT v.FCredit, d.FClsID, d.FObjID, d.FAmt FROM GLVchDetail d "
+                                                 "JOIN GLVch v ON v.FID = d.FID WHERE v.FModule = 'RA' AND "
+                                                 "v.FAcctID = '1122' AND v.FNum = ? ORDER BY 2, 3"),
+                                  {r.number})
+                      .join('\n')
+                      .toStdString(),
+                  "-10.0000|1|C01|-3.0000\n-10.0000|1|C02|-3.0000\n-10.0000|1|C03|-4.0000");
+        ASSERT_TRUE(voucher::DeleteVoucher(*db, 1, r.group, r.number, true, false, true, false));
+    }
 }
 
 }  // namespace
