@@ -651,13 +651,16 @@ McLedgerRun Run::go() {
     m_autoBalDC = m_set.scalar(QStringLiteral("SELECT FAutoBalDC FROM GLPref")).valueOr(Value(false)).toBool();
     const db::CalendarSettings cal = db::ReadCalendarSettings(m_set);
     m_year = cal.currentYear;
-    m_byMonth = m_set.scalar(QStringLiteral("SELECT FPeriodByMonth FROM GLPref")).valueOr(Value(true)).toBool();
-    m_periods = std::max(1, int(m_set.scalar(QStringLiteral("SELECT FPeriodsPerYear FROM GLPref"))
-                                    .valueOr(Value(12))
-                                    .toInt()));
     ClearCurrentError();
     m_dates.emplace(m_set, m_year);
     m_cfg = ReadLedgerRunSettings(m_set);
+    // Calendar months, or the set's own periods (the calendar rows of the
+    // year, whatever FPeriodsPerYear holds), as every book reads them.
+    m_byMonth = m_cfg.byMonth;
+    {
+        int year = m_year;
+        m_periods = std::max(1, db::PeriodsInYear(m_set, year));
+    }
 
     // The item range.
     if (m_s.itemFilter) {

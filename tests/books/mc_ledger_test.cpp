@@ -5,6 +5,10 @@
 #include "tests/books/book_window_helpers.h"
 
 #include "admin/account_set.h"
+#include "admin/period_definition.h"
+#include "books/shell/ledger_rows.h"
+#include "db/calendar.h"
+#include "tests/admin/test_set.h"
 #include "admin/admin_globals.h"
 #include "books/subledger/frmSubLdg.h"
 #include "basedata/condition_rows.h"
@@ -248,6 +252,50 @@ TEST_F(MultiColumn, RowsOpeningTotalsAndAnEntryInAParentAndItsSubAccountColumn) 
     ASSERT_FALSE(t.empty());
     EXPECT_EQ(t[0].exp, u(kMcOpeningText));
     EXPECT_EQ(t[1].exp, u("    本 期 合 计 (2)"));
+}
+
+// A set kept in periods of its own (the calendar rows, thirteen here)
+// carries to the next year after its last period, 13, and numbers its
+// period totals as every book of such a set does.
+TEST_F(MultiColumn, ASetOfItsOwnPeriodsCarriesAfterItsLastPeriod) {
+    admin::NewAccountSetPlan plan = test::TestSetPlan(-1);
+    plan.periodMode = 1;
+    std::vector<admin::PeriodDef> periods;
+    for (int i = 1; i <= 13; ++i) {
+        const QDate start = QDate(2024, 1, 1).addDays(28 * (i - 1));
+        periods.push_back({2024, 13, i, start, i == 13 ? QDate(2024, 12, 31) : start.addDays(27)});
+    }
+    const QString thirteen = path("own-periods.AIS");
+    admin::DetachAccountSet();
+    ASSERT_TRUE(test::CreateSetAsManager(thirteen, plan, periods)) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(logOnAndOpen(thirteen, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    ASSERT_TRUE(db->exec("INSERT OR IGNORE INTO GLVchGroup (FGroup, FOrder) VALUES (?, 9)", {u("记")}).ok());
+    for (const char* pref : {"fCheckVch", "FAutoNum", "FSymmetry", "FCheckAcctInVoucher"})
+        setPref(pref, false);
+    setPref("fModifyVchNum", true);
+    addAccount(QStringLiteral("660201"), "D");
+    int year = 0;
+    ASSERT_EQ(db::PeriodsInYear(*db, year), 13);
+    PeriodDates dates(*db, year);
+    for (int period : {12, 13}) {
+        voucher::VoucherHeader h = header(u("记"), period);
+        h.FPeriod = period;
+        h.FDate = dates.date(period, false);
+        std::vector<voucher::VoucherEntry> es = {entry("660201", Money::units(10), Money()),
+                                                 entry("1001", Money(), Money::units(10))};
+        ASSERT_EQ(save(voucher::VoucherMode::New, h, es), 0) << ui.prompts().join("|").toStdString();
+    }
+    const std::int32_t id = define("6602", {{false, "660201", u("费用"), 0}});
+    ASSERT_EQ(build(settings(id, 12, 13)).outcome, McOutcome::Built);
+    QStringList texts;
+    for (const auto& l : lines(1))
+        texts << QString::number(l.period) + l.exp;
+    EXPECT_EQ(texts, (QStringList{"12" + u(kMcOpeningText), "12" + u("摘要"), "12    本 期 合 计 (12)",
+                                  "12" + u(kMcYearTotalText), "12" + u(kMcBalanceText), "13" + u("摘要"),
+                                  "13    本 期 合 计 (13)",
+                                  "13" + u(kMcYearTotalText), "13" + u(kMcBalanceText), "13" + u(kMcCarryText)}))
+        << texts.join("|").toStdString();
 }
 
 TEST_F(MultiColumn, EntriesByPeriodAcrossLevelOneAccountsAndOneCarryForwardRow) {
