@@ -86,6 +86,14 @@ frmGenLdg::frmGenLdg(Db& db, dlgGLFilter* filter, QWidget* parent)
     : BalanceBookWindow(db, GeneralLedgerSetup(), u(kGeneralLedgerCaption), filter, GeneralLedgerTools(), parent),
       m_filter(filter) {
     ldgPrint->setPageStart([this](int page, int firstRow) { printPageStart(page, firstRow); });
+    // The book's rows are period totals and years to date: a page's carry
+    // rows state the year to date and the balance reached, never the sum of
+    // the page's rows.
+    for (LedgerGrid* g : {ldg, ldgPrint})
+        g->setCarryRowRequest([this, g](int, int firstRow, int lastRow, bool noCarry, QString& in, QString& out) {
+            in = noCarry || firstRow <= g->fixedRows() + 1 ? QString() : carryRowText(*g, firstRow - 1, u("承前页"));
+            out = noCarry ? QString() : carryRowText(*g, lastRow, u("过次页"));
+        });
     ldg->setTextLineText(4, QStringLiteral("A"));
 }
 
@@ -467,6 +475,30 @@ void frmGenLdg::printPageStart(int page, int firstRow) {
     ldgPrint->setTextLineText(3, lblPeriod->text() + u("            会计科目及编号: ") + code + QLatin1Char(' ') + name +
                                      QStringLiteral("||"));
     applyPreviewFontSize();
+}
+
+QString frmGenLdg::carryRowText(const LedgerGrid& grid, int row, const QString& label) const {
+    const int body = row - grid.fixedRows();
+    if (body < 1 || body > m_book.bodyRows())
+        return QString();
+    // The row that states the year to date reached: a period's total is
+    // followed by its year to date, the carry to next year follows the
+    // last; an opening states only its balance (its amount cells are blank).
+    const GeneralLedgerRowRef& ref = m_book.rowRef(body);
+    int source = row;
+    if (ref.kind == 2 * ref.pageRows + 1)
+        source = row - 1;
+    else if (ref.kind % 2 == 1)
+        source = row + 1;
+    QString text;
+    for (int c = 1; c <= grid.cols(); ++c) {
+        if (c == 11)
+            text += label;
+        else if (c >= 12)
+            text += grid.displayText(source, c);
+        text += QLatin1Char('|');
+    }
+    return text;
 }
 
 void frmGenLdg::applyPreviewFontSize() {

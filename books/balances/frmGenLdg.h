@@ -75,6 +75,9 @@ private:
     void setUpColumns();
     void runQuery();
     void printPageStart(int page, int firstRow);
+    // The "承前页"/"过次页" row carrying what the book has reached at grid
+    // row `row` of `grid`: the year to date and the balance.
+    QString carryRowText(const LedgerGrid& grid, int row, const QString& label) const;
     void applyPreviewFontSize();
     void pageBaseCommand();
     bool isAmountColumn(int col) const;

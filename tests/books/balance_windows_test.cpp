@@ -426,6 +426,56 @@ TEST_F(BalanceWindows, GeneralLedgerPrintRulesOffEveryAccount) {
     }
 }
 
+// 打印“承前页/过次页”: a page continued on the next ends with the year to
+// date and the balance the general ledger has reached at its last row, and
+// the next page starts with the same; the page's rows are period totals and
+// years to date of several accounts, whose sum means nothing.
+TEST_F(BalanceWindows, GeneralLedgerCarryRowsCarryTheYearToDateAndTheBalance) {
+    test::PressInNextModal("btnOK", [](QWidget* d) { d->findChild<QCheckBox*>("optForwardNext")->setChecked(true); });
+    OpenGeneralLedger();
+    ASSERT_EQ(opened.size(), 1u);
+    auto* w = static_cast<frmGenLdg*>(opened[0].get());
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("Print")));
+    LedgerGrid& g = w->printGrid();
+    // Rows tall enough for a handful on a sheet.
+    g.setDefaultRowHeight(2400);
+    LedgerPrintLayout layout(g);
+    ASSERT_GE(layout.pageCount(), 2);
+    const int fixed = g.fixedRows();
+    QString carriedOut13, carriedOut15, carriedOut16, carriedOut18;
+    int carries = 0;
+    for (int i = 0; i < layout.pageCount(); ++i) {
+        const qb::LedgerPage page = layout.page(i);
+        SCOPED_TRACE(i);
+        if (page.hasCarryRow(CarryRow::In)) {
+            EXPECT_EQ(page.carryCell(CarryRow::In, 11), u("承前页"));
+            EXPECT_EQ(page.carryCell(CarryRow::In, 13), carriedOut13);
+            EXPECT_EQ(page.carryCell(CarryRow::In, 15), carriedOut15);
+            EXPECT_EQ(page.carryCell(CarryRow::In, 16), carriedOut16);
+            EXPECT_EQ(page.carryCell(CarryRow::In, 18), carriedOut18);
+        }
+        if (!page.hasCarryRow(CarryRow::Out))
+            continue;
+        ++carries;
+        const int body = page.lastRow - fixed;
+        const GeneralLedgerRowRef& ref = w->book().rowRef(body);
+        const BalanceRow& r = w->book().balanceRow(ref.pos);
+        const bool opening = ref.kind == 0;
+        const DirectedAmount d = BalanceDirection(opening ? r.beg : r.end, false, r.acct != QLatin1String("6001"));
+        SCOPED_TRACE(QStringLiteral("%1 kind %2").arg(r.acct).arg(ref.kind).toStdString());
+        EXPECT_EQ(page.carryCell(CarryRow::Out, 11), u("过次页"));
+        carriedOut13 = opening ? QString() : g.formatNumber(r.ytdDebit.toDouble(), 13);
+        carriedOut15 = opening ? QString() : g.formatNumber(r.ytdCredit.toDouble(), 15);
+        carriedOut16 = d.direction;
+        carriedOut18 = g.formatNumber(d.amount.toDouble(), 18);
+        EXPECT_EQ(page.carryCell(CarryRow::Out, 13), carriedOut13);
+        EXPECT_EQ(page.carryCell(CarryRow::Out, 15), carriedOut15);
+        EXPECT_EQ(page.carryCell(CarryRow::Out, 16), carriedOut16);
+        EXPECT_EQ(page.carryCell(CarryRow::Out, 18), carriedOut18);
+    }
+    EXPECT_GE(carries, 1);
+}
+
 // The size of the body font at a preview is kept by every page printed
 // afterwards, by account or not, even when the table font changed since.
 TEST_F(BalanceWindows, GeneralLedgerPagesKeepTheFontSizeOfTheLastPreview) {
