@@ -123,10 +123,12 @@ Result<std::vector<SelectedCard>> SelectAssetCards(Db& db, const CardSelection& 
             sql += QStringLiteral("OR FABal.FPost = 1 ");
         sql += QStringLiteral(") ");
     } else if (s.periodEnd) {
-        sql += QStringLiteral("WHERE FABal.FPeriod = ? AND FABal.FPost = 1 ");
+        // The next period's opening, without what that period added (an
+        // asset in use before its entry is in the books from its addition).
+        sql += QStringLiteral("WHERE FABal.FPeriod = ? AND FABal.FPost = 1 AND IFNULL(FABal.FService, 0) = 0 ");
         params.push_back(s.period + 1);
     } else if (!s.incService) {
-        sql += QStringLiteral("WHERE FABal.FPeriod = ? AND FABal.FPost = 1 ");
+        sql += QStringLiteral("WHERE FABal.FPeriod = ? AND FABal.FPost = 1 AND IFNULL(FABal.FService, 0) = 0 ");
         params.push_back(s.period);
     } else {
         sql += QStringLiteral("WHERE FABal.FPeriod = ? AND (IFNULL(FABal.FService, 0) <> 0 OR FABal.FPost = 1) ");
@@ -524,7 +526,8 @@ void CardPrintJob::drawCardPage(PageDc& dc, const CardPageSetup& page, int top) 
     };
     const QString group = nameOf(QStringLiteral("SELECT FGroupName FROM FAGroup WHERE FGroupID = ?"), b.groupId);
     const QString alter = nameOf(QStringLiteral("SELECT FAlterName FROM FAAlter WHERE FAlterID = ?"), card.alterId);
-    const CardSplitTexts s = ReadCardSplits(m_db, m_settings.period, card.id);
+    // The splits of the balance row the card is drawn from.
+    const CardSplitTexts s = ReadCardSplits(m_db, page.tag, card.id);
     const CardAmounts a = CardFigures(b, m_settings.periodEnd && !m_settings.deprPosted);
 
     fittedValue(1, group);
@@ -704,7 +707,7 @@ Result<bool> BuildNoteCardRecord(Db& db, const CardPrintSettings& settings, cons
     ReadColumns(*q, 12, b.status, b.method, b.life, b.depr, b.service, b.orgVal, b.accumDepr, b.devalue,
                 b.accumDevalue, b.salvage, b.post);
     const CardAmounts a = CardFigures(b, settings.periodEnd && !settings.deprPosted);
-    const CardSplitTexts s = ReadCardSplits(db, settings.period, card.assetId);
+    const CardSplitTexts s = ReadCardSplits(db, card.period, card.assetId);
     QString* t = out.texts;
     t[0] = QString::number(settings.year) + u("年") + QString::number(settings.period) + u("期 ");
     t[1] = q->getText(0);

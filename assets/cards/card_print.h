@@ -95,7 +95,7 @@ CardAmounts CardFigures(const CardBalance& b, bool countPeriod);
 // What a card print needs besides the database.
 struct CardPrintSettings {
     CardPrintLayout layout = DefaultCardPrintLayout();
-    int period = 1;            // the chooser's period: period line and splits
+    int period = 1;            // the chooser's period: the period line
     bool periodEnd = true;
     bool printExtras = false;  // accessories after each card
     bool deprPosted = true;    // the current period's depreciation voucher

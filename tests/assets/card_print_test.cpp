@@ -4,6 +4,7 @@
 #include "tests/assets/asset_fixture.h"
 
 #include "assets/cards/card_print.h"
+#include "assets/changedoc/change_load.h"
 #include "assets/code_tables.h"
 #include "assets/opening_card.h"
 #include "assets/cards/dlgPrintFACard.h"
@@ -15,6 +16,7 @@
 #include "db/scratch_db.h"
 #include "platform/note_print/note_layout.h"
 #include "tests/voucher/recording_print_host.h"
+#include "voucher/voucher_handover.h"
 #include "voucher/print/note_setup.h"
 
 #include <QCheckBox>
@@ -166,6 +168,77 @@ TEST_F(CardPrint, SelectionFollowsThePeriodStateAndTheFilters) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ids(c.s), c.expected) << c.name;
+}
+
+// A card shows the asset as the state it is printed for: the departments of
+// the balance row it is drawn from, and no asset that came in after that
+// state (an asset in use before its entry is in the books from its
+// addition on).
+TEST_F(CardPrint, TheCardsOfAStateHoldWhatThatStateHeld) {
+    setPref("fCheckVch", false);
+    add("A01");
+    enableSet();
+    readChangeContext();
+    // A01 moved to 二车间 by a posted other change; N1 added in use.
+    AssetChangeRecord o;
+    ASSERT_TRUE(ReadAssetBalance(*db, ctx, ChangeKind{ChangeMode::New, 2}, p, "A01", o));
+    o.FChangeDate = QDate(2024, p, 20);
+    o.FAssetAcID = cardAssetAccount;
+    o.FMoreDept = false;
+    o.FDeptObjID = "02";
+    o.depts = {{"02", 100, 100}};
+    const auto save = [&](std::vector<AssetChangeRecord> records, int type) {
+        voucher::SharedVoucherHeader = {};
+        voucher::SharedVoucherEntries.clear();
+        ChangeBatch b = batchOf(std::move(records));
+        return buildAndSave(b, ChangeMode::New, type);
+    };
+    ASSERT_TRUE(save({o}, 2)) << ui.prompts().join("|").toStdString();
+    addChartAccount("2202", u("应付账款"), 0);
+    auto payable = SaveChangeMethod(*db, 0, 0, u("赊购"), "2202", QString(), u("赊购"));
+    ASSERT_TRUE(payable.ok() && payable->saved);
+    readChangeContext();
+    const int method = payable->id;
+    const auto inUse = [&](const char* id) {
+        AssetChangeRecord r = additionOf(QString::fromLatin1(id), "3000", method, 2);
+        r.FChangeDate = QDate(2024, currentPeriod(), 20);
+        r.FUseBeforeService = true;
+        r.FBeginUseDate = QDate(2023, 6, 1);
+        return r;
+    };
+    ASSERT_TRUE(save({inUse("N1")}, 0)) << ui.prompts().join("|").toStdString();
+    postAll();
+
+    CardSelection start;
+    start.period = p;
+    start.currentPeriod = p;
+    start.periodEnd = false;
+    EXPECT_EQ(ids(start), QStringList({QStringLiteral("A01:%1").arg(p)}));
+    // The end of the period: the department it ends with, on both roads.
+    CardPrintSettings s = settings();
+    EXPECT_TRUE(cardPage("A01", s).allTexts().contains(u("二车间"))) << cardPage("A01", s).allTexts().join('|').toStdString();
+    NoteCardRecord record;
+    ASSERT_TRUE(*BuildNoteCardRecord(*db, s, {0, QStringLiteral("A01")}, record));
+    bool named = false;
+    for (const QString& t : record.texts)
+        named = named || t.contains(u("二车间"));
+    EXPECT_TRUE(named);
+    // Its start: the department it began with.
+    s.periodEnd = false;
+    EXPECT_TRUE(cardPage("A01", s, p).allTexts().contains(u("一车间")));
+
+    // The period closed and N2 added in use in the next one: the end of the
+    // past period has A01 in 二车间 and N1, not N2.
+    closePeriod();
+    readChangeContext();
+    ASSERT_TRUE(save({inUse("N2")}, 0)) << ui.prompts().join("|").toStdString();
+    postAll();
+    CardSelection past;
+    past.period = p;
+    past.currentPeriod = p + 1;
+    EXPECT_EQ(ids(past), QStringList({QStringLiteral("A01:%1").arg(p + 1), QStringLiteral("N1:%1").arg(p + 1)}));
+    s.periodEnd = true;
+    EXPECT_TRUE(cardPage("A01", s, p + 1).allTexts().contains(u("二车间")));
 }
 
 TEST_F(CardPrint, CodeListsAndServiceLife) {
