@@ -234,7 +234,7 @@ struct DateRequest {
             cy = data.trimmed();
             code = cy;
         }
-        type = IsBlankText(code) ? 9 : ValueTypeOfCode(code);
+        type = FunctionValueType(code);
         if (IsBlankText(cy))
             cy = QStringLiteral("*");
         int year = 0, period = reportPeriod;
@@ -297,7 +297,8 @@ struct DateRequest {
     // The type refusals, at the first row met.
     bool refusedType(const QDate& d1, const QDate& d2) {
         switch (type) {
-        case 15: return !refuse(FunctionText::DateBudget);
+        case 15:
+        case 48: return !refuse(FunctionText::DateBudget);
         case 13: return !refuse(FunctionText::DatePnl);
         case 28: return !refuse(FunctionText::DateBasePnl);
         case 14: return !refuse(FunctionText::DatePnlYtd);

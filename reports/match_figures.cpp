@@ -78,7 +78,7 @@ struct MatchRequest {
         } else {
             cy = data.trimmed();
         }
-        type = IsBlankText(code) ? 9 : ValueTypeOfCode(code);
+        type = FunctionValueType(code);
         year = 0;
         period = 0;
         if (hasPeriod) {

@@ -28,6 +28,14 @@ bool isBlank(const QString& s) {
 
 }  // namespace
 
+std::int16_t FunctionValueType(const QString& code) {
+    if (isBlank(code))
+        return 9;
+    if (code.trimmed().compare(QLatin1String("BL"), Qt::CaseInsensitive) == 0)
+        return 48;
+    return ValueTypeOfCode(code.trimmed());
+}
+
 std::int16_t ValueTypeOfCode(const QString& code) {
     const QString c = code.toUpper();
     for (int i = 0; i < 29; ++i) {

@@ -47,6 +47,11 @@ inline QString CellAddress(int row, int col) {
 // a code that is none of them ("BL" among them) is 9, the closing balance.
 std::int16_t ValueTypeOfCode(const QString& code);
 
+// The value type of a named function's type code (RPTDATE, MATCHCHR): as
+// ValueTypeOfCode, and "BL", the cumulative budget the formula wizard
+// writes into them, 48 as in an account formula; blank is 9.
+std::int16_t FunctionValueType(const QString& code);
+
 // One account of the chart as the answers read it.
 struct ChartAccount {
     QString code;    // as stored

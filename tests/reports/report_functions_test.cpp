@@ -284,6 +284,15 @@ TEST_F(ReportFunctions, MatchChrBudgetsSumEveryMatchingItem) {
             byMatch(u("6601,部门,D#,.") + type + QStringLiteral("@%1").arg(c.period)));
         EXPECT_DOUBLE_EQ(ask(u("6601|部门|D1:D3"), type, 0, c.period, c.period).value, c.want);
     }
+    // 累计预算数 (BL), as the formula wizard writes it into MATCHCHR and
+    // RPTDATE: the budget up to the period over the matching items, as the
+    // account formula gives it; a span of dates takes no budget, as 预算数
+    // (B) there.  Before, both answered the closing balance.
+    FunctionCase{"cumulative_budget", "", "", 3850}.expect(byMatch(u("6601,部门,D#,.BL@2")));
+    FunctionCase{"cumulative_budget_with_currency", "", "", 3850}.expect(byMatch(u("6601,部门,D#,$RMB.BL@2")));
+    EXPECT_DOUBLE_EQ(ask(u("6601|部门|D1:D3"), QStringLiteral("BL"), 0, 2, 2).value, 3850);
+    FunctionCase{"cumulative_budget_between_dates", "", "#按日期(段)不能取科目预算数！", -1}.expect(
+        byDate(u("6601,部门,D1:D3,2024-2-1:2024-2-29,.BL")));
 }
 
 // A parent code alone with a class counts its detail accounts that keep
