@@ -92,7 +92,13 @@ Money ComputePeriodDepreciation(const DepreciationFigures& f, int periodsInYear)
             break;
         }
         if (method == DeprMethod::DoubleDeclining && f.lifeA - f.periodsUsedA <= twoYears) {
-            d = ToMoney(basis / twoYears);
+            // The last two years of a basis the period close has not
+            // re-based (its own basis, or a life changed past the point):
+            // what is left of it is spread over the periods left, as the
+            // re-basing spreads the net value.  (The whole basis over two
+            // years would take it long before the end.)  The last-period
+            // rule above leaves more than one period here.
+            d = ToMoney((basis - Amount(f.accumDeprA)) / Real(f.lifeA - f.periodsUsedA));
             break;
         }
         const long n = WholeCount(f.count);
@@ -157,8 +163,11 @@ Money ComputeChangeDepreciation(const ChangeFigures& f, int periodsInYear) {
             break;
         }
         if (method == DeprMethod::DoubleDeclining && life - n < 2 * p) {
+            // The years by the method, then the last two years straight on
+            // what they left, as the period close re-bases the asset.
             const long years = life / p;
-            d = wholeYears(1, years - 2, years) + Times(perPeriod((cost - salvage) / Real(2 * p)), n + 2 * p - life);
+            const Money byMethod = wholeYears(1, years - 2, years);
+            d = byMethod + Times(perPeriod((cost - Amount(byMethod) - salvage) / Real(2 * p)), n + 2 * p - life);
             break;
         }
         const long k = (n - 1) / p;

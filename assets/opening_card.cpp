@@ -304,7 +304,11 @@ CardBasis DeriveBasis(const OpeningCard& c, const CardContext& ctx) {
         b.lifeA = c.life - c.periods;
         b.periodsA = 0;
     } else if (c.method == 3 && ctx.periodsInYear * 2 >= c.life - c.periods) {
+        // The net value, as the period close re-bases such an asset: less
+        // the provision made when impairment is in use.
         b.orgValA = c.orgVal - c.accumDepr;
+        if (impairment)
+            b.orgValA -= c.devalue;
         b.accumDeprA = Money();
         b.lifeA = c.life - c.periods;
         b.periodsA = 0;
@@ -339,6 +343,8 @@ QString ExpectedDepreciationText(const OpeningCard& c, const CardContext& ctx) {
         }
     } else if (c.method == 3 && 2.0 * P >= L - K) {
         value = c.orgVal - c.accumDepr;
+        if (c.drift && ctx.useDevalue)
+            value -= c.devalue;
         life = L - K;
     } else if (c.method == 3 || c.method == 4) {
         value = c.orgValService;

@@ -8,6 +8,7 @@
 #include "assets/depreciation_run.h"
 #include "assets/generated_voucher.h"
 #include "assets/impairment.h"
+#include "assets/opening_card.h"
 #include "common/commands/command_table.h"
 #include "db/gloptions.h"
 #include "period/posting_run.h"
@@ -327,6 +328,73 @@ TEST(SplitByRates, TheLastRowTakesTheRemainderAndAReversalKeepsItsSign) {
     EXPECT_EQ(texts(SplitByRates(Money::units(100), {60, 60, 10}, false)), "60.00 40.00 0.00");
     EXPECT_EQ(texts(SplitByRates(Money::units(-200), {60, 40}, false)), "-120.00 -80.00");
     EXPECT_EQ(texts(SplitByRates(Money::units(100), {33.33, 33.33, 33.34}, true)), "33.00 33.00 34.00");
+}
+
+}  // namespace
+}  // namespace qb::assets
+
+namespace qb::assets {
+namespace {
+
+// A double-declining asset whose own basis (an opening card's "以入账后某
+// 期间变动后折旧要素计算折旧") has two years or less left while its book
+// life has more: the period close never re-bases it, and what is left of the
+// basis is spread over the basis periods left, as the re-basing spreads the
+// net value, not the whole basis cost over two years.
+TEST_F(DepreciationRun, ADoubleDecliningBasisInItsLastTwoYearsSpreadsWhatIsLeftOfIt) {
+    assets::OpeningCard c;
+    c.drift = true;
+    c.id = "A01";
+    c.name = "A01";
+    c.assetAcct = cardAssetAccount;
+    c.deprAcct = "1698";
+    c.entryDate = QDate(2023, 6, 1);
+    c.group = 2;
+    c.status = 1;
+    c.method = 3;
+    c.life = 60;
+    c.periods = 20;
+    c.orgValService = c.orgVal = test::m("10000");
+    c.deprService = c.accumDepr = test::m("5000");
+    c.salvage = test::m("400");
+    c.formularyType = 3;
+    c.orgValA = test::m("9000");
+    c.accumDeprA = test::m("5000");
+    c.lifeA = 36;
+    c.periodsA = 20;
+    c.severalDepts = true;
+    c.depts.push_back({"01", 100, 100});
+    c.severalExpense = true;
+    c.expenses.push_back({"5591", 0, "*", 100});
+    ASSERT_TRUE(assets::SaveOpeningCard(*db, c, assets::ReadCardContext(*db, true)).ok());
+    enableSet();
+    ASSERT_EQ(run().end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
+    // (9000 - 5000 - 400) / (36 - 20)
+    EXPECT_EQ(amount("SELECT FDepr FROM FABal WHERE FPeriod = 1 AND FAssetID = 'A01'"), "225.00");
+    EXPECT_EQ(lines(), (QStringList{"5591:225.00/0.00", "1698:0.00/225.00"})) << lines().join(" ").toStdString();
+}
+
+// An opening card of a double-declining asset in its last two years takes
+// its net value as the basis, as the period close re-bases one: with
+// impairment in use, the net value after the provision made, so that the
+// remaining periods share what is left alike.
+TEST_F(DepreciationRun, ADoubleDecliningCardInItsLastTwoYearsIsBasedOnItsNetValueAfterImpairment) {
+    ASSERT_TRUE(db::SetOption(QStringLiteral("FA_UseDevalue"), true));
+    test::AssetPlan a;
+    a.id = "A01";
+    a.method = 3;
+    a.cost = "10000";
+    a.salvage = "400";
+    a.life = 60;
+    a.periods = 40;
+    a.accum = "8133.32";
+    a.devalue = "300";
+    addAsset(a);
+    enableSet();
+    EXPECT_EQ(amount("SELECT FOrgValA FROM FABal WHERE FPeriod = 1 AND FAssetID = 'A01'"), "1566.68");
+    ASSERT_EQ(run().end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
+    // (10000 - 8133.32 - 300 - 400) / 20
+    EXPECT_EQ(amount("SELECT FDepr FROM FABal WHERE FPeriod = 1 AND FAssetID = 'A01'"), "58.33");
 }
 
 }  // namespace

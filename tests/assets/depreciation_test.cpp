@@ -38,7 +38,9 @@ TEST(ComputePeriodDepreciation, MethodsAndLastPeriods) {
         {"double-declining year 1", Asset(3, "10000", "400", 60), "333.33"},
         {"double-declining year 2", Asset(3, "10000", "400", 60, "4000", 12), "200.00"},
         {"double-declining year 3", Asset(3, "10000", "400", 60, "6400", 24), "120.00"},
-        {"double-declining, two years left", Asset(3, "10000", "400", 60, "7840", 36), "400.00"},
+        // Not re-based: what is left over the periods left, (10000 - 7840 - 400) / 24.
+        {"double-declining, two years left", Asset(3, "10000", "400", 60, "7840", 36), "73.33"},
+        {"double-declining, twenty periods left", Asset(3, "10000", "400", 60, "8133.32", 40), "73.33"},
         {"double-declining, short life is straight", Asset(3, "2400", "0", 24), "100.00"},
         {"sum of the years' digits year 1", Asset(4, "10000", "400", 60), "266.67"},
         {"sum of the years' digits year 2", Asset(4, "10000", "400", 60, "3200", 12), "213.33"},
@@ -93,6 +95,9 @@ TEST(ComputeChangeDepreciation, AccumulatedOnTheBasis) {
         {"double-declining, a whole year", 3, "10000", "400", 60, 12, false, "3999.96"},
         {"sum of the years' digits into year 2", 4, "10000", "400", 60, 13, false, "3413.37"},
         {"double-declining of two years is straight", 3, "2400", "0", 24, 5, false, "500.00"},
+        // Three years by the method (7839.96), then four periods of the
+        // last two on what they left: (10000 - 7839.96 - 400) / 24 = 73.34.
+        {"double-declining into its last two years", 3, "10000", "400", 60, 40, false, "8133.32"},
         {"method 0 before its life", 0, "12000", "600", 60, 10, false, "0.00"},
         {"method 0 at its life takes cost less salvage", 0, "12000", "600", 60, 60, false, "11400.00"},
         {"straight line past its life is capped", 1, "1000", "0", 3, 4, false, "1000.00"},
