@@ -464,7 +464,10 @@ std::unique_ptr<FATableReport> BuildDueReminder(Db& db, const FAReportOptions& o
     db::AccountSetCalendar calendar(db);
     t->periodCaption = u("会计期间：") + common::PeriodRangeCaption(calendar, 0, s.currentPeriod, s.currentPeriod, true);
     t->line3 = u("单位名称：") + s.company + QLatin1Char('|') + t->periodCaption + QLatin1Char('|');
-    t->deptPeriod = o.listEnd && o.listPeriod == s.currentPeriod ? 0 : o.listPeriod;
+    // The due assets are read from the current state: their departments
+    // and currencies are the current state's too, whatever period the
+    // asset list (whose options are hidden here) was last asked for.
+    t->deptPeriod = 0;
     t->groupNames = nameMap(db, QStringLiteral("SELECT FGroupID, FGroupName FROM FAGroup"));
     t->alterNames = nameMap(db, QStringLiteral("SELECT FAlterID, FAlterName FROM FAAlter"));
     const auto deptNames = nameMap(db, QStringLiteral("SELECT FObjID, FObjName FROM GLObj WHERE FClsID = 2"));

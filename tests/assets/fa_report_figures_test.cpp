@@ -14,6 +14,7 @@
 #include "assets/reports/asset_subledger.h"
 #include "assets/reports/dlgFARptFilter.h"
 #include "assets/reports/fa_scratch.h"
+#include "assets/reports/fa_table_report.h"
 #include "assets/reports/frmFARpt.h"
 #include "basedata/currency_maintenance.h"
 #include "db/gloptions.h"
@@ -196,6 +197,43 @@ TEST_F(FAReportFigures, TheEndOfAPastPeriodLeavesOutTheNextPeriodsAdditions) {
     // The next period's end, its own current state, has all three.
     end.listPeriod = p + 1;
     EXPECT_EQ(list(end).rows().size(), 3u);
+}
+
+// The due reminder lists the current state of its assets: their current
+// departments, whatever period and state the asset list was last asked for.
+TEST_F(FAReportFigures, TheDueReminderShowsTheCurrentDepartments) {
+    setPref("fCheckVch", false);
+    test::AssetPlan a;
+    a.id = "A01";
+    a.life = 12;
+    a.periods = 12;  // used up: due
+    a.departments = {{"03", 100}};
+    addAsset(a);
+    enableSet();
+    readChangeContext();
+    AssetChangeRecord o;
+    ASSERT_TRUE(ReadAssetBalance(*db, ctx, ChangeKind{ChangeMode::New, 2}, p, "A01", o));
+    o.FChangeDate = QDate(2024, p, 20);
+    o.FAssetAcID = cardAssetAccount;
+    o.FMoreDept = false;
+    o.FDeptObjID = "04";
+    o.depts = {{"04", 100, 100}};
+    voucher::SharedVoucherHeader = {};
+    voucher::SharedVoucherEntries.clear();
+    ChangeBatch batch = batchOf({o}, {"A01"});
+    ASSERT_TRUE(buildAndSave(batch, ChangeMode::New, 2)) << ui.prompts().join("|").toStdString();
+    postAll();
+
+    FATableSettings s;
+    s.currentPeriod = currentPeriod();
+    for (const bool end : {true, false}) {
+        FAReportOptions listed;
+        listed.listPeriod = p;
+        listed.listEnd = end;
+        const auto t = BuildDueReminder(*db, listed, s);
+        ASSERT_EQ(t->bodyRows(), 1) << end;
+        EXPECT_EQ(cells(t->bodyText(0, nullptr)).value(4).toStdString(), u("财务部").toStdString()) << end;
+    }
 }
 
 // A refresh after the currency choice changed draws the columns of that
