@@ -263,6 +263,12 @@ void dlgDevalue::filter() {
     if (!m_filter)
         m_filter = std::make_unique<dlgFAFilter>(this);
     if (m_filter->exec() == QDialog::Accepted) {
+        // The sheet is filled again: provisions typed and not saved are
+        // asked about as closing asks, not dropped unseen.
+        if (m_grid->editMode())
+            m_grid->endEdit(true);
+        if (m_changed && common::AskYesNo(u("您正在编辑的数据未保存，需要保存吗？"), 1) && !save())
+            return;
         m_filterSql = m_filter->sqlWhere();
         fill();
     }

@@ -332,6 +332,32 @@ TEST_F(Impairment, TheFilterNarrowsTheSheetWithBoundValues) {
     EXPECT_EQ(ui.lastBox().prompt, u("请输入一个数值。"));
 }
 
+// 过滤 fills the sheet again: provisions typed and not saved are asked
+// about, as closing asks, and not dropped unseen.
+TEST_F(Impairment, FilteringTheSheetAsksToSaveTheProvisionsTyped) {
+    test::AssetPlan a;
+    a.id = "A01";
+    addAsset(a);
+    enableSet();
+    dlgDevalue sheet(*db);
+    ASSERT_EQ(sheet.grid()->rows(), 1);
+    sheet.grid()->setText(1, 8, "250");
+    sheet.cellEntered(1, 8);
+    ASSERT_TRUE(sheet.saveButton()->isEnabled());
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Yes);
+    QTimer::singleShot(0, [] {
+        if (auto* f = dynamic_cast<dlgFAFilter*>(QApplication::activeModalWidget()))
+            f->ok();
+    });
+    sheet.filter();
+    ASSERT_FALSE(ui.boxes().empty());
+    EXPECT_EQ(ui.boxes().front().prompt, u("您正在编辑的数据未保存，需要保存吗？"));
+    EXPECT_EQ(amount("SELECT FPreDevalue FROM FABal WHERE FPeriod = 1 AND FAssetID = 'A01'"), "250.00");
+    EXPECT_EQ(sheet.grid()->text(1, 8), "250.00");
+    EXPECT_FALSE(sheet.saveButton()->isEnabled());
+}
+
 // F7 on the asset-code row picks among the assets of the current period.
 TEST_F(Impairment, TheFiltersAssetPickerListsTheCurrentPeriod) {
     test::AssetPlan a;
