@@ -346,7 +346,8 @@ QString AssetList::totalRowText() const {
     for (const AssetListEntry* a : assets) {
         const AssetListEntry& e = *a;
         const Money d = extraDepr(e), i = extraDevalue(e);
-        org += e.orgVal;
+        // Each sum adds what its column shows (whole units without decimals).
+        org += RoundedAmount(e.orgVal, keep);
         depr += RoundedAmount(e.accumDepr + d, keep);
         devalue += RoundedAmount(e.accumDevalue + i, keep);
         net += RoundedAmount(e.orgVal - e.accumDepr - e.accumDevalue - i - d, keep);

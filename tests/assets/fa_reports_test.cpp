@@ -122,10 +122,13 @@ TEST_F(FAReports, AssetListRowsSplitsRangesAndTheTotal) {
     EXPECT_EQ(all.pages()[0].key, "All");
     EXPECT_TRUE(all.totalRowText().startsWith(u("合计：|")));
 
-    // Without decimals the row shows whole units, the total the stored sum.
+    // Without decimals the row shows whole units, and the total adds what
+    // the rows show, as its other columns do: 101 + 200 + 300, its net
+    // value the same.
     AssetList whole = build(listOptions(), {}, false);
     EXPECT_EQ(whole.rowText(0).split('|').value(15), "101");
-    EXPECT_EQ(whole.totalRowText().split('|').value(15), "600.5");
+    EXPECT_EQ(whole.totalRowText().split('|').value(15), "601");
+    EXPECT_EQ(whole.totalRowText().split('|').value(18), "601");
 
     // The end of the current period with neither box ticked lists nothing.
     FAReportOptions none = listOptions();
