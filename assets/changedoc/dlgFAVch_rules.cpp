@@ -446,10 +446,12 @@ void dlgFAVch::showAlteredFigures() {
     const Money org = m_orgVal->value() + m_orgValAlter->value();
     m_alteredOrgVal->setText(StandardText(org));
     m_alteredAccumDepr->setText(StandardText(m_accumDepr->value() + adjustment));
-    m_alteredNetVal->setText(StandardText(
-        org - (m_accumDepr->value() + (m_ctx.drift ? m_devalue->value() : Money()) + adjustment)));
+    // The impairment after the change takes the change typed, as the
+    // document's voucher and its posting do.
+    const Money devalue = m_ctx.drift ? m_devalue->value() + m_accumDevalueAlter->value() : Money();
+    m_alteredNetVal->setText(StandardText(org - (m_accumDepr->value() + devalue + adjustment)));
     if (m_ctx.drift)
-        m_alteredAccumDevalue->setText(StandardText(m_devalue->value()));
+        m_alteredAccumDevalue->setText(StandardText(devalue));
     m_alteredSalvage->setText(StandardText(m_salvage->value() + m_salvageAlter->value()));
     m_alteredLife->setText(numberText(LifeAfterChange(r, r.FLife)));
     showChangeYears();

@@ -177,6 +177,39 @@ TEST_F(AfterChangePreview, TheChangePageShowsTheLifeInYearsAndThePreview) {
     EXPECT_EQ(after->text(), u("（年）"));
 }
 
+// The small-enterprise window's figures after the change take the
+// impairment change typed on the change page, as its voucher and the
+// posting do.
+TEST_F(AfterChangePreview, TheFiguresAfterTheChangeTakeTheImpairmentChange) {
+    test::AssetPlan plan;
+    plan.id = "A1";
+    plan.cost = "1000";
+    plan.accum = "300";
+    plan.devalue = "10";
+    addAsset(plan);
+    enableSet();
+    voucher::FAChangeMode = 1;
+    FAChangeType = 2;
+    FAChangeToOpen = FAChangeKey{1, 0, 0, 0};
+    dlgFAVch w(*db, true);
+    w.activate();
+    auto* code = w.findChild<QLineEdit*>(QStringLiteral("txtAssetID"));
+    ASSERT_TRUE(code);
+    code->setText(QStringLiteral("A1"));
+    w.assetCodeLeft();
+    auto* orgAlter = w.findChild<AmountBox*>(QStringLiteral("txtOrgValAlter"));
+    auto* devalueAlter = w.findChild<AmountBox*>(QStringLiteral("txtAccumDevalueAlter"));
+    auto* net = w.findChild<QLabel*>(QStringLiteral("lblAlteredNetVal"));
+    auto* devalue = w.findChild<QLabel*>(QStringLiteral("lblAlteredAccumDevalue"));
+    ASSERT_TRUE(orgAlter && devalueAlter && net && devalue);
+    orgAlter->setValue(m("100"));
+    EXPECT_EQ(net->text(), "790.00");  // 1100 - 300 - 10
+    EXPECT_EQ(devalue->text(), "10.00");
+    devalueAlter->setValue(m("50"));
+    EXPECT_EQ(devalue->text(), "60.00");
+    EXPECT_EQ(net->text(), "740.00");  // 1100 - 300 - 60
+}
+
 // An other change entered, saved through the window's OK and opened again
 // for 修改 from the change journal's contract.
 class StoredChangePreview : public test::ChangeDocumentFixture {
