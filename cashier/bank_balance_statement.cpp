@@ -2,6 +2,7 @@
 
 #include "books/balances/balance_books.h"
 #include "cashier/cashier_prefs.h"
+#include "cashier/journal_view.h"
 #include "cashier/statement_lines.h"
 #include "common/date_helpers.h"
 #include "db/calendar.h"
@@ -409,64 +410,32 @@ std::optional<BalanceStatementRow> BalanceReportReader::row(int fid) {
 
 Result<std::vector<OutstandingItem>> BuildOutstandingItems(Db& db, bool statementLines, const QString& account,
                                                            const QString& currency, const QDate& cutOff, int days) {
-    auto start = CashierStartDate(db);
-    if (!start)
-        return start.error();
-    auto startPeriodOf = PeriodOfDateOrNone(db, *start);
-    if (!startPeriodOf)
-        return startPeriodOf.error();
-    const int startPeriod = *startPeriodOf;
     const QDate limit = cutOff.addDays(-days);
     const QString table = statementLines ? QStringLiteral("TRBankChkNote") : QStringLiteral("TRBankJnl");
     const QString where = QStringLiteral(" WHERE FAcctID = ? AND FCyID = ? AND FDate <= ?");
     const Params params{account, currency, limit};
-
-    WriteTransaction tx(db);
-    if (!tx.active())
-        return tx.beginError();
-    auto opening = JournalBalanceAt(db, statementLines ? JournalKind::Statement : JournalKind::Bank, account, currency,
-                                    start->isValid() ? *start : limit, 0);
-    if (!opening)
-        return opening.error();
     const QString amounts = statementLines
                                 ? QStringLiteral("CASE WHEN FDC = 'D' THEN FAmount ELSE 0 END, CASE WHEN FDC = 'D' "
                                                  "THEN 0 ELSE FAmount END")
                                 : QStringLiteral("FDebit, FCredit");
-    auto walk = db.prepare(QStringLiteral("SELECT rowid, FPeriod, %1, FBalance FROM %2").arg(amounts, table) + where +
-                           QStringLiteral(" ORDER BY FDate, FOrderID"));
-    auto update = db.prepare(QStringLiteral("UPDATE %1 SET FBalance = ? WHERE rowid = ?").arg(table));
-    if (!walk)
-        return walk.error();
-    if (!update)
-        return update.error();
-    walk->bindAll(params);
-    Money running = *opening;
-    Result<void> failure;
-    auto walked = walk->forEach([&] {
-        if (!failure.ok())
-            return;
-        Money value;
-        if (walk->getInt(1) >= startPeriod) {
-            running = statementLines ? running - walk->getMoney(2) + walk->getMoney(3)
-                                     : running + walk->getMoney(2) - walk->getMoney(3);
-            value = running;
-        }
-        const Value stored = walk->value(4);
-        if (!stored.isNull() && stored.toMoney() == value)
-            return;
-        update->bindAll({value, walk->getInt(0)});
-        auto r = update->exec();
-        update->reset();
-        if (!r)
-            failure = r.error();
-    });
-    if (!walked)
-        return walked.error();
-    if (!failure.ok())
-        return failure.error();
-    walk->reset();
-    if (auto c = tx.commit(); !c)
-        return c.error();
+
+    // The running balances the list shows are stored on the rows by the
+    // journal's (the statement's) own balance pass over the year: it starts
+    // at the year's opening (not later than the cashier start), leaves the
+    // rows of the years before and the balances a close froze, and puts the
+    // rows of periods before the cashier's start at 0.  A walk of its own
+    // from the cashier start counted the years before a second time on top
+    // of the year's opening, and stored that on every row.
+    auto prefs = ReadCashierPrefs(db);
+    if (!prefs)
+        return prefs.error();
+    const QDate yearStart = db::PeriodDate(db, prefs->currentYear, 1, 1);
+    if (statementLines) {
+        if (auto r = RunStatementBalancePass(db, account, currency, yearStart); !r)
+            return r.error();
+    } else if (auto r = RunBalancePass(db, JournalKind::Bank, account, currency, yearStart); !r) {
+        return r.error();
+    }
 
     const QString columns =
         statementLines
