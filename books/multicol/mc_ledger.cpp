@@ -711,7 +711,13 @@ McLedgerRun Run::go() {
 
     // The columns.
     int refDir = -1;
-    std::int32_t refCls = 0;
+    // An amount column that may join the ledger's opening, with its
+    // year-to-date figures before the start.
+    struct Contribution {
+        std::size_t column;
+        Money ytdDebit, ytdCredit;
+    };
+    std::vector<Contribution> contributing;
     auto cols = m_set.prepare(QStringLiteral("SELECT FDC, FAcctID, FClsID, FObjID, FColName FROM GLMclCol WHERE "
                                              "FLdgID = ? ORDER BY FDC, FCol"));
     if (!cols) {
@@ -759,21 +765,52 @@ McLedgerRun Run::go() {
         beginValue(c, false, open, d, cr);
         c.opening = c.running = open;
         c.ytd = ytdOf(c, d, cr);
-        int sign = 0;
-        if (own) {
+        if (own)
             out.ownColumn = int(out.columns.size());
-        } else if (!(out.detailLedger && refDir >= 0 && c.cls != refCls)) {
-            if (refDir < 0)
-                refDir = c.dir, refCls = c.cls;
-            sign = c.dir == refDir ? 1 : -1;
-            if (c.dir == refDir)
-                m_openBal += open, m_openYtdD += d, m_openYtdC += cr;
-            else
-                m_openBal -= open, m_openYtdD -= d, m_openYtdC -= cr;
-        }
-        m_openSign.resize(out.columns.size(), 0);
-        m_openSign.push_back(sign);
+        else
+            contributing.push_back({out.columns.size(), d, cr});
         out.columns.push_back(c);
+    }
+    // The ledger's opening: the amount columns but its own, each account's
+    // or item's balance once however many columns show it (a parent's
+    // column and its sub-account's, one account on both sides), as every
+    // entry counts once in the ledger's balance.  A detail ledger takes the
+    // items of one class.
+    m_openSign.assign(out.columns.size(), 0);
+    {
+        auto covers = [](const McColumn& o, const McColumn& c) {
+            if (o.cls == 0 && o.obj == QLatin1String("*"))
+                return sameCode(c.acct, o.acct) || db::IsUnderAccount(c.acct, o.acct);
+            return sameCode(c.acct, o.acct) && o.cls == c.cls && o.obj == c.obj;
+        };
+        std::vector<Contribution> kept;
+        for (std::size_t i = 0; i < contributing.size(); ++i) {
+            const McColumn& c = out.columns[contributing[i].column];
+            if (out.detailLedger && !kept.empty() && c.cls != out.columns[kept.front().column].cls)
+                continue;
+            bool covered = false;
+            for (std::size_t j = 0; j < contributing.size() && !covered; ++j) {
+                if (j == i)
+                    continue;
+                const McColumn& o = out.columns[contributing[j].column];
+                if (out.detailLedger && o.cls != c.cls)
+                    continue;
+                covered = covers(o, c) && (!covers(c, o) || j < i);
+            }
+            if (!covered)
+                kept.push_back(contributing[i]);
+        }
+        for (const Contribution& k : kept) {
+            const McColumn& c = out.columns[k.column];
+            if (refDir < 0)
+                refDir = c.dir;
+            const int sign = c.dir == refDir ? 1 : -1;
+            m_openSign[k.column] = sign;
+            if (sign > 0)
+                m_openBal += c.opening, m_openYtdD += k.ytdDebit, m_openYtdC += k.ytdCredit;
+            else
+                m_openBal -= c.opening, m_openYtdD -= k.ytdDebit, m_openYtdC -= k.ytdCredit;
+        }
     }
     if ((refDir < 0 ? 0 : refDir) != (out.ledgerDebit ? 0 : 1))
         m_openBal = -m_openBal;

@@ -298,6 +298,43 @@ TEST_F(MultiColumn, ASetOfItsOwnPeriodsCarriesAfterItsLastPeriod) {
         << texts.join("|").toStdString();
 }
 
+// Columns may overlap: a sub-account's column beside its parent's, or one
+// account on both sides.  Each entry counts once in the ledger's balance,
+// and so does each account's opening: the ledger opens at 6602's balance.
+TEST_F(MultiColumn, OverlappingColumnsOpenTheLedgerOnce) {
+    addAccount(QStringLiteral("66020101"), "D");
+    qtyVoucher(1, 1, {{"66020101", 100, 0}, {"1001", 0, 100}});
+    qtyVoucher(1, 2, {{"660202", 40, 0}, {"1001", 0, 40}});
+    postThrough(2);
+    qtyVoucher(2, 1, {{"66020101", 10, 0}, {"1001", 0, 10}});
+    qtyVoucher(2, 2, {{"660202", 0, 5}, {"1001", 5, 0}});
+    struct Case {
+        const char* what;
+        std::vector<McEditRow> columns;
+    };
+    const Case cases[] = {
+        {"a parent and its sub-account",
+         {{false, "660201", u("小计"), 0}, {false, "66020101", u("明细"), 0}, {false, "660202", "B", 0}}},
+        {"a sub-account before its parent",
+         {{false, "66020101", u("明细"), 0}, {false, "660201", u("小计"), 0}, {false, "660202", "B", 0}}},
+        {"one account on both sides", {{false, "660201", "A", 0}, {false, "660202", "B", 0}, {true, "660202", "B", 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::int32_t id = define("6602", c.columns);
+        ASSERT_EQ(build(settings(id, 2, 2)).outcome, McOutcome::Built);
+        const auto l = lines(3);
+        ASSERT_GE(l.size(), 6u);
+        EXPECT_EQ(l[0].exp, u(kMcOpeningText));
+        EXPECT_EQ(l[0].dc, u("借"));
+        EXPECT_EQ(l[0].bal, yuan(140));
+        EXPECT_EQ(l[1].bal, yuan(150));
+        EXPECT_EQ(l[2].bal, yuan(145));
+        EXPECT_EQ(l[5].exp, u(kMcBalanceText));
+        EXPECT_EQ(l[5].bal, yuan(145));
+    }
+}
+
 TEST_F(MultiColumn, EntriesByPeriodAcrossLevelOneAccountsAndOneCarryForwardRow) {
     const std::int32_t id = define("6602", {{false, "1403", u("材料"), 0}, {false, "660201", u("费用"), 0}, {true, "1001", u("现金"), 0}});
     qtyVoucher(3, 1, {{"1403", 10, 0, 1, 10}, {"1001", 0, 10}});
