@@ -319,16 +319,22 @@ std::unique_ptr<FATableReport> BuildUseAnalysis(Db& db, int period, const FATabl
     t->header = u("使用情况$|原值+||累计折旧+||累计减值准备+||净值+||");
     t->header2 = u("|金额|%|金额|%|金额|%|金额|%|");
     UseAnalysisFigures f;
+    // The figures are the period's end, and so is the state of use: the
+    // current state for the current period, the next period's opening for
+    // a past one (a posted other change sets the state there, not in the
+    // period's own row).
+    const int endPeriod = period == s.currentPeriod ? 0 : period + 1;
     auto q = db.prepare(QStringLiteral(
-        "SELECT FStatus, SUM(CASE WHEN IFNULL(FService, 0) <> 0 THEN 0 ELSE IFNULL(FOrgVal, 0) END + IFNULL(FDebitOrg, 0) "
+        "SELECT COALESCE((SELECT e.FStatus FROM FABal e WHERE e.FPeriod = ? AND e.FAssetID = FABal.FAssetID), "
+        "FABal.FStatus) AS FEndStatus, SUM(CASE WHEN IFNULL(FService, 0) <> 0 THEN 0 ELSE IFNULL(FOrgVal, 0) END + IFNULL(FDebitOrg, 0) "
         "- IFNULL(FCreditOrg, 0)), SUM(CASE WHEN IFNULL(FService, 0) <> 0 THEN 0 ELSE IFNULL(FAccumDepr, 0) END + "
         "IFNULL(FDebitDepr, 0) + IFNULL(FDepr, 0) - IFNULL(FCreditDepr, 0)), SUM(CASE WHEN IFNULL(FService, 0) <> 0 THEN 0 "
         "ELSE IFNULL(FAccumDevalue, 0) END + IFNULL(FDebitDevalue, 0) + IFNULL(FDevalue, 0) - IFNULL(FCreditDevalue, 0)) "
-        "FROM FABal WHERE FPeriod = ? GROUP BY FStatus ORDER BY FStatus"));
+        "FROM FABal WHERE FPeriod = ? GROUP BY FEndStatus ORDER BY FEndStatus"));
     if (!q) {
         t->error = q.error().text;
     } else {
-        q->bindAll({period});
+        q->bindAll({endPeriod, period});
         for (;;) {
             auto more = q->next();
             if (!more) {

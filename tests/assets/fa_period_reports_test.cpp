@@ -437,6 +437,36 @@ TEST_F(FAPeriodReports, UseAnalysisSharesAndTotals) {
     EXPECT_EQ(f.org[0], Money::units(3000));
 }
 
+// The use analysis states the period's end: an asset whose state of use a
+// posted other change set counts under its new state, in the current
+// period and once that period is closed.
+TEST_F(FAPeriodReports, UseAnalysisTakesTheStateOfUseThePeriodEndsWith) {
+    setPref("fCheckVch", false);
+    for (const auto& [id, cost] : {std::pair{"A01", "3000"}, std::pair{"A02", "1000"}}) {
+        test::AssetPlan a;
+        a.id = id;
+        a.cost = cost;
+        addAsset(a);
+    }
+    enableSet();
+    readChangeContext();
+    ASSERT_TRUE(saveOtherChange("A02", 0, 2)) << ui.prompts().join("|").toStdString();  // 未使用
+    postAll();
+    const auto byState = [&](int period) {
+        QStringList out;
+        for (const QStringList& r : body(*BuildUseAnalysis(*db, period, s)))
+            out << r.value(0) + "=" + r.value(1);
+        return out;
+    };
+    const QStringList expected{u("使用中=3000"), u("未使用=1000"), u("不需用="), u("经营性租出="), u("融资性租入="),
+                               u("  合计=4000")};
+    EXPECT_EQ(byState(p), expected);
+    closePeriod();
+    s.currentPeriod = currentPeriod();
+    EXPECT_EQ(byState(p), expected);
+    EXPECT_EQ(byState(p + 1), expected);
+}
+
 // ---- the window --------------------------------------------------------------
 
 TEST_F(FAPeriodReports, EveryOfferedReportOpensFromTheChooser) {
