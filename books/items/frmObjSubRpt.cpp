@@ -317,6 +317,13 @@ void frmObjSubRpt::drillDown() {
     const bool body = pos >= 0 && pos < m_report->rowCount();
     SubLedgerPreset preset;
     preset.startPeriod = preset.endPeriod = body ? m_report->row(pos).period : 0;
+    // A row summed over the report's periods (unposted vouchers included,
+    // or accounts summed to a level) carries one period's label: the
+    // ledger spans the periods the row adds up.
+    if (body && (s.unposted || s.sumAccounts)) {
+        preset.startPeriod = s.startPeriod;
+        preset.endPeriod = s.endPeriod;
+    }
     preset.currencyIndex = DetailLedgerCurrencyIndex(db(), s.mode, s.cyCode);
     if (body) {
         const QString acct = m_report->row(pos).acct;
