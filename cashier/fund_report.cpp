@@ -248,10 +248,15 @@ Result<Money> Builder::balanceBefore(bool cash, const QString& account, const QS
                          p);
     if (!opening)
         return opening.error();
+    // The rows between the balance period's first day and the report day.
+    // A day of a year before lies before the first balance period (the
+    // year-end close carried that year's closing into period 1): its
+    // balance is that opening less the rows from the day on.
+    const bool before = m_from < m_balanceFrom;
     Params r = acct;
     r.push_back(currency);
-    r.push_back(m_balanceFrom);
-    r.push_back(m_from);
+    r.push_back(before ? m_from : m_balanceFrom);
+    r.push_back(before ? m_balanceFrom : m_from);
     auto moves = SumOfMoney(m_db,
                        QStringLiteral("SELECT SUM(IFNULL(FDebit, 0) - IFNULL(FCredit, 0)) FROM %1 WHERE %2 AND "
                                       "FCyID = ? AND FDate >= ? AND FDate < ?")
@@ -259,7 +264,7 @@ Result<Money> Builder::balanceBefore(bool cash, const QString& account, const QS
                        r);
     if (!moves)
         return moves.error();
-    return *opening + *moves;
+    return before ? *opening - *moves : *opening + *moves;
 }
 
 Result<void> Builder::fillRow(DailyReportRow& row, bool cash) {

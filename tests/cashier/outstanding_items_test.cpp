@@ -1,11 +1,12 @@
-// The long-outstanding items of the bank journal and the statement in the
-// cashier's second year: the balances the list shows, and those it stores
-// on the rows it walks, are the journal's own, on rows saved by the entry
-// dialogs and the line editor, closed by the cashier's period-end close and
-// carried over by the ledger's year-end close.
+// The cashier's second year, on rows saved by the entry dialogs and the
+// line editor, closed by the cashier's period-end close and carried over by
+// the ledger's year-end close: the balances the long-outstanding items show
+// and store on the rows they walk are the journal's own, and the fund daily
+// report of a day of the year before opens at that day's balance.
 
 #include "cashier/bank_balance_statement.h"
 #include "cashier/day_close.h"
+#include "cashier/fund_report.h"
 #include "cashier/journal_helpers.h"
 #include "cashier/journal_view.h"
 #include "cashier/opening_balances.h"
@@ -132,6 +133,36 @@ TEST_F(OutstandingItemsSecondYear, TheBalancesAreTheJournals) {
                                            QDate(2025, 1, 1), {})
                                 .ok());
         }
+    }
+}
+
+// The fund daily report of a day of the year before (the year-end close
+// done, the days before it looked at again): the opening is the balance
+// before that day, the closing the balance after it, as the journal of that
+// year stands, not the opening of the year after.
+TEST_F(OutstandingItemsSecondYear, TheFundDailyReportOfADayOfTheYearBefore) {
+    struct Case {
+        QDate day;
+        double opening, receipts, payments, closing;
+    };
+    for (const Case& c : {Case{{2024, 12, 10}, 1200, 0, 50, 1150}, Case{{2024, 3, 10}, 1000, 200, 0, 1200},
+                          Case{{2024, 6, 30}, 1200, 0, 0, 1200}, Case{{2025, 2, 10}, 1150, 30, 0, 1180}}) {
+        SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
+        FundReportSettings s;
+        s.startAccount = QStringLiteral("100201");
+        s.endAccount = QStringLiteral("100201");
+        s.kind = 0;
+        s.currency = QStringLiteral("RMB");
+        s.date = c.day;
+        auto r = BuildFundReport(*db, s);
+        ASSERT_TRUE(r.ok());
+        ASSERT_EQ(r->rows.size(), 1u);
+        const DailyReportRow& row = r->rows.front();
+        EXPECT_EQ(row.openingDirection, u("借"));
+        EXPECT_EQ(row.openingBase.toString().toStdString(), m(c.opening).toString().toStdString());
+        EXPECT_EQ(row.receiptsBase.toString().toStdString(), m(c.receipts).toString().toStdString());
+        EXPECT_EQ(row.paymentsBase.toString().toStdString(), m(c.payments).toString().toStdString());
+        EXPECT_EQ(row.closingBase.toString().toStdString(), m(c.closing).toString().toStdString());
     }
 }
 
