@@ -140,6 +140,22 @@ Result<void> PlanChart::load(Db& db) {
         m_index.insert(a.code.toUpper(), int(m_accounts.size()));
         m_accounts.push_back(std::move(a));
     }
+    if (db.columnExists(QStringLiteral("GLCls"), QStringLiteral("FQtyAux"))) {
+        auto c = db.prepare("SELECT FClsID FROM GLCls WHERE coalesce(FQtyAux, 0) <> 0");
+        if (!c)
+            return c.error();
+        QSet<std::int64_t> counted;
+        while (true) {
+            auto more = c->next();
+            if (!more)
+                return more.error();
+            if (!*more)
+                break;
+            counted.insert(c->value(0).toInt());
+        }
+        for (PlanAccount& a : m_accounts)
+            a.classQty = a.classId && counted.contains(*a.classId);
+    }
     // A detail account is one whose next account in code order does not
     // lie under it.
     for (size_t i = 0; i < m_accounts.size(); ++i) {
@@ -489,6 +505,11 @@ Result<void> PostingPlan::Impl::addEntry(const PlanEntry& e, const PlanAccount& 
             }
         }
         m_moves.addQty(own.code, 0, star, dq, cq, end);
+    } else if (own.classQty && !own.multiClass && e.cls.value_or(0) != 0 && *e.cls == *own.classId) {
+        // As the entry check asks the quantity and enabling carries the
+        // opening: the item's row only, the account keeps none.
+        const double q = e.qty;
+        m_moves.addQty(own.code, *e.cls, e.obj, qtyDebit ? q : 0, qtyCredit ? q : 0, qtyDebit ? q : -q);
     }
     return {};
 }

@@ -29,6 +29,9 @@ struct PlanAccount {
     bool multiClass = false, customer = false, department = false, employee = false;
     std::optional<std::int64_t> classId;  // FClsID; none when Null
     bool qtyAux = false;
+    // The account's item class keeps quantities (GLCls.FQtyAux): its items'
+    // quantity rows move although the account's own switch is off.
+    bool classQty = false;
     int group = 0;  // account class (600 off-table, 500 and above profit and loss)
     bool detail = false;
     std::vector<int> levels;  // this account and its parents, when all exist
