@@ -260,16 +260,33 @@ QStringList QtyGeneralLedger::cells(int index) {
                                {start, r.acct, r.cls, r.obj});
             v && !v->isEmpty())
             startQty = v->toDouble();
-        if (auto q = db.prepare(QStringLiteral("SELECT FBegBal FROM GLBal WHERE FPeriod = ? AND FAcctID = ? AND "
-                                               "FClsID = ? AND FObjID = ? AND FCyID = '*' AND NOT COALESCE(FBase, 0)"))) {
-            q->bindAll({start, r.acct, r.cls, r.obj});
-            if (q->next().valueOr(false))
-                startBal = q->getMoney(0);
+        const QString prefixLike = QStringLiteral("substr(FAcctID, 1, %1) = ?").arg(r.acct.size());
+        const bool summed = !a.detail || r.sum;
+        // A sum row states the quantity accounts under its prefix, amounts
+        // as quantities (the balance rows of the prefix itself also hold its
+        // accounts kept without quantities), as its closing does.
+        const QString amountAccounts =
+            summed ? QStringLiteral("%1 AND FAcctID IN (SELECT FAcctID FROM GLQtyBal WHERE FPeriod BETWEEN ? AND ? "
+                                    "AND FClsID = 0 AND FObjID = '*' AND %1)")
+                         .arg(prefixLike)
+                   : QStringLiteral("FAcctID = ?");
+        const Params amountAccountParams =
+            summed ? Params{r.acct, start, m_settings.endPeriod, r.acct} : Params{r.acct};
+        {
+            Params p = {start};
+            p.insert(p.end(), amountAccountParams.begin(), amountAccountParams.end());
+            p.insert(p.end(), {r.cls, r.obj});
+            if (auto q = db.prepare(QStringLiteral("SELECT SUM(FBegBal), COUNT(*) FROM GLBal WHERE FPeriod = ? AND %1 "
+                                                   "AND FClsID = ? AND FObjID = ? AND FCyID = '*' AND "
+                                                   "NOT COALESCE(FBase, 0)")
+                                        .arg(amountAccounts))) {
+                q->bindAll(p);
+                if (q->next().valueOr(false) && q->getInt(1) > 0)
+                    startBal = q->getMoney(0);
+            }
         }
         ClearCurrentError();
         const Money bal = startBal.value_or(Money());
-        const QString prefixLike = QStringLiteral("substr(FAcctID, 1, %1) = ?").arg(r.acct.size());
-        const bool summed = !a.detail || r.sum;
         const double openQty =
             summed ? db.scalar(QStringLiteral("SELECT SUM(FBegQty) FROM GLQtyBal WHERE FPeriod = ? AND ") + prefixLike +
                                    QStringLiteral(" AND FClsID = ? AND FObjID = ?"),
@@ -291,14 +308,18 @@ QStringList QtyGeneralLedger::cells(int index) {
             return v;
         };
         const Params qp = {start, m_settings.endPeriod, r.acct, r.cls, r.obj};
+        Params bp = {start, m_settings.endPeriod};
+        bp.insert(bp.end(), amountAccountParams.begin(), amountAccountParams.end());
+        bp.insert(bp.end(), {r.cls, r.obj});
         const QString qtyWhere = QStringLiteral(" FROM GLQtyBal WHERE FPeriod BETWEEN ? AND ? AND ") + prefixLike +
                                  QStringLiteral(" AND FClsID = ? AND FObjID = ?");
-        const QString balWhere = QStringLiteral(" FROM GLBal WHERE FPeriod BETWEEN ? AND ? AND FAcctID = ? AND FClsID = ? "
-                                                "AND FObjID = ? AND FCyID = '*' AND NOT COALESCE(FBase, 0)");
+        const QString balWhere = QStringLiteral(" FROM GLBal WHERE FPeriod BETWEEN ? AND ? AND %1 AND FClsID = ? "
+                                                "AND FObjID = ? AND FCyID = '*' AND NOT COALESCE(FBase, 0)")
+                                     .arg(amountAccounts);
         const Value dq = sumOf(QStringLiteral("SELECT SUM(FDebit)") + qtyWhere, qp);
-        const Value da = sumOf(QStringLiteral("SELECT SUM(FDebit)") + balWhere, qp);
+        const Value da = sumOf(QStringLiteral("SELECT SUM(FDebit)") + balWhere, bp);
         const Value cq = sumOf(QStringLiteral("SELECT SUM(FCredit)") + qtyWhere, qp);
-        const Value ca = sumOf(QStringLiteral("SELECT SUM(FCredit)") + balWhere, qp);
+        const Value ca = sumOf(QStringLiteral("SELECT SUM(FCredit)") + balWhere, bp);
         auto qtyText = [](const Value& v) { return v.isMissing() ? QString() : num(v.toDouble()); };
         auto amountText = [](const Value& v) {
             return v.isMissing() ? QString() : num(Money::fromRaw(v.toInt()));

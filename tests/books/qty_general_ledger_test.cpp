@@ -192,6 +192,44 @@ TEST_F(QtyGeneral, SeveralPeriodsTakeTheOpeningOfTheStartAndSumTheMovements) {
     EXPECT_EQ(*Money::parse(c[20]), *Money::fromDouble(60));
 }
 
+// A level sum adds up the quantity accounts under its prefix, amounts as
+// quantities: an account of the prefix kept without quantities (140603)
+// stays out of it over several periods as over one, so every sum row foots
+// (opening + received - issued = closing) and its price is its own.
+TEST_F(QtyGeneral, LevelSumsFootOverSeveralPeriods) {
+    chart();
+    addAccount("140603", "D");
+    qtyVoucher(1, 1, {{"14060101", 10, 0, 2, 5}, {"140602", 8, 0, 4, 2}, {"140603", 70, 0}, {"1001", 0, 88}});
+    qtyVoucher(2, 1, {{"14060102", 30, 0, 3, 10}, {"140603", 50, 0}, {"1001", 0, 80}});
+    qtyVoucher(3, 1, {{"6602", 4, 0}, {"140602", 0, 4, 2, 2}, {"140603", 0, 20}, {"1001", 20, 0}});
+    postThrough(3);
+    struct Case {
+        int start, end;
+        double open, debit, credit, close;  // the sum row of 1406
+    };
+    const Case cases[] = {{1, 1, 0, 18, 0, 18}, {2, 3, 18, 30, 4, 44}, {1, 3, 0, 48, 4, 44}, {3, 3, 48, 0, 4, 44}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1-%2").arg(c.start).arg(c.end).toStdString());
+        QtyGeneralLedgerSettings s;
+        s.acctFrom = QStringLiteral("1406");
+        s.acctTo = QStringLiteral("1406");
+        s.showSums = true;
+        s.startPeriod = c.start;
+        s.endPeriod = c.end;
+        QtyGeneralLedger book;
+        ASSERT_TRUE(book.query(*db, s));
+        ASSERT_GE(book.rowCount(), 1);
+        ASSERT_TRUE(book.row(0).sum);
+        ASSERT_EQ(book.row(0).acct, QStringLiteral("1406"));
+        const QStringList cells = book.cells(0);
+        const auto amount = [&](int i) { return Money::parse(cells[i]).value_or(Money()); };
+        EXPECT_EQ(amount(8), *Money::fromDouble(c.open)) << cells.join("|").toStdString();
+        EXPECT_EQ(amount(10), *Money::fromDouble(c.debit)) << cells.join("|").toStdString();
+        EXPECT_EQ(amount(12), *Money::fromDouble(c.credit)) << cells.join("|").toStdString();
+        EXPECT_EQ(amount(20), *Money::fromDouble(c.close)) << cells.join("|").toStdString();
+    }
+}
+
 TEST_F(QtyGeneral, WindowDrillsDownFromASumRowIntoTheDetailLedgerOfThePrefix) {
     chart();
     qtyVoucher(1, 1, {{"14060101", 10, 0, 2, 5}, {"140602", 8, 0, 4, 2}, {"1001", 0, 18}});
