@@ -151,20 +151,34 @@ std::unique_ptr<FATableReport> BuildCategoryMovements(Db& db, int report, int pe
     db::AccountSetCalendar calendar(db);
     t->line3 = u("单位名称：") + s.company + u("|会计期间：") + common::PeriodRangeCaption(calendar, 0, p, p, true) +
                QLatin1Char('|');
+    // The analyses of the closing values (8, 9) take the category the
+    // period ends with: the current state's for the current period, the next
+    // period's opening for a past one (a posted other change sets it there,
+    // not in the period's own row).  The change statement keeps the rows'
+    // own category, under which its opening figures stand.
+    const bool closing = report != 2;
+    const int endPeriod = p == s.currentPeriod ? 0 : p + 1;
+    const QString category =
+        closing ? QStringLiteral("COALESCE((SELECT e.FGroupID FROM FABal e WHERE e.FPeriod = ? AND e.FAssetID = "
+                                 "FABal.FAssetID), FABal.FGroupID)")
+                : QStringLiteral("FABal.FGroupID");
     auto q = db.prepare(QStringLiteral(
-        "SELECT FABal.FGroupID, FABal.FAssetID, FACard.FAssetName, "
+        "SELECT %1 AS FShownGroup, FABal.FAssetID, FACard.FAssetName, "
         "CASE WHEN IFNULL(FABal.FService, 0) <> 0 THEN 0 ELSE IFNULL(FABal.FOrgVal, 0) END, FABal.FDebitOrg, "
         "FABal.FCreditOrg, CASE WHEN IFNULL(FABal.FService, 0) <> 0 THEN 0 ELSE IFNULL(FABal.FAccumDepr, 0) END, "
         "FABal.FDebitDepr, FABal.FCreditDepr, FABal.FDepr, "
         "CASE WHEN IFNULL(FABal.FService, 0) <> 0 THEN 0 ELSE IFNULL(FABal.FAccumDevalue, 0) END, "
         "FABal.FDebitDevalue, FABal.FCreditDevalue, FABal.FDevalue "
         "FROM FABal INNER JOIN FACard ON FABal.FAssetID = FACard.FAssetID WHERE FABal.FPeriod = ? "
-        "ORDER BY FABal.FGroupID, FABal.FAssetID"));
+        "ORDER BY FShownGroup, FABal.FAssetID").arg(category));
     if (!q) {
         t->error = q.error().text;
         return t;
     }
-    q->bindAll({p});
+    if (closing)
+        q->bindAll({endPeriod, p});
+    else
+        q->bindAll({p});
     std::vector<int> groups;
     for (;;) {
         auto more = q->next();

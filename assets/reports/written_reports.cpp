@@ -168,8 +168,13 @@ std::unique_ptr<FATableReport> BuildIncreaseDecreaseTable(Db& db, int p, const F
         while (q->next().valueOr(false))
             groups.push_back({int(q->getInt(0)), q->getText(1), Money()});
     Money closingDepr, closingDevalue, yearDepr;
+    // The year-end values by category take the category the period ends
+    // with: the current state's, or the next period's opening for a past
+    // period (a posted other change sets it there, not in the period's row).
+    const int endPeriod = p == s.currentPeriod ? 0 : p + 1;
     if (auto q = db.prepare(QStringLiteral(
-            "SELECT FABal.FGroupID, %1 + IFNULL(FABal.FDebitOrg, 0) - IFNULL(FABal.FCreditOrg, 0), "
+            "SELECT COALESCE((SELECT e.FGroupID FROM FABal e WHERE e.FPeriod = ? AND e.FAssetID = FABal.FAssetID), "
+            "FABal.FGroupID), %1 + IFNULL(FABal.FDebitOrg, 0) - IFNULL(FABal.FCreditOrg, 0), "
             "%2 + IFNULL(FABal.FDebitDepr, 0) + IFNULL(FABal.FDepr, 0) - IFNULL(FABal.FCreditDepr, 0), "
             "%3 + IFNULL(FABal.FDebitDevalue, 0) + IFNULL(FABal.FDevalue, 0) - IFNULL(FABal.FCreditDevalue, 0), "
             "IFNULL(FABal.FYtdDebitDepr, 0) + IFNULL(FABal.FYtdDepr, 0) + IFNULL(FABal.FDepr, 0) - "
@@ -177,7 +182,7 @@ std::unique_ptr<FATableReport> BuildIncreaseDecreaseTable(Db& db, int p, const F
             "FROM FABal INNER JOIN FACard ON FACard.FAssetID = FABal.FAssetID WHERE FABal.FPeriod = ?")
                                 .arg(beg.arg(QStringLiteral("FABal.FOrgVal")), beg.arg(QStringLiteral("FABal.FAccumDepr")),
                                      beg.arg(QStringLiteral("FABal.FAccumDevalue"))))) {
-        q->bindAll({p});
+        q->bindAll({endPeriod, p});
         for (;;) {
             auto more = q->next();
             if (!more) {

@@ -18,6 +18,7 @@
 #include "db/scratch_db.h"
 #include "platform/chart/chart_view.h"
 #include "platform/ledger_grid/ledger_grid.h"
+#include "voucher/voucher_handover.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -465,6 +466,49 @@ TEST_F(FAPeriodReports, UseAnalysisTakesTheStateOfUseThePeriodEndsWith) {
     s.currentPeriod = currentPeriod();
     EXPECT_EQ(byState(p), expected);
     EXPECT_EQ(byState(p + 1), expected);
+}
+
+// The analyses of the closing values by category take the category the
+// period ends with: an asset moved to 运输工具 by a posted other change
+// stands there in the structure analyses and in the year-end values of the
+// increase and decrease table.
+TEST_F(FAPeriodReports, ClosingValuesByCategoryTakeTheCategoryThePeriodEndsWith) {
+    setPref("fCheckVch", false);
+    asset("A01", "3000");
+    asset("A02", "1000");
+    enableSet();
+    readChangeContext();
+    AssetChangeRecord o;
+    ASSERT_TRUE(ReadAssetBalance(*db, ctx, ChangeKind{ChangeMode::New, 2}, p, "A02", o));
+    o.FChangeDate = QDate(2024, p, 20);
+    o.FAssetAcID = cardAssetAccount;
+    o.FGroupID = 3;
+    voucher::SharedVoucherHeader = {};
+    voucher::SharedVoucherEntries.clear();
+    ChangeBatch batch = batchOf({o}, {"A02"});
+    ASSERT_TRUE(buildAndSave(batch, ChangeMode::New, 2)) << ui.prompts().join("|").toStdString();
+    postAll();
+    const auto check = [&](int period) {
+        for (int report : {8, 9}) {
+            QStringList seen;
+            for (const QStringList& r : body(*BuildCategoryMovements(*db, report, period, s)))
+                seen << r.value(0) + "/" + r.value(1) + "/" + r.value(3);
+            EXPECT_EQ(seen, QStringList({u("机器设备/A01/3000"), u("//3000"), u("运输工具/A02/1000"), u("//1000"),
+                                         u("//4000")}))
+                << report << " " << period;
+        }
+        QStringList right;
+        for (const QStringList& r : body(*BuildIncreaseDecreaseTable(*db, period, s)))
+            if (r.value(2).startsWith(u("　　")))
+                right << r.value(2) + "=" + r.value(3);
+        EXPECT_EQ(right, QStringList({u("　　1. 房屋及建筑物=0"), u("　　2. 机器设备=3000"), u("　　3. 运输工具=1000"),
+                                      u("　　合计=4000")}))
+            << period;
+    };
+    check(p);
+    closePeriod();
+    s.currentPeriod = currentPeriod();
+    check(p);
 }
 
 // ---- the window --------------------------------------------------------------
