@@ -69,6 +69,10 @@ struct Card {
     Value formularyType;
 };
 
+bool depreciable(const AssetRow& row) {
+    return IsAssetDepreciable(row.integer("FPost"), row.integer("FStatus"), row.integer("FGroupID"), false);
+}
+
 struct Asset {
     AssetRow row;
     QString id;
@@ -195,10 +199,6 @@ Result<void> Run::read() {
     });
 }
 
-bool depreciable(const AssetRow& row) {
-    return IsAssetDepreciable(row.integer("FPost"), row.integer("FStatus"), row.integer("FGroupID"), false);
-}
-
 std::optional<Failure> Run::checkSplits() {
     QStringList failing;
     SplitRowCheck rows(m_db);
@@ -232,7 +232,6 @@ void Run::computeAmounts() {
             return;
         step();
         const AssetRow& r = a.row;
-        Money d;
         const int method = r.integer("FDeprMethod");
         // An asset the run passes over takes nothing this period: its rate
         // per period is 0, except a workload asset's, which no workload of
@@ -246,45 +245,8 @@ void Run::computeAmounts() {
         if (method == int(DeprMethod::Workload))
             count = m_jobs.value(key(a.id), 0.0);
         const Card card = m_cards.value(key(a.id));
-        DepreciationFigures f;
-        f.method = method;
-        f.orgVal = r.money("FOrgVal");
-        f.salvage = r.money("FSalVage");
-        f.accumDepr = r.money("FAccumDepr");
-        f.life = r.number("FLife");
-        f.count = count;
-        f.periodsUsed = r.number("FPeriods");
-        f.deprAll = card.deprAll;
-        f.orgValA = r.money("FOrgValA");
-        f.accumDeprA = r.money("FAccumDeprA");
-        f.lifeA = r.number("FLifeA");
-        f.periodsUsedA = r.number("FPeriodsA");
-        const Money accumDevalue = r.money("FAccumDevalue");
-        const Money devalue = r.money("FDevalue");
-        // An impairment of the period re-bases straight-line and workload
-        // assets on the net value after it.
-        if (!devalue.isZero() && m_useDevalue &&
-            (method == int(DeprMethod::StraightLine) || method == int(DeprMethod::Workload))) {
-            Value type = r.value("FFormularyType");
-            if (type.isMissing())
-                type = FormularyTypeFromCard(m_db, card.serviceDate, card.formularyType);
-            const int t = int(type.toInt());
-            if (t == 2)
-                f.lifeA = f.life - f.periodsUsed;
-            if (t == 1 || t == 2)
-                f.orgValA = f.orgVal - f.accumDepr - accumDevalue - devalue;
-            f.accumDeprA = Money();
-        }
-        d = ComputePeriodDepreciation(f, m_periodsInYear);
-        if (d.isNegative())
-            d = Money();
-        const Money rest = f.orgVal - f.salvage - f.accumDepr - accumDevalue - devalue;
-        if (rest <= d)
-            d = rest;
-        if (d.isNegative() || d.isZero())
-            d = Money();
-        if (!m_decimals)
-            d = common::RoundToWhole(d);
+        const Money d = RunAssetDepreciation(m_db, r, {card.deprAll, card.serviceDate, card.formularyType}, count,
+                                             m_useDevalue, m_decimals, m_periodsInYear);
         a.depr = d;
         if (method != int(DeprMethod::Workload))
             a.perPeriod = d;
@@ -445,6 +407,53 @@ DepreciationRunResult Run::run() {
 }
 
 }  // namespace
+
+Money RunAssetDepreciation(Db& db, const AssetRow& r, const RunCard& card, double count, bool useDevalue,
+                           bool decimals, int periodsInYear) {
+    if (!depreciable(r))
+        return Money();
+    const int method = r.integer("FDeprMethod");
+    DepreciationFigures f;
+    f.method = method;
+    f.orgVal = r.money("FOrgVal");
+    f.salvage = r.money("FSalVage");
+    f.accumDepr = r.money("FAccumDepr");
+    f.life = r.number("FLife");
+    f.count = count;
+    f.periodsUsed = r.number("FPeriods");
+    f.deprAll = card.deprAll;
+    f.orgValA = r.money("FOrgValA");
+    f.accumDeprA = r.money("FAccumDeprA");
+    f.lifeA = r.number("FLifeA");
+    f.periodsUsedA = r.number("FPeriodsA");
+    const Money accumDevalue = r.money("FAccumDevalue");
+    const Money devalue = r.money("FDevalue");
+    // An impairment of the period re-bases straight-line and workload
+    // assets on the net value after it.
+    if (!devalue.isZero() && useDevalue &&
+        (method == int(DeprMethod::StraightLine) || method == int(DeprMethod::Workload))) {
+        Value type = r.value("FFormularyType");
+        if (type.isMissing())
+            type = FormularyTypeFromCard(db, card.serviceDate, card.formularyType);
+        const int t = int(type.toInt());
+        if (t == 2)
+            f.lifeA = f.life - f.periodsUsed;
+        if (t == 1 || t == 2)
+            f.orgValA = f.orgVal - f.accumDepr - accumDevalue - devalue;
+        f.accumDeprA = Money();
+    }
+    Money d = ComputePeriodDepreciation(f, periodsInYear);
+    if (d.isNegative())
+        d = Money();
+    const Money rest = f.orgVal - f.salvage - f.accumDepr - accumDevalue - devalue;
+    if (rest <= d)
+        d = rest;
+    if (d.isNegative() || d.isZero())
+        d = Money();
+    if (!decimals)
+        d = common::RoundToWhole(d);
+    return d;
+}
 
 bool CheckDepreciationAllowed(Db& db) {
     auto found = voucher::FindModuleVoucher(db, [&] {

@@ -11,6 +11,9 @@
 // the rollback; the operation log "H004001" ends in state 3 (booked), 2
 // (cancelled, nothing to book, a refused voucher) or 4 (an error).
 
+#include "platform/value.h"
+
+#include <QDate>
 #include <QString>
 #include <functional>
 
@@ -19,6 +22,24 @@ class Db;
 }
 
 namespace qb::assets {
+
+class AssetRow;
+
+// What the run reads of an asset's card.
+struct RunCard {
+    bool deprAll = false;      // FDeprAll
+    QDate serviceDate;         // FServiceDate
+    Value formularyType;       // FFormularyType
+};
+
+// The depreciation the run gives the asset of a balance row of the period:
+// the formula over `count` periods (the period's workload for the workload
+// method), an impairment of the period re-basing a straight-line or
+// workload asset when impairment is in use, cut to what is left above the
+// salvage and the impairment, in whole units when vouchers keep none.  0 for
+// an asset the run passes over.
+Money RunAssetDepreciation(Db& db, const AssetRow& row, const RunCard& card, double count, bool useDevalue,
+                           bool decimals, int periodsInYear);
 
 // True when the period may be depreciated: no depreciation voucher yet and
 // at least one asset card.  Otherwise false after telling the user why.

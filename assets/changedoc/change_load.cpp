@@ -3,8 +3,10 @@
 #include "assets/asset_row.h"
 #include "assets/depreciation.h"
 #include "assets/depreciation_rules.h"
+#include "assets/depreciation_run.h"
 #include "common/messages.h"
 #include "db/calendar.h"
+#include "db/gloptions.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
 
@@ -207,27 +209,34 @@ bool ReadAssetBalance(Db& db, const ChangeContext& ctx, const ChangeKind& kind, 
         r.FDeprMethodAlter = r.FDeprMethod;
 
     if (kind.type == 10) {
+        // The period's depreciation as the depreciation run books it (its
+        // voucher credits that figure): once the run is made, what it
+        // wrote; before, what it would write (whole units, an impairment of
+        // the period re-basing the asset, the cut to what is left).
         if (IsAssetDepreciable(bal.integer("FPost"), bal.integer("FStatus"), bal.integer("FGroupID"), false,
                                ctx.drift)) {
-            double work = 1;
-            if (r.FDeprMethod == 2) {
-                auto job = db.scalar("SELECT FJob FROM FAJob WHERE FPeriod = ? AND FAssetID = ?", {period, id});
-                work = job && !job->isMissing() ? double(whole(job->toDouble())) : 0;
+            if (ctx.deprMade && period == ctx.currPeriod) {
+                r.FAccumDepr += amount(bal, "FDepr");
+            } else {
+                double work = 1;
+                if (r.FDeprMethod == 2) {
+                    auto job = db.scalar("SELECT FJob FROM FAJob WHERE FPeriod = ? AND FAssetID = ?", {period, id});
+                    work = job && !job->isMissing() ? double(whole(job->toDouble())) : 0;
+                }
+                RunCard card;
+                card.deprAll = r.FDeprAll;
+                auto c = db.prepare("SELECT FServiceDate, FFormularyType FROM FACard WHERE FAssetID = ?");
+                if (c) {
+                    c->bind(1, id);
+                    if (c->next().valueOr(false)) {
+                        card.serviceDate = c->value(0).toDate();
+                        card.formularyType = c->value(1);
+                    }
+                }
+                r.FAccumDepr += RunAssetDepreciation(db, bal, card, work,
+                                                     db::GetOption(QStringLiteral("FA_UseDevalue")).toBool(),
+                                                     ctx.keepDecimals, ctx.periodsInYear);
             }
-            DepreciationFigures f;
-            f.method = r.FDeprMethod;
-            f.orgVal = r.FOrgVal;
-            f.salvage = r.FSalVage;
-            f.accumDepr = r.FAccumDepr;
-            f.life = r.FLife;
-            f.count = work;
-            f.periodsUsed = bal.number("FPeriods");
-            f.deprAll = r.FDeprAll;
-            f.orgValA = amount(bal, "FOrgValA");
-            f.accumDeprA = amount(bal, "FAccumDeprA");
-            f.lifeA = bal.number("FLifeA");
-            f.periodsUsedA = bal.number("FPeriodsA");
-            r.FAccumDepr += ComputePeriodDepreciation(f, ctx.periodsInYear);
         }
         // The other changes of the asset in the current period.
         auto q = db.prepare(ctx.drift && db.columnExists("FAVch", "FAccumDevalue")
