@@ -56,11 +56,13 @@ struct GlPage {
     Money opening() const { return rows.front().beg; }
 };
 
-class MidYearBooks : public test::AdminFixture {
+class MidYearBooks : public test::AdminFixture, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         AdminFixture::SetUp();
-        ASSERT_TRUE(test::MakeMidYearSet(path("midyear.AIS"), set));
+        test::MidYearOptions options;
+        options.wholeUnits = GetParam();
+        ASSERT_TRUE(test::MakeMidYearSet(path("midyear.AIS"), set, options));
         db = set.db;
         ASSERT_TRUE(db::BuildScratchCleanCopy(path("scratch.bak")).ok());
         auto opened = Db::open(path("scratch.bak"));
@@ -212,7 +214,7 @@ SubLedgerFilter LedgerFilter(const RangeCase& c) {
 // item, the year's movements before the first period of use standing as
 // period 1; and every page of the general ledger has one, also where the
 // range has no entry (4103; 100201 in periods 1-3).
-TEST_F(MidYearBooks, DetailLedgerAgreesWithTheGeneralLedger) {
+TEST_P(MidYearBooks, DetailLedgerAgreesWithTheGeneralLedger) {
     ASSERT_TRUE(RebuildAcctIDList(*db).ok());
     for (const RangeCase& c : Ranges()) {
         SCOPED_TRACE(Name(c));
@@ -244,7 +246,7 @@ TEST_F(MidYearBooks, DetailLedgerAgreesWithTheGeneralLedger) {
 
 // The counter-account summary of the bank accounts (100201 in RMB and
 // USD-only 100202): the same figures, folded lines aside.
-TEST_F(MidYearBooks, CounterAccountSummaryAgreesWithTheGeneralLedger) {
+TEST_P(MidYearBooks, CounterAccountSummaryAgreesWithTheGeneralLedger) {
     for (const RangeCase& c : Ranges()) {
         SCOPED_TRACE(Name(c));
         SideAcctSumFilter f;
@@ -275,7 +277,7 @@ TEST_F(MidYearBooks, CounterAccountSummaryAgreesWithTheGeneralLedger) {
 // and of the receivables 1122 by customer: the opening, period 1 with the
 // year's earlier movements, and the balances after period P, in total and
 // in every column, as the general ledger has them.
-TEST_F(MidYearBooks, MultiColumnLedgerAgreesWithTheGeneralLedger) {
+TEST_P(MidYearBooks, MultiColumnLedgerAgreesWithTheGeneralLedger) {
     struct Ledger {
         const char* acct;
         std::int32_t cls;
@@ -394,7 +396,7 @@ TEST_F(MidYearBooks, MultiColumnLedgerAgreesWithTheGeneralLedger) {
 // The quantity-amount detail ledger of the steel 140301 against the
 // quantity general ledger and the hand figures: the opening, period 1 with
 // the year's earlier movements (50 吨 in, 30 吨 out), the closing.
-TEST_F(MidYearBooks, QuantityDetailLedgerAgreesWithTheQuantityGeneralLedger) {
+TEST_P(MidYearBooks, QuantityDetailLedgerAgreesWithTheQuantityGeneralLedger) {
     const test::MidYearFigure* steel = set.figure("140301");
     ASSERT_TRUE(steel && steel->keepsQty);
     const test::MidYearQuantities& hq = steel->qty;
@@ -496,7 +498,7 @@ TEST_F(MidYearBooks, QuantityDetailLedgerAgreesWithTheQuantityGeneralLedger) {
 // their 合计) and the item balance sheet's 合计 against the hand figures.
 // A total over several periods opens at the first period's opening, closes
 // at the last period's closing and year to date, and adds the movements.
-TEST_F(MidYearBooks, ItemBooksTotalTheRangeAndCountUnpostedVouchersInAllCurrencies) {
+TEST_P(MidYearBooks, ItemBooksTotalTheRangeAndCountUnpostedVouchersInAllCurrencies) {
     const QStringList customers = {QStringLiteral("C01"), QStringLiteral("C02")};
     const QStringList accounts = {QStringLiteral("1122"), QStringLiteral("122101")};
     // The hand figures of one customer (or, with an empty code, of both),
@@ -581,6 +583,11 @@ TEST_F(MidYearBooks, ItemBooksTotalTheRangeAndCountUnpostedVouchersInAllCurrenci
         EXPECT_EQ(Text(t[6] - t[7]), Text(e.closing)) << "closing";
     }
 }
+
+// Every book above also on the set that keeps no decimals: its vouchers
+// stored in whole units, halves away from zero (red ink too).
+INSTANTIATE_TEST_SUITE_P(Units, MidYearBooks, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "WholeUnits" : "Decimals"; });
 
 }  // namespace
 }  // namespace qb::books
