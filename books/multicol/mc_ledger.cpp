@@ -244,6 +244,10 @@ Run::Balance Run::columnBalance(const McColumn& c, bool quantity, int period) {
         for (const QString& d : detailAccountsUnder(c.acct))
             for (const QString& item : items)
                 beginValue1(d, m_s.itemCls, item, quantity, period, b);
+    } else if (quantity && !db::IsDetailAccount(m_set, c.acct)) {
+        // Quantity balances are kept by the detail accounts only.
+        for (const QString& d : detailAccountsUnder(c.acct))
+            beginValue1(d, 0, QStringLiteral("*"), quantity, period, b);
     } else {
         beginValue1(c.acct, 0, QStringLiteral("*"), quantity, period, b);
     }

@@ -335,6 +335,35 @@ TEST_F(MultiColumn, OverlappingColumnsOpenTheLedgerOnce) {
     }
 }
 
+// A quantity column of an account with sub-accounts opens at the
+// quantities of the accounts under it, as its amount column opens at their
+// amounts (the quantity balances are kept by the detail accounts only).
+TEST_F(MultiColumn, AQuantityColumnOfAParentAccountOpensAtItsAccountsQuantities) {
+    addAccount(QStringLiteral("140301"), "D");
+    addAccount(QStringLiteral("14030101"), "D");
+    addAccount(QStringLiteral("14030102"), "D");
+    addAccount(QStringLiteral("140302"), "D");
+    qtyVoucher(1, 1, {{"14030101", 50, 0, 10, 5}, {"140302", 6, 0, 3, 2}, {"1001", 0, 56}});
+    postThrough(2);
+    qtyVoucher(2, 1, {{"14030102", 20, 0, 4, 5}, {"1001", 0, 20}});
+    const std::int32_t id = define("1403", {{false, "140301", "A", 0}, {false, "140302", "B", 0}});
+    McLedgerSettings s = settings(id, 2, 2);
+    s.quantities = true;
+    const McLedgerRun run = build(s);
+    ASSERT_EQ(run.outcome, McOutcome::Built);
+    ASSERT_TRUE(run.quantities);
+    ASSERT_EQ(run.columns.size(), 6u);  // quantity, price and amount of each
+    const auto l = lines(6);
+    ASSERT_GE(l.size(), 5u);
+    EXPECT_EQ(l[0].exp, u(kMcOpeningText));
+    EXPECT_DOUBLE_EQ(l[0].cols[0].toDouble(), 10.0);
+    EXPECT_EQ(l[0].cols[2].toMoney(), yuan(50));
+    EXPECT_DOUBLE_EQ(l[0].cols[3].toDouble(), 3.0);
+    EXPECT_EQ(l[4].exp, u(kMcBalanceText));
+    EXPECT_DOUBLE_EQ(l[4].cols[0].toDouble(), 14.0);
+    EXPECT_EQ(l[4].cols[2].toMoney(), yuan(70));
+}
+
 TEST_F(MultiColumn, EntriesByPeriodAcrossLevelOneAccountsAndOneCarryForwardRow) {
     const std::int32_t id = define("6602", {{false, "1403", u("材料"), 0}, {false, "660201", u("费用"), 0}, {true, "1001", u("现金"), 0}});
     qtyVoucher(3, 1, {{"1403", 10, 0, 1, 10}, {"1001", 0, 10}});
