@@ -170,7 +170,14 @@ void frmTRCheque::firstActivation() {
     bar()->setChecked(QLatin1String(books::kFileBand), QStringLiteral("PrintColor"), m_colorPrint);
     if (!common::LoadLedgerLayout(db(), layoutId(), m_page, *ldg))
         resetColumnWidths();
+    takeDisplayChoice();
     RebuildChequeList();
+}
+
+void frmTRCheque::takeDisplayChoice() {
+    m_captions = m_filter->displayCaptions();
+    m_shown = m_filter->displayTicks();
+    m_settingName = m_filter->settingName();
 }
 
 void frmTRCheque::resetColumnWidths() {
@@ -221,9 +228,7 @@ void frmTRCheque::RebuildChequeList() {
                 m_rows.push_back({c.id, c.state, c.fromVoucher, chequeCells(c)});
         }
     }
-    m_captions = m_filter->displayCaptions();
-    m_shown = m_filter->displayTicks();
-    const QString name = m_filter->settingName();
+    const QString& name = m_settingName;
     const QString title = name.isEmpty() ? u(kChequeRegisterTitle) : u(kChequeRegisterTitle) + u("(") + name + u(")");
     auto prefs = ReadCashierPrefs(db());
     ClearCurrentError();
@@ -629,6 +634,7 @@ void frmTRCheque::filterCommand() {
     m_filter->setTag(QString());
     if (!m_filter->run())
         return;
+    takeDisplayChoice();
     RebuildChequeList();
 }
 

@@ -122,8 +122,14 @@ private:
     // whether the print logged its start.
     bool m_colorPrinting = false;
     bool m_printLogged = false;
+    // The builder's display list and setting name as the user last
+    // confirmed them (takeDisplayChoice): every rebuild lays the columns
+    // and the title out by them, never by what a cancelled 过滤 left in the
+    // builder.
+    void takeDisplayChoice();
     QStringList m_captions;      // display list order
     std::vector<bool> m_shown;   // display list ticks
+    QString m_settingName;
 };
 
 // The cashier's two commands that open the register: the right (4, 0,
