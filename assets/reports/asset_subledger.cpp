@@ -415,7 +415,9 @@ SubLedgerResult BuildAssetSubLedger(Db& db, Db& scratch, std::int32_t key, bool 
                 l.balDepr = b.begDepr;
                 l.balDevalue = b.begDev;
                 lines.push_back(l);
-            } else if (b.depr.isZero() && !docs) {
+            } else if (b.depr.isZero() && b.dev1.isZero() && b.dev2.isZero() && !docs) {
+                // A period with an impairment (or its reversal) is listed:
+                // its voucher line carries the impairment balance on.
                 common::SetProgress(++rowsDone);
                 continue;
             }

@@ -236,6 +236,43 @@ TEST_F(FAReportFigures, TheDueReminderShowsTheCurrentDepartments) {
     }
 }
 
+// A period with an impairment and nothing else (an asset that takes no
+// depreciation) is listed in the asset and depreciation sub-ledger: its
+// impairment voucher line carries the running balance on.
+TEST_F(FAReportFigures, APeriodWithOnlyAnImpairmentIsListedInTheSubLedger) {
+    ASSERT_TRUE(db::SetOption(QStringLiteral("FA_UseDevalue"), true));
+    test::AssetPlan a;
+    a.id = "A01";
+    a.method = 0;  // 不计提折旧
+    a.cost = "10000";
+    addAsset(a);
+    enableSet();
+    closePeriod();
+    storeProvisions(p + 1, {{"A01", "500"}});
+    ASSERT_EQ(RunImpairmentVoucher(*db, {}).end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
+
+    FAReportOptions o;
+    o.scope = 3;
+    o.startPeriod = p;
+    o.endPeriod = p + 1;
+    o.startAsset = "A01";
+    ASSERT_TRUE(DeleteFAReportRows(*scratch, 7));
+    const SubLedgerResult r = BuildAssetSubLedger(*db, *scratch, 7, true, o);
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    SubLedgerReader reader(*db, *scratch, 7);
+    QStringList seen;
+    for (int i = 0; i < r.lines; ++i) {
+        auto l = reader.line(i);
+        if (!l || l->period != p + 1)
+            continue;
+        auto t = [](const std::optional<Money>& m) { return m ? m->toString(2) : QStringLiteral("-"); };
+        seen << l->exp.trimmed() + ":" + t(l->creditDevalue) + "/" + t(l->balDevalue);
+    }
+    ASSERT_EQ(seen.size(), 3) << seen.join(" | ").toStdString();  // the voucher, 本期合计, 本年累计
+    EXPECT_TRUE(seen[0].endsWith(":500.00/500.00")) << seen[0].toStdString();
+    EXPECT_TRUE(seen[1].endsWith(":500.00/500.00")) << seen[1].toStdString();
+}
+
 // A refresh after the currency choice changed draws the columns of that
 // choice: a column per currency and two heading rows with all currencies,
 // the base currency's one heading row again after.
