@@ -251,10 +251,12 @@ QStringList GeneralLedgerBook::monthDayCells(int period, bool end) const {
     if (end && period == 1 && m_prefs.currYear == m_prefs.startYear && m_prefs.startPeriod > 1) {
         // Period 1 of the enabling year stands for the periods before the
         // start: "1-3" and the last day of the period before the start.
+        // The months of the periods before the start: from period 1's to
+        // that of the period before the start (October to December in a
+        // year that begins in October).
         const int m = date.month();
-        const QDate startEnd = dateOf(m_prefs.startPeriod, true);
         const QDate before = dateOf(m_prefs.startPeriod - 1, true);
-        const int k = startEnd.isValid() ? startEnd.month() - 1 : m;
+        const int k = before.isValid() ? before.month() : m;
         const QString month = m == k ? QString::number(m) : QStringLiteral("%1-%2").arg(m).arg(k);
         return {month, before.isValid() ? QString::number(before.day()) : QString::number(date.day())};
     }

@@ -15,6 +15,7 @@
 #include "books/subledger/dlgSLFilter.h"
 #include "books/subledger/frmSubLdg.h"
 #include "common/commands/launch_plan.h"
+#include "db/calendar.h"
 #include "db/current_db.h"
 #include "db/scratch_db.h"
 #include "platform/entry_form/integer_box.h"
@@ -61,6 +62,12 @@ protected:
         ASSERT_TRUE(test::midyear::LogOnAndOpen(file));
         db = db::CurrentDb();
         ASSERT_TRUE(test::midyear::BuildChart(*db));
+        // The opening data of tests/support/midyear_set.h: 100201 took in
+        // 1,000.00 in periods 1 to 3 (October to December).
+        test::MidYearSet figures;
+        figures.period = 4;
+        test::midyear::WorkOutFigures(figures);
+        ASSERT_TRUE(test::midyear::EnterOpeningData(*db, figures));
         ASSERT_TRUE(test::midyear::Enable(*db));
         ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
 
@@ -95,6 +102,40 @@ protected:
 private:
     common::WindowLauncher m_previousLauncher;
 };
+
+// Period 1 of the first year stands for the periods before the first
+// period of use: its totals are dated October to December, the last day of
+// the period before period 4.
+TEST_F(GeneralLedgerDrill, PeriodOneStandsForOctoberToDecember) {
+    makeSet();
+    GeneralLedgerSettings s;
+    s.mode = BookCyMode::Base;
+    s.cyCode = QStringLiteral("RMB");
+    s.startPeriod = 1;
+    s.endPeriod = 4;
+    db::AccountSetCalendar calendar(*db);
+    GeneralLedgerBook book;
+    ASSERT_EQ(book.query(*db, calendar, s), GeneralLedgerOutcome::Done);
+    int seen = 0;
+    for (int r = 1; r <= book.bodyRows(); ++r) {
+        const GeneralLedgerRowRef& ref = book.rowRef(r);
+        const BalanceRow& b = book.balanceRow(ref.pos);
+        if (b.acct != QLatin1String("100201") || b.period != 1)
+            continue;
+        const QStringList cells = book.bodyCells(r);
+        SCOPED_TRACE(ref.kind);
+        if (ref.kind == 0) {
+            EXPECT_EQ(cells.value(7), QStringLiteral("10"));  // the year's first day, 1 October
+            EXPECT_EQ(cells.value(8), QStringLiteral("1"));
+        } else {
+            EXPECT_EQ(cells.value(7), QStringLiteral("10-12"));
+            EXPECT_EQ(cells.value(8), QStringLiteral("31"));
+            EXPECT_EQ(b.debit, *Money::fromDouble(1000));
+        }
+        ++seen;
+    }
+    EXPECT_EQ(seen, 3);  // the opening, the total and the year to date of period 1
+}
 
 // Every row of 100201 in periods 4 to 4 and 1 to 4: the opening of period
 // 4 and its totals open the detail ledger on period 4; period 1's rows (the
@@ -137,7 +178,8 @@ TEST_F(GeneralLedgerDrill, RowsOfAYearBeginningInOctoberOpenTheirOwnPeriod) {
             OpenSubLedgerCount = 0;
             ++checked;
         }
-        EXPECT_EQ(checked, 3);  // the opening, the period's and the year's totals of period 4
+        // Period 4's totals, and its opening where the range starts there.
+        EXPECT_EQ(checked, from == 4 ? 3 : 2);
         EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
     }
 }
