@@ -173,9 +173,14 @@ public:
         const Detail& d = details[std::size_t(r.detail)];
         const bool first = r.detail == layout.blocks[std::size_t(r.block)].first;
         const QString life = QString::number(d.life, 'g', 15) + (d.method == 2 ? QLatin1Char(' ') + d.jobUnit : QString());
-        return JoinCells({first ? blockNames[std::size_t(r.block)] : QString(), d.id, d.name, Cell(d.begOrg, keep),
+        // By department a row is its department's share, as the block's
+        // subtotal adds it.
+        const Money org = byDept ? d.begOrg.scaled(d.rate / 100.0, Rounding::HalfAwayFromZero) : d.begOrg;
+        const Money depr = byDept ? d.begDepr.scaled(d.rate / 100.0, Rounding::HalfAwayFromZero) : d.begDepr;
+        const Money dev = byDept ? d.begDev.scaled(d.devalueRate / 100.0, Rounding::HalfAwayFromZero) : d.begDev;
+        return JoinCells({first ? blockNames[std::size_t(r.block)] : QString(), d.id, d.name, Cell(org, keep),
                           d.useDate.isValid() ? d.useDate.toString(QStringLiteral("yyyy/MM/dd")) : QString(), life,
-                          Cell(d.begDepr, keep), Cell(d.begDev, keep), Cell(d.begOrg - d.begDepr - d.begDev, keep),
+                          Cell(depr, keep), Cell(dev, keep), Cell(org - depr - dev, keep),
                           d.date.isValid() ? d.date.toString(QStringLiteral("yyyy/MM/dd")) : QString()});
     }
 };

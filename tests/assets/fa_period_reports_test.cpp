@@ -408,6 +408,30 @@ TEST_F(FAPeriodReports, DisposalListsEachAssetOnceFromItsDocumentsPeriod) {
     EXPECT_EQ(BuildDisposalStatement(*db, o, s)->bodyRows(), 0);
 }
 
+// By department an asset of two departments stands in each department's
+// block with that department's share, so that a block's subtotal adds its
+// rows and the total is the whole asset once.
+TEST_F(FAPeriodReports, DisposalByDepartmentRowsAddUpToTheirSubtotals) {
+    const int sale = saleMethod();
+    asset("A01", "12000", {{"03", 60}, {"04", 40}});
+    enableSet();
+    sell("A01", sale, 15);
+    postAll();
+    FAReportOptions o;
+    o.alterId = sale;
+    o.alterName = u("出售");
+    o.alterStart = p;
+    o.alterEnd = p;
+    o.byDept = true;
+    auto rows = body(*BuildDisposalStatement(*db, o, s));
+    QStringList seen;
+    for (const QStringList& r : rows)
+        seen << r.value(0) + "/" + r.value(1) + "/" + r.value(3) + "/" + r.value(8);
+    EXPECT_EQ(seen, QStringList({u("销售部/A01/7200/7200"), u("//7200/7200"), u("财务部/A01/4800/4800"),
+                                 u("//4800/4800"), u("//12000/12000")}))
+        << seen.join(" ").toStdString();
+}
+
 // ---- 固定资产使用情况分析表 ------------------------------------------------------
 
 TEST_F(FAPeriodReports, UseAnalysisSharesAndTotals) {
