@@ -6,21 +6,28 @@
 // the bank accounts 100201 and 100202 hold journal rows and statement lines
 // saved through the entry dialogs' saves; the journals' automatic take-over
 // may be switched; a cheque book of 100201 holds an open and a written-off
-// cheque.  No opening balance is stored: the walk opens and
-// cancels them.  Run by hand, with QB_WALK_HOME and QB_WALK_CONFIG set, as
+// cheque; a voucher of July taken over into the cash journal was saved
+// again with its lines swapped.  No opening balance is stored: the walk
+// opens and cancels them.  Run by hand, with QB_WALK_HOME and QB_WALK_CONFIG set, as
 //   qb_cashier_tests --gtest_also_run_disabled_tests --gtest_filter=CashierWalkSet.*
 #include "app/options/dlgOptions.h"
 #include "cashier/cheques.h"
 #include "cashier/journal_entry.h"
 #include "cashier/journal_helpers.h"
 #include "cashier/statement_lines.h"
+#include "cashier/voucher_import.h"
 #include "db/gloptions.h"
 #include "platform/sql/db.h"
 #include "tests/support/walk_set.h"
+#include "voucher/journal/journal_selection.h"
+#include "voucher/store/voucher_numbering.h"
+#include "voucher/store/voucher_store.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace qb::cashier {
 namespace {
@@ -103,6 +110,51 @@ TEST(CashierWalkSet, DISABLED_Make) {
     line("100201", {2024, 7, 11}, 0, 5000, "货款");
     line("100202", {2024, 7, 12}, 1200, 0, "房租");
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM TRBankJnlBal")->toInt(), 0);
+
+    // A voucher of July taken over into the cash journal, then saved again
+    // with its lines the other way round: the walk imports it once more and
+    // is offered its row, never a second one.
+    ASSERT_TRUE(db::SetOption(QStringLiteral("TR_CanImpCashJnlFromVch"), true));
+    {
+        voucher::VoucherHeader h;
+        h.FPeriod = 7;
+        h.FGroup = db.scalar("SELECT FGroup FROM GLVchGroup ORDER BY FOrder LIMIT 1")->toText();
+        h.FDate = QDate(2024, 7, 15);
+        h.FAttachment = 1;
+        h.FNum = voucher::ProposeVoucherNumber(db, h.FPeriod, h.FGroup).valueOr(1);
+        std::vector<voucher::VoucherEntry> entries;
+        for (const auto& [acct, debit, credit] :
+             {std::tuple{"100101", 600.0, 0.0}, std::tuple{"100202", 0.0, 600.0}}) {
+            voucher::VoucherEntry e = voucher::BlankVoucherEntry;
+            e.FExp = u("备用金");
+            e.FAcctID = QString::fromLatin1(acct);
+            e.FCyID = QStringLiteral("RMB");
+            e.FExchRate = 1;
+            e.FDebit = *Money::fromDouble(debit);
+            e.FCredit = *Money::fromDouble(credit);
+            e.FFcyAmt = e.FDebit + e.FCredit;
+            entries.push_back(e);
+        }
+        voucher::VoucherKey key;
+        key.mode = voucher::VoucherMode::New;
+        ASSERT_EQ(voucher::SaveVoucher(db, key, h, entries), 0) << ui.prompts().join("|").toStdString();
+        VoucherImportFilter all;
+        all.post = voucher::PostFilter::All;
+        all.check = voucher::CheckFilter::All;
+        auto plan = PlanVoucherImport(db, JournalKind::Cash, QStringLiteral("RMB"), CashierStartOrNone(db),
+                                      JournalImportCondition(all, {}));
+        ASSERT_TRUE(plan.ok());
+        ASSERT_EQ(WriteVoucherImport(db, JournalKind::Cash, plan->entries, {}).valueOr(0), 1);
+        voucher::VoucherHeader again;
+        again.FPeriod = h.FPeriod;
+        again.FGroup = h.FGroup;
+        again.FNum = h.FNum;
+        std::vector<voucher::VoucherEntry> stored;
+        ASSERT_TRUE(voucher::LoadVoucher(db, again, stored));
+        std::swap(stored[0], stored[1]);
+        voucher::VoucherKey edit{voucher::VoucherMode::Edit, h.FPeriod, h.FGroup, h.FNum};
+        ASSERT_EQ(voucher::SaveVoucher(db, edit, again, stored), 0) << ui.prompts().join("|").toStdString();
+    }
 
     // A cheque book of 工行 with two cheques, one of them written off, as the
     // purchase dialog and the cheque editor save them.
