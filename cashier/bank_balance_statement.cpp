@@ -195,6 +195,32 @@ Result<void> outstanding(Db& db, const QString& sql, const Params& params, std::
     });
 }
 
+// The balance of the journal (the statement) at the end of day d.  A day
+// of a year before the current one lies before the balances kept (the
+// year-end close carried that year's closing into period 1): its balance is
+// the year's opening less the rows after it.
+Result<Money> balanceAtEndOf(Db& db, JournalKind kind, const QString& account, const QString& currency,
+                             const QDate& d, int currentYear) {
+    const QDate next = d.addDays(1);
+    const QDate yearStart = db::PeriodDate(db, currentYear, 1, 1);
+    if (!yearStart.isValid() || next >= yearStart)
+        return JournalBalanceAt(db, kind, account, currency, next, 0);
+    auto opening = JournalBalanceAt(db, kind, account, currency, yearStart, 0);
+    if (!opening)
+        return opening.error();
+    const QString amount = kind == JournalKind::Statement
+                               ? QStringLiteral("CASE WHEN FDC = 'D' THEN -IFNULL(FAmount, 0) ELSE IFNULL(FAmount, 0) END")
+                               : QStringLiteral("IFNULL(FDebit, 0) - IFNULL(FCredit, 0)");
+    auto after = SumOfMoney(db,
+                            QStringLiteral("SELECT SUM(%1) FROM %2 WHERE FAcctID = ? AND FCyID = ? AND FDate >= ? AND "
+                                           "FDate < ?")
+                                .arg(amount, JournalTable(kind)),
+                            {account, currency, next, yearStart});
+    if (!after)
+        return after.error();
+    return *opening - *after;
+}
+
 }  // namespace
 
 Result<BalanceStatement> BuildBalanceStatement(Db& db, const QString& account, const QString& currency,
@@ -211,8 +237,8 @@ Result<BalanceStatement> BuildBalanceStatement(Db& db, const QString& account, c
         s.beforeSetStart = true;
         return s;
     }
-    auto jb = JournalBalanceAt(db, JournalKind::Bank, account, currency, d.addDays(1), 0);
-    auto sb = JournalBalanceAt(db, JournalKind::Statement, account, currency, d.addDays(1), 0);
+    auto jb = balanceAtEndOf(db, JournalKind::Bank, account, currency, d, prefs->currentYear);
+    auto sb = balanceAtEndOf(db, JournalKind::Statement, account, currency, d, prefs->currentYear);
     for (const Result<Money>* r : {&jb, &sb})
         if (!*r)
             return r->error();

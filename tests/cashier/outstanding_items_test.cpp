@@ -2,7 +2,8 @@
 // line editor, closed by the cashier's period-end close and carried over by
 // the ledger's year-end close: the balances the long-outstanding items show
 // and store on the rows they walk are the journal's own, and the fund daily
-// report of a day of the year before opens at that day's balance.
+// report and the balance-adjustment statement of a day of the year before
+// start from that day's balances.
 
 #include "cashier/bank_balance_statement.h"
 #include "cashier/day_close.h"
@@ -163,6 +164,30 @@ TEST_F(OutstandingItemsSecondYear, TheFundDailyReportOfADayOfTheYearBefore) {
         EXPECT_EQ(row.receiptsBase.toString().toStdString(), m(c.receipts).toString().toStdString());
         EXPECT_EQ(row.paymentsBase.toString().toStdString(), m(c.payments).toString().toStdString());
         EXPECT_EQ(row.closingBase.toString().toStdString(), m(c.closing).toString().toStdString());
+    }
+}
+
+// The balance-adjustment statement at a day of the year before: the
+// journal's and the bank's balances at the end of that day, each side's
+// outstanding items as they stood then; it balances, as it did that year.
+TEST_F(OutstandingItemsSecondYear, TheBalanceStatementOfADayOfTheYearBefore) {
+    struct Case {
+        QDate day;
+        double journal, statement, adjusted;
+    };
+    // 30 June: the receipt of 10 March and the bank's credit of 12 March
+    // are outstanding on both sides; 31 December: the payment of 10
+    // December and the bank's debit of 20 December too.
+    for (const Case& c : {Case{{2024, 6, 30}, 1200, 1200, 1400}, Case{{2024, 12, 31}, 1150, 1120, 1270},
+                          Case{{2025, 2, 28}, 1180, 1160, 1340}}) {
+        SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
+        auto s = BuildBalanceStatement(*db, QStringLiteral("100201"), QStringLiteral("RMB"), c.day);
+        ASSERT_TRUE(s.ok());
+        EXPECT_EQ(s->journalBalance.toString().toStdString(), m(c.journal).toString().toStdString());
+        EXPECT_EQ(s->statementBalance.toString().toStdString(), m(c.statement).toString().toStdString());
+        EXPECT_EQ(s->companyAdjusted.toString().toStdString(), m(c.adjusted).toString().toStdString());
+        EXPECT_EQ(s->bankAdjusted.toString().toStdString(), m(c.adjusted).toString().toStdString());
+        EXPECT_TRUE(s->balanced);
     }
 }
 
