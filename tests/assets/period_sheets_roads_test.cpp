@@ -3,13 +3,18 @@
 // booked the period while they were open.
 #include "tests/assets/asset_fixture.h"
 #include "tests/support/second_workstation.h"
+#include "tests/support/walk_set.h"
 
 #include "admin/rights.h"
 #include "assets/depreciation_run.h"
 #include "assets/dlgDevalue.h"
 #include "assets/dlgFAJob.h"
 #include "assets/impairment.h"
+#include "assets/opening_card.h"
 #include "assets/workload.h"
+#include "opening/init_assets.h"
+#include "opening/init_enable.h"
+#include "opening/init_rows.h"
 #include "common/commands/command_table.h"
 #include "db/current_db.h"
 #include "db/gloptions.h"
@@ -20,6 +25,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace qb::assets {
 namespace {
@@ -27,15 +33,21 @@ namespace {
 using test::u;
 
 // Closes every modal dialog that shows until `done` is set, keeping their
-// names in order.
-void CloseModals(QStringList* shown, const bool* done) {
-    if (*done)
+// names in order.  The state outlives the test: the last timer may fire
+// after it.
+struct ModalCloser {
+    QStringList shown;
+    bool done = false;
+};
+
+void CloseModals(const std::shared_ptr<ModalCloser>& closer) {
+    if (closer->done)
         return;
     if (auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-        *shown << w->objectName();
+        closer->shown << w->objectName();
         w->reject();
     }
-    QTimer::singleShot(10, [shown, done] { CloseModals(shown, done); });
+    QTimer::singleShot(10, [closer] { CloseModals(closer); });
 }
 
 class PeriodSheets : public test::AssetFixture {
@@ -69,12 +81,12 @@ TEST_F(PeriodSheets, TheDepreciationCommandOpensTheWorkloadSheetOnlyForAUserWith
     ASSERT_FALSE(admin::HasAccess(2, 0, 2048, false));
     ui.clearRecords();
     ui.answer(common::MsgResult::Yes);  // enter the workloads now
-    QStringList shown;
-    bool done = false;
-    QTimer::singleShot(0, [&] { CloseModals(&shown, &done); });
+    auto closer = std::make_shared<ModalCloser>();
+    QTimer::singleShot(0, [closer] { CloseModals(closer); });
     common::FindNavigatorCommand("mnuWFADepr")->handler();
-    done = true;
+    closer->done = true;
     QApplication::processEvents();
+    const QStringList shown = closer->shown;
     EXPECT_EQ(ui.boxes().front().prompt, u("本期有些用工作量法折旧的固定资产没有输入工作量，是否要输入工作量？"));
     EXPECT_FALSE(shown.contains("dlgFAJob")) << shown.join(" ").toStdString();
     ASSERT_GE(ui.boxes().size(), 2u);
@@ -145,6 +157,82 @@ TEST_F(PeriodSheets, AProvisionTypedWhileAnotherWorkstationBooksTheImpairmentIsR
     // The sheet shows what is stored, locked.
     EXPECT_EQ(sheet.grid()->text(1, 8), "100.00");
     EXPECT_TRUE(sheet.grid()->locked(1, 8));
+}
+
+// Not a test of its own: makes the set a walk of the workload sheet, the
+// impairment worksheet and an other change of the small-enterprise window
+// uses, in the folders QB_WALK_HOME and QB_WALK_CONFIG.  The cards through
+// the opening card's save, the set enabled; no depreciation yet.  Run by
+// hand as
+//   qb_assets_tests --gtest_also_run_disabled_tests --gtest_filter=PeriodSheetsWalkSet.*
+TEST(PeriodSheetsWalkSet, DISABLED_Make) {
+    QString home;
+    if (!test::UseWalkFolders(home))
+        GTEST_SKIP() << "QB_WALK_HOME and QB_WALK_CONFIG name the folders";
+    test::ScriptedUi ui;
+    test::ScopedUi scoped(ui);
+    Db* set = test::CreateAndOpenWalkSet(home + u("/sheets.AIS"), u("期末演示公司"), ui);
+    ASSERT_TRUE(set);
+    Db& db = *set;
+    // The walk set's chart and regime: this helper only makes a set to look
+    // at by hand (no test reads it).
+    auto acct = [&](const char* code, const char* name, const char* dc) {
+        ASSERT_TRUE(db.exec("INSERT OR REPLACE INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC, FClsID, "
+                            "FDepartment, FMutiCls, FGroup) VALUES (?, ?, 1, 1, ?, NULL, 0, 0, ?)",
+                            {u(code), u(name), u(dc), u(dc) == "D" ? 501 : 101})
+                        .ok());
+    };
+    acct("1601", "固定资产", "D");
+    acct("1602", "累计折旧", "C");
+    acct("1603", "固定资产减值准备", "C");
+    acct("5502", "管理费用", "D");
+    acct("5701", "资产减值损失", "D");
+    ASSERT_TRUE(db.exec("UPDATE GLPref SET FAssetAc = '1601', FDeprAc = '1602', FDevalueAc = '1603'").ok());
+    if (db.columnExists("GLPref", "FIsDriftVer")) {
+        ASSERT_TRUE(db.exec("UPDATE GLPref SET FIsDriftVer = 1").ok());
+    }
+    ASSERT_TRUE(db::SetOption(QStringLiteral("FA_UseDevalue"), true));
+    ASSERT_TRUE(test::AddWalkItems(db, 2, {{"01", "管理部"}}));
+    ASSERT_TRUE(db.exec("INSERT OR REPLACE INTO FAGroup (FGroupID, FGroupName, FDeprMethod, FSalvageRate) VALUES "
+                        "(2, ?, 1, 0)",
+                        {u("机器设备")})
+                    .ok());
+    ASSERT_TRUE(db.exec("INSERT OR REPLACE INTO FAAlter (FAlterID, FAlterName, FMode) VALUES (1, ?, 0)", {u("购入")}).ok());
+    const CardContext ctx = ReadCardContext(db, true);
+    for (int k = 0; k < 2; ++k) {
+        OpeningCard c;
+        c.drift = true;
+        c.id = k == 0 ? QStringLiteral("A001") : QStringLiteral("W001");
+        c.name = k == 0 ? u("数控车床") : u("挖掘机");
+        c.assetAcct = QStringLiteral("1601");
+        c.deprAcct = QStringLiteral("1602");
+        c.devalueAcct = QStringLiteral("1603");
+        c.group = 2;
+        c.method = k == 0 ? 1 : 2;
+        c.jobUnit = k == 0 ? QString() : u("小时");
+        c.alter = 1;
+        c.entryDate = QDate(2023, 6, 10);
+        c.life = k == 0 ? 60 : 1000;
+        c.orgValService = c.orgVal = *Money::parse(k == 0 ? QStringLiteral("12000") : QStringLiteral("50000"));
+        c.devalue = k == 0 ? *Money::parse(QStringLiteral("100")) : Money();
+        c.dept = QStringLiteral("01");
+        c.expense = {QStringLiteral("5502"), 0, QString(), 100};
+        c.severalContra = true;
+        c.contras.push_back({QStringLiteral("5701"), 0, QStringLiteral("*"), 100});
+        auto r = SaveOpeningCard(db, c, ctx);
+        ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
+    }
+    ASSERT_TRUE(opening::RefreshFAData(db, true).ok());
+    acct("4001", "实收资本", "C");
+    const Money net = Money::fromRaw(db.scalar("SELECT SUM(FOrgVal) - SUM(FAccumDepr) FROM FABal")->toInt()) -
+                      *Money::parse(QStringLiteral("100"));
+    opening::InitRow equity;
+    equity.v[opening::kBal] = -net;
+    ASSERT_TRUE(opening::StoreInitRow(db, "GLInitBal", {u("4001"), 0, u("*"), u("RMB")}, equity).ok());
+    test::QuietEnableReporter reporter;
+    EXPECT_TRUE(opening::EnableAccountSet(db, reporter))
+        << reporter.message.toStdString() << ui.prompts().join("|").toStdString();
+    admin::DetachAccountSet();
 }
 
 }  // namespace
