@@ -193,7 +193,9 @@ std::unique_ptr<FATableReport> BuildDepreciationTable(Db& db, const FAReportOpti
         sql = QStringLiteral("SELECT ") + beg + common +
               QStringLiteral("FABal.FDepr, FABal.FDevalue, FABal.FGroupID, 100, 100 FROM FABal INNER JOIN FACard ON "
                              "FABal.FAssetID = FACard.FAssetID WHERE FABal.FPeriod = ? AND FABal.FPost <> 2 ") +
-              (o.hasZeroDepr ? QString() : QStringLiteral("AND FABal.FDepr > 0 ")) +
+              // As by department: an asset whose impairment moved in the
+              // period stays, so that both layouts hold the same assets.
+              (o.hasZeroDepr ? QString() : QStringLiteral("AND (FABal.FDepr > 0 OR IFNULL(FABal.FDevalue, 0) <> 0) ")) +
               QStringLiteral("ORDER BY FABal.FGroupID, FABal.FAssetID");
     } else {
         sql = QStringLiteral("SELECT ") + beg + common +

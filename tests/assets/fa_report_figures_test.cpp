@@ -273,6 +273,37 @@ TEST_F(FAReportFigures, APeriodWithOnlyAnImpairmentIsListedInTheSubLedger) {
     EXPECT_TRUE(seen[1].endsWith(":500.00/500.00")) << seen[1].toStdString();
 }
 
+// Without the assets of no depreciation, the depreciation table keeps the
+// assets whose impairment moved in the period, in both layouts: one total.
+TEST_F(FAReportFigures, TheDepreciationTableKeepsThePeriodsImpairmentInBothLayouts) {
+    ASSERT_TRUE(db::SetOption(QStringLiteral("FA_UseDevalue"), true));
+    test::AssetPlan a;
+    a.id = "A01";
+    addAsset(a);
+    test::AssetPlan b;
+    b.id = "A02";
+    b.method = 0;  // 不计提折旧
+    b.cost = "10000";
+    addAsset(b);
+    enableSet();
+    storeProvisions(p, {{"A02", "500"}});
+    ASSERT_EQ(RunImpairmentVoucher(*db, {}).end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
+    ASSERT_EQ(RunDepreciation(*db, {}).end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
+    FATableSettings s;
+    s.currentPeriod = currentPeriod();
+    for (const bool byDept : {false, true}) {
+        FAReportOptions o;
+        o.deprPeriod = p;
+        o.hasZeroDepr = false;
+        o.byDept = byDept;
+        const auto t = BuildDepreciationTable(*db, o, s);
+        ASSERT_GT(t->bodyRows(), 0);
+        const QStringList total = cells(t->bodyText(t->bodyRows() - 1, nullptr));
+        EXPECT_EQ(total.value(9).toStdString(), "500") << byDept << " " << total.join('|').toStdString();
+        EXPECT_EQ(total.value(3).toStdString(), "22000") << byDept;
+    }
+}
+
 // A refresh after the currency choice changed draws the columns of that
 // choice: a column per currency and two heading rows with all currencies,
 // the base currency's one heading row again after.
