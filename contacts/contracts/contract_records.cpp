@@ -3,6 +3,7 @@
 
 #include "common/messages.h"
 #include "common/progress.h"
+#include "db/calendar.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
 
@@ -287,6 +288,26 @@ Money GetContractBalance(Db& db, const QString& number) {
     const Money received = q->getMoney(0);
     const Money paid = q->getMoney(1);
     return total->toMoney() - (received.isZero() ? paid : received);
+}
+
+int FiscalYearOfPeriod(Db& db, int period) {
+    int year = 0;
+    const int n = db::PeriodsInYear(db, year);
+    if (n <= 0)
+        return year;
+    // Whole years before or after the current one (floor division).
+    return year + (period >= 1 ? (period - 1) / n : -((n - period) / n));
+}
+
+EntryPeriod EntryPeriodOf(Db& db, const QDate& date) {
+    if (!date.isValid())
+        return {};
+    auto p = db::ReadPeriodOfDate(db, date);
+    if (!p) {
+        ClearCurrentError();
+        return {0, date.year()};
+    }
+    return {*p, FiscalYearOfPeriod(db, *p)};
 }
 
 Money ContractBalanceOfEntries(Db& db, Money total, const std::vector<ContractLine>& entries) {

@@ -98,6 +98,19 @@ bool LoadContract(Db& db, ContractHeader& header, std::vector<ContractLine>& ent
 // received; deposits never count, and with FCTVch on only entries with a
 // voucher or opening records.  0 for an unknown contract.
 Money GetContractBalance(Db& db, const QString& number);
+
+// Where an entry's date and its voucher lie in the set's calendar: the
+// period of the date counted from the current fiscal year (1 its first
+// period, 0 and below earlier years), and the fiscal year of such a period.
+// A fiscal year need not begin on 1 January, so neither is the calendar
+// year or month of the date.  A date the calendar cannot place falls back
+// to its calendar year.
+struct EntryPeriod {
+    int period = 0;  // 0 for no date
+    int year = 0;    // 0 for no date
+};
+EntryPeriod EntryPeriodOf(Db& db, const QDate& date);
+int FiscalYearOfPeriod(Db& db, int period);
 // The same rule over entries held in memory (a document not yet saved).
 Money ContractBalanceOfEntries(Db& db, Money total, const std::vector<ContractLine>& entries);
 // The rule's test of one entry: no deposit, and with FCTVch on

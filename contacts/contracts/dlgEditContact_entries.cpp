@@ -34,7 +34,7 @@ QString u(const char* s) {
 void dlgEditContact::writeEntryRow(int row, const ContractLine& l, int currentYear) {
     vsP->setText(row, EntryCol::Deposit, l.FIsYj ? kTick : QString());
     vsP->setText(row, EntryCol::Date, l.FDate.isValid() ? l.FDate.toString(QStringLiteral("yyyy-MM-dd")) : QString());
-    const int y = l.FDate.isValid() ? l.FDate.year() : 0;
+    const int y = EntryPeriodOf(m_db, l.FDate).year;
     vsP->setText(row, EntryCol::Exp, l.FExp);
     vsP->setText(row, EntryCol::Acct, l.FAcctID);
     if (!l.FGetMoney.isZero())
@@ -155,7 +155,7 @@ void dlgEditContact::applyRowLocks(int row) {
     const bool frozen = r.init && m_initClosed;
     const bool editable = CanEditEntries(row) && !frozen;
     const int year = prefInt(m_db, 5);
-    const int y = r.date.isValid() ? r.date.year() : 0;
+    const int y = EntryPeriodOf(m_db, r.date).year;
     const bool keep = y < year && r.num > 0;
     vsP->setLocked(row, EntryCol::Deposit, !editable);
     vsP->setLocked(row, EntryCol::Date, !editable);

@@ -207,8 +207,9 @@ void dlgEditContact::MakeEntryVoucher() {
     const QString account = ContractTypeAccount(m_db, lstType->currentData().toInt());
     if (!r.hasAmount())
         return;
-    const int y = r.date.isValid() ? r.date.year() : 0;
-    const int m = r.date.isValid() ? r.date.month() : 0;
+    // The fiscal year and period of the date, as the calendar has them.
+    const EntryPeriod at = EntryPeriodOf(m_db, r.date);
+    const int y = at.year;
     if (y != 0 && y < Y && r.num > 0)
         return;
     if (!admin::HasAccess(0, 1, 4, true))
@@ -225,7 +226,7 @@ void dlgEditContact::MakeEntryVoucher() {
         voucher::VoucherToOpen = savedKey;
         voucher::ContactVoucherLink = savedLink;
     };
-    const bool early = (y != 0 && y < Y) || (m != 0 && m < P);
+    const bool early = r.date.isValid() && (y < Y || at.period < P);
     const bool editable = CanEditEntries(row);
     auto requestNew = [&] {
         if (!editable)
@@ -257,7 +258,8 @@ void dlgEditContact::MakeEntryVoucher() {
         voucher::ShowVoucher();
         const auto& link = voucher::ContactVoucherLink;
         if (link.FNum > 0) {
-            const int year = link.FDate.isValid() ? link.FDate.year() : Y;
+            // The voucher's fiscal year, that of the period it was saved in.
+            const int year = link.FPeriod > 0 ? FiscalYearOfPeriod(m_db, link.FPeriod) : Y;
             vsP->setText(row, EntryCol::Num, QString::number(link.FNum));
             vsP->setText(row, EntryCol::Period, QString::number(link.FPeriod));
             vsP->setText(row, EntryCol::Group, link.FGroup);

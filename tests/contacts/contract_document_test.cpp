@@ -976,6 +976,59 @@ TEST_F(EntryVoucher, ARecordedVoucherWithAForbiddenAccountIsRefused) {
     admin::AcctRightsOn = wasOn;
 }
 
+// A fiscal year that begins on 1 December: 2024 runs from December 2024 to
+// November 2025, and March 2025 is its period 4.  An entry of December 2024
+// lies in an earlier period and asks; one of March 2025 does not, and its
+// voucher is one of the fiscal year 2024.
+TEST_F(EntryVoucher, TheFiscalYearAndItsPeriodsDecideWhatIsEarlierAndTheVoucherYear) {
+    setPref("FPeriodByMonth", -1);
+    setPref("FAcctYearBeginMonth", 12);
+    setPref("FAcctYearBeginDay", 1);
+    setPref("FCurrYear", 2024);
+    setPref("FCurrPeriod", 4);
+    ContractLine march = line(1000, 0);
+    march.FDate = QDate(2025, 3, 10);
+    march.FIsInit = false;
+    ContractLine december = line(300, 0);
+    december.FDate = QDate(2024, 12, 10);
+    december.FIsInit = false;
+    add(QStringLiteral("F01"), 5000, {march, december});
+    customer(QStringLiteral("C01"), u("甲公司"));
+    openDoc(ContractMode::Cashier, QStringLiteral("F01"));
+    w->btnShowNote_Click(false);
+
+    w->vsP->setActiveCell(2, EntryCol::Exp);
+    ui.clearRecords();
+    ui.answer(MsgResult::No);
+    bool unasked = false;  // the voucher window opened without the question
+    QTimer::singleShot(0, [&] {
+        if (auto* v = qobject_cast<voucher::frmVoucher*>(QApplication::activeModalWidget())) {
+            unasked = true;
+            v->close();
+        }
+    });
+    w->runTool("btnCreateVch");
+    QApplication::processEvents();
+    EXPECT_FALSE(unasked);
+    EXPECT_EQ(ui.prompts(), QStringList{u("兑现日期小于当前会计期间，是否继续生成凭证？")});
+
+    w->vsP->setActiveCell(1, EntryCol::Exp);
+    ui.clearRecords();
+    onVoucherWindow([&](voucher::frmVoucher& v) {
+        ASSERT_EQ(v.VchEntries.size(), 2u);
+        v.VchEntries[0].FObjID = QStringLiteral("C01");
+        v.runTool("Save");
+    });
+    w->runTool("btnCreateVch");
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ContractEntry WHERE FID = 'F01' AND FEntry = 0 AND FNum > 0 AND "
+                    "FPeriod = 4 AND FVchYear = 2024"),
+              1)
+        << w->vsP->text(1, EntryCol::VchText).toStdString();
+    EXPECT_TRUE(w->vsP->text(1, EntryCol::VchText).startsWith(u("2024年4期 ")));
+}
+
 TEST_F(EntryVoucher, AnEarlierMonthAsksAndAPaymentGoesTheOtherWay) {
     openDoc(ContractMode::Cashier, QStringLiteral("A01"));
     w->btnShowNote_Click(false);
