@@ -444,7 +444,8 @@ struct DateRequest {
             if (!moves)
                 return moves.error();
             for (const QString& item : rows) {
-                auto row = reader.find(qty ? FigureSource::Quantities : FigureSource::Balances, a->code, c, item, p1);
+                auto row = reader.findCarried(qty ? FigureSource::Quantities : FigureSource::Balances, a->code, c,
+                                              item, p1);
                 if (!row)
                     return row.error();
                 if (!*row)
@@ -466,7 +467,8 @@ struct DateRequest {
             if (!moves)
                 return moves.error();
             for (const QString& item : rows) {
-                auto row = reader.find(qty ? FigureSource::Quantities : FigureSource::Balances, a->code, c, item, p2);
+                auto row = reader.findCarried(qty ? FigureSource::Quantities : FigureSource::Balances, a->code, c,
+                                              item, p2);
                 if (!row)
                     return row.error();
                 if (!*row)

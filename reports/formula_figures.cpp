@@ -252,6 +252,28 @@ Result<const FigureReader::Row*> FigureReader::find(FigureSource source, const Q
     return it == (*rs)->constEnd() ? nullptr : &it.value();
 }
 
+Result<const FigureReader::Row*> FigureReader::findCarried(FigureSource source, const QString& account,
+                                                           std::int32_t cls, const QString& item, int period) {
+    auto row = find(source, account, cls, item, period);
+    if (!row || *row)
+        return row;
+    const int first = m_l.firstPeriodOfUse(m_year);
+    if (first == 0 || period < 2 || period >= first ||
+        (source != FigureSource::Balances && source != FigureSource::Quantities))
+        return row;
+    auto bucket = find(source, account, cls, item, 1);
+    if (!bucket || !*bucket)
+        return bucket;
+    const Row& b = **bucket;
+    Row carried;
+    carried.money = {b.money[5], 0, 0, b.money[3], b.money[4], b.money[5]};
+    carried.qty = {b.qty[5], 0, 0, b.qty[3], b.qty[4], b.qty[5]};
+    const auto key = std::make_pair(int(source) * 1000 + period, FigureRowKey(account, cls, item));
+    auto [it, added] = m_carried.insert_or_assign(key, carried);
+    (void)added;
+    return &it->second;
+}
+
 namespace {
 
 Money fromQuantity(double q) {
@@ -284,7 +306,11 @@ Result<std::optional<Money>> FigureReader::figure(const ValueTypeInfo& type, con
             found = *row;
         }
     } else {
-        auto row = find(type.source, account, cls, item, period);
+        // An opening or closing balance of a period before the first
+        // period of use is the balance carried from period 1's rows.
+        const bool balance = type.periods == TypePeriods::From || type.periods == TypePeriods::To;
+        auto row = balance ? findCarried(type.source, account, cls, item, period)
+                           : find(type.source, account, cls, item, period);
         if (!row)
             return row.error();
         found = *row;

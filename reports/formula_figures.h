@@ -63,6 +63,13 @@ public:
     // The row, or nullptr.
     Result<const Row*> find(FigureSource source, const QString& account, std::int32_t cls, const QString& item,
                             int period);
+    // The balance row of a period as find gives it; for a period between 1
+    // and the first period of use of a set enabled later in the year, which
+    // holds no rows, the balances period 1's row carries into it: its
+    // closing as the period's opening and closing, no movements, its year
+    // to date.
+    Result<const Row*> findCarried(FigureSource source, const QString& account, std::int32_t cls,
+                                   const QString& item, int period);
 
 private:
     using Rows = QHash<QString, Row>;
@@ -76,6 +83,7 @@ private:
     bool m_base;
     QString m_lo, m_hi;
     std::map<std::pair<int, int>, std::unique_ptr<Rows>> m_cache;
+    std::map<std::pair<int, QString>, Row> m_carried;
 };
 
 // The key of a row in the reader's maps.

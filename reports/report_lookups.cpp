@@ -127,6 +127,8 @@ Result<void> ReportLookups::refresh() {
 Result<void> ReportLookups::load() {
     m_currentYear = int(db::GetPrefOfDatabase(m_db, 5).toInt());
     m_currentPeriod = int(db::GetPrefOfDatabase(m_db, 6).toInt());
+    m_startYear = int(db::GetPrefOfDatabase(m_db, 3).toInt());
+    m_startPeriod = int(db::GetPrefOfDatabase(m_db, 4).toInt());
     int year = 0;
     m_periods = db::PeriodsInYear(m_db, year);
     m_baseCurrency = db::GetPrefOfDatabase(m_db, 19).toText().trimmed();

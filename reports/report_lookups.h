@@ -95,6 +95,11 @@ public:
     int currentYear() const { return m_currentYear; }
     int currentPeriod() const { return m_currentPeriod; }
     int periodsInYear() const { return m_periods; }
+    // In the year a set was enabled at a later period than 1, that first
+    // period of use: the periods between 1 and it hold no rows of their
+    // own (the year's earlier movements stand in period 1's rows).  0 in
+    // any other year.
+    int firstPeriodOfUse(int year) const { return year == m_startYear && m_startPeriod > 1 ? m_startPeriod : 0; }
     QString baseCurrency() const { return m_baseCurrency; }
     // GLBudget and GLBudgetHist have their adjustment column.
     bool budgetAdjust(bool history) const { return history ? m_budgetHistAdjust : m_budgetAdjust; }
@@ -160,6 +165,7 @@ private:
     Stamp m_stamp;
     bool m_loaded = false;
     int m_currentYear = 0, m_currentPeriod = 0, m_periods = 0;
+    int m_startYear = 0, m_startPeriod = 0;
     QString m_baseCurrency;
     bool m_budgetAdjust = false, m_budgetHistAdjust = false;
     std::vector<ChartAccount> m_accounts;

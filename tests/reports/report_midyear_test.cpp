@@ -193,6 +193,49 @@ TEST_F(ReportMidYear, ReportFormulasGiveTheFiguresOfTheBooks) {
         EXPECT_EQ(host.value(u(c.formula)).toStdString(), c.expected.toStdString()) << c.formula;
 }
 
+// The periods before the first period of use hold no rows of their own:
+// the year's earlier movements stand in period 1's rows, which the books
+// show as "1-3" ending on the last day of period 3.  A balance of period 2
+// or 3, opening or closing, is that bucket's closing, the opening of period
+// 4, as a set that had run from period 1 without movements there would
+// show it; their movements are none.  Before, every such balance read 0 (a
+// quarterly column "@3" all year long, "@-1" in the first period of use).
+TEST_F(ReportMidYear, BalancesOfThePeriodsBeforeTheStartAreTheOpeningOfTheFirstPeriodOfUse) {
+    Host host(*db, set.period);
+    const MidYearFigure& bank = row("100201");
+    const MidYearFigure& usdBank = row("100202", "USD");
+    const MidYearFigure& c01 = row("1122", "*", 1, "C01");
+    const MidYearFigure& steel = row("140301", "*");
+    const MidYearFigure& payables = row("2202", "*");
+    struct Case {
+        const char* formula;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"=<100201>@3", shown(bank.base.opening)},
+        {"=<100201>@-1", shown(bank.base.opening)},
+        {"=<100201>.C@3", shown(bank.base.opening)},
+        {"=<100201>.C@2", shown(bank.base.opening)},
+        {"=<100201>@2", shown(bank.base.opening)},
+        {"=<100201>.JF@2:3", shown(Money())},
+        {"=<100201>.JL@3", shown(bank.base.earlierDebit)},
+        {"=<1002>@3", shown(row("1002", "*").base.opening)},
+        {"=<100202>$USD@3", shown(usdBank.own.opening)},
+        {"=<100202>$USD.TY@3", shown(usdBank.base.opening)},
+        {"=<1122|客户|C01>@3", shown(c01.base.opening)},
+        {"=<1122|客户|C01>.JY@3", shown(c01.base.opening)},
+        {"=<140301>.QY@3", shown(steel.qty.opening)},
+        {"=<140301>.QC@3", shown(steel.qty.opening)},
+        {"=<2202>@3", shown(directed(payables, payables.base.opening))},
+        {"=<2202>.DY@3", shown(-payables.base.opening)},
+        {"=RptDate(\"100201\",\"\",\"\",\"2024-3-31\")", shown(bank.base.opening)},
+        {"=RptDate(\"100201\",\"\",\"\",\"2024-3-15\",\".C\")", shown(bank.base.opening)},
+        {"=RptDate(\"140301\",\"\",\"\",\"2024-3-31\",\".QY\")", shown(steel.qty.opening)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(host.value(u(c.formula)).toStdString(), c.expected.toStdString()) << c.formula;
+}
+
 // The transfer dialog counts the current period's unposted voucher (赊销:
 // 1122 C02 450.00 against 6001) as if posted; the report window never does.
 TEST_F(ReportMidYear, SimulatedPostingAddsTheUnpostedVoucherToThePeriod) {
