@@ -183,16 +183,34 @@ Result<ContractJournalRows> BuildContractJournal(Db& db, Db* temp, std::int32_t 
             return tx.beginError();
         Params p{currentYear(db)};
         p.insert(p.end(), where.params.begin(), where.params.end());
+        const QString gone = QStringLiteral("FNum > 0 AND FVchYear >= ? AND NOT EXISTS (SELECT 1 FROM GLVch "
+                                            "WHERE GLVch.FPeriod = ContractEntry.FPeriod AND GLVch.FGroup = "
+                                            "ContractEntry.FGroup AND GLVch.FNum = ContractEntry.FNum AND "
+                                            "GLVch.FEntryID = 0) AND FID IN "
+                                            "(SELECT Contract.FID FROM Contract") +
+                             where.sql + QStringLiteral(")");
+        // The contracts that lose a link; with vouchers required their
+        // balance changes, and the stored one follows.
+        QStringList unlinked;
+        {
+            auto q = db.prepare(QStringLiteral("SELECT DISTINCT FID FROM ContractEntry WHERE ") + gone);
+            if (!q)
+                return q.error();
+            q->bindAll(p);
+            if (auto r = q->forEach([&] { unlinked << q->getText(0); }); !r)
+                return r.error();
+        }
         auto r = db.exec(QStringLiteral("UPDATE ContractEntry SET FVchYear = 0, FNum = 0, FPeriod = 0, FGroup = '' "
-                                        "WHERE FNum > 0 AND FVchYear >= ? AND NOT EXISTS (SELECT 1 FROM GLVch "
-                                        "WHERE GLVch.FPeriod = ContractEntry.FPeriod AND GLVch.FGroup = "
-                                        "ContractEntry.FGroup AND GLVch.FNum = ContractEntry.FNum AND "
-                                        "GLVch.FEntryID = 0) AND FID IN "
-                                        "(SELECT Contract.FID FROM Contract") +
-                             where.sql + QStringLiteral(")"),
+                                        "WHERE ") +
+                             gone,
                          p);
         if (!r)
             return r.error();
+        for (const QString& number : unlinked)
+            if (auto b = db.exec(QStringLiteral("UPDATE Contract SET FBal = ? WHERE FID = ?"),
+                                 {GetContractBalance(db, number), number});
+                !b)
+                return b.error();
         if (auto c = tx.commit(); !c)
             return c.error();
     }

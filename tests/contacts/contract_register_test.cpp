@@ -292,6 +292,11 @@ TEST_F(ContractRegister, TheJournalRunsTheBalanceAndClearsLinksToVouchersGone) {
     EXPECT_TRUE(ContractJournalCells(built->rows[1], types)[18].isEmpty());
     EXPECT_EQ(ContractJournalCells(built->rows[1], types)[17], QStringLiteral("1000.0000"));
     EXPECT_EQ(ContractJournalCells(built->rows[4], types)[17], QStringLiteral("980.0000"));
+    // The balance stored with the contract (what 合同余额 of the query
+    // selects by) is that of its entries now, as a save would store it.
+    const auto stored = db->scalar("SELECT FBal FROM Contract WHERE FID = 'A01'");
+    ASSERT_TRUE(stored.ok());
+    EXPECT_EQ(stored->toMoney(), GetContractBalance(*db, QStringLiteral("A01")));
 }
 
 TEST_F(ContractRegister, TheQueryOptionsSelectByCloseAndCheckState) {
