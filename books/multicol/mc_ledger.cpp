@@ -293,8 +293,8 @@ void Run::seedPeriodOne() {
         }
         const int sign = std::size_t(k) < m_openSign.size() ? m_openSign[std::size_t(k)] : 0;
         if (sign != 0) {
-            m_periodD += sign > 0 ? b.debit : -b.debit;
-            m_periodC += sign > 0 ? b.credit : -b.credit;
+            m_periodD += b.debit;
+            m_periodC += b.credit;
             m_running += b.debit - b.credit;
         }
     }
@@ -810,10 +810,10 @@ McLedgerRun Run::go() {
                 refDir = c.dir;
             const int sign = c.dir == refDir ? 1 : -1;
             m_openSign[k.column] = sign;
-            if (sign > 0)
-                m_openBal += c.opening, m_openYtdD += k.ytdDebit, m_openYtdC += k.ytdCredit;
-            else
-                m_openBal -= c.opening, m_openYtdD -= k.ytdDebit, m_openYtdC -= k.ytdCredit;
+            // A column's opening stands in its own direction; its debits
+            // and credits of the year are the account's, on either side.
+            m_openBal += sign > 0 ? c.opening : -c.opening;
+            m_openYtdD += k.ytdDebit, m_openYtdC += k.ytdCredit;
         }
     }
     if ((refDir < 0 ? 0 : refDir) != (out.ledgerDebit ? 0 : 1))

@@ -364,6 +364,30 @@ TEST_F(MultiColumn, AQuantityColumnOfAParentAccountOpensAtItsAccountsQuantities)
     EXPECT_EQ(l[4].cols[2].toMoney(), yuan(70));
 }
 
+// Debit and credit columns side by side (input tax against output tax):
+// the ledger's year to date adds up the debits and the credits of its
+// accounts before the start, whichever side their column stands on.
+TEST_F(MultiColumn, TheYearToDateOfDebitAndCreditColumnsAddsUp) {
+    qtyVoucher(1, 1, {{"224101", 100, 0}, {"1001", 0, 100}});
+    qtyVoucher(1, 2, {{"1001", 170, 0}, {"224102", 0, 170}});
+    postThrough(2);
+    qtyVoucher(2, 1, {{"224101", 10, 0}, {"1001", 0, 10}});
+    const std::int32_t id = define("2241", {{false, "224101", u("进项"), 0}, {true, "224102", u("销项"), 0}});
+    ASSERT_EQ(build(settings(id, 2, 2)).outcome, McOutcome::Built);
+    const auto l = lines(2);
+    ASSERT_GE(l.size(), 5u);
+    EXPECT_EQ(l[0].exp, u(kMcOpeningText));
+    EXPECT_EQ(l[0].dc, u("贷"));
+    EXPECT_EQ(l[0].bal, yuan(70));
+    EXPECT_EQ(l[3].exp, u(kMcYearTotalText));
+    EXPECT_EQ(l[3].debit, yuan(110));
+    EXPECT_EQ(l[3].credit, yuan(170));
+    EXPECT_EQ(l[3].cols[0].toMoney(), yuan(110));
+    EXPECT_EQ(l[3].cols[1].toMoney(), yuan(170));
+    EXPECT_EQ(l[4].exp, u(kMcBalanceText));
+    EXPECT_EQ(l[4].bal, yuan(60));
+}
+
 TEST_F(MultiColumn, EntriesByPeriodAcrossLevelOneAccountsAndOneCarryForwardRow) {
     const std::int32_t id = define("6602", {{false, "1403", u("材料"), 0}, {false, "660201", u("费用"), 0}, {true, "1001", u("现金"), 0}});
     qtyVoucher(3, 1, {{"1403", 10, 0, 1, 10}, {"1001", 0, 10}});
