@@ -18,6 +18,7 @@
 #include "common/ledger_layouts.h"
 #include "common/note_print_setup.h"
 #include "common/progress.h"
+#include "db/account_codes.h"
 #include "db/calendar.h"
 #include "db/current_db.h"
 #include "db/db_utils.h"
@@ -391,6 +392,36 @@ void frmMCLdg::RebuildMultiColumnLedger() {
     if (run.outcome != McOutcome::Built && run.outcome != McOutcome::Cancelled)
         return;
     m_run = std::move(run);
+    // A side's 合计 counts its amount columns (not the ledger account's own
+    // one, unless the ledger is a detail account), each entry once: a column
+    // shown beside one that holds it as well (its parent account's, or the
+    // same account or item again) is left out of the sum.
+    {
+        const auto& cols = m_run.columns;
+        const int n = int(cols.size());
+        auto counted = [&](int k) {
+            const McColumn& c = cols[std::size_t(k)];
+            return c.amount() && k != m_run.ownColumn &&
+                   (m_run.detailLedger || c.acct.compare(m_run.ledgerAcct, Qt::CaseInsensitive) != 0);
+        };
+        auto covers = [](const McColumn& o, const McColumn& c) {
+            const bool same = o.acct.compare(c.acct, Qt::CaseInsensitive) == 0;
+            if (o.cls == 0 && o.obj == QLatin1String("*"))
+                return same || db::IsUnderAccount(c.acct, o.acct);
+            return same && o.cls == c.cls && o.obj == c.obj;
+        };
+        m_inTotal.assign(std::size_t(n), 0);
+        for (int k = 0; k < n; ++k) {
+            if (!counted(k))
+                continue;
+            bool covered = false;
+            for (int j = 0; j < n && !covered; ++j)
+                covered = j != k && counted(j) && cols[std::size_t(j)].dir == cols[std::size_t(k)].dir &&
+                          covers(cols[std::size_t(j)], cols[std::size_t(k)]) &&
+                          (!covers(cols[std::size_t(k)], cols[std::size_t(j)]) || j < k);
+            m_inTotal[std::size_t(k)] = !covered;
+        }
+    }
     lblLdgName->setText(m_run.ledgerName);
     lblObj->setText(m_run.itemLabel);
     lblObj->setVisible(!m_run.itemLabel.isEmpty());
@@ -494,8 +525,7 @@ QStringList frmMCLdg::rowCells(std::int32_t rid) {
             Money total;
             for (int k = from; k < from + count; ++k) {
                 cells << number(value(k));
-                const McColumn& col = m_run.columns[std::size_t(k - 1)];
-                if (col.amount() && (m_run.detailLedger || col.acct.compare(m_run.ledgerAcct, Qt::CaseInsensitive) != 0))
+                if (std::size_t(k - 1) < m_inTotal.size() && m_inTotal[std::size_t(k - 1)])
                     total += value(k).isMissing() ? Money() : value(k).toMoney();
             }
             cells << money(m_run.manyClasses ? (debitSide ? debit : credit) : total);

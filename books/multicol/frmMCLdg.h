@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <optional>
+#include <vector>
 
 namespace qb::common {
 class ColData;
@@ -102,6 +103,8 @@ private:
     std::int32_t m_key = 0;
     McLedgerSettings m_settings;
     McLedgerRun m_run;
+    // Per column of m_run: whether its value joins its side's 合计.
+    std::vector<char> m_inTotal;
     QLabel* lblLdgName = nullptr;
     QLabel* lblObj = nullptr;
     QPushButton* btnVchNav = nullptr;

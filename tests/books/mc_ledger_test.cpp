@@ -489,6 +489,26 @@ TEST_F(MultiColumn, QueryDialogOptionsChecksAndTheWindowsColumns) {
 }
 
 
+// A side's 合计 counts each entry once: a sub-account's column beside its
+// parent's shows the entry in both, the total once.
+TEST_F(MultiColumn, TheSideTotalCountsOverlappingColumnsOnce) {
+    addAccount(QStringLiteral("66020101"), "D");
+    const std::int32_t id =
+        define("6602", {{false, "660201", u("小计"), 0}, {false, "66020101", u("明细"), 0}, {false, "660202", "B", 0}});
+    qtyVoucher(1, 1, {{"66020101", 100, 0}, {"660202", 30, 0}, {"1001", 0, 130}});
+    frmMCLdg w(*db, *scratch, dialogFor(id));
+    w.BuildMultiColumnLedger();
+    LedgerGrid& g = w.screenGrid();
+    QStringList totals;
+    for (int r = g.fixedRows() + 1; r <= g.rows(); ++r)
+        if (!g.cellText(r, 3).isEmpty())
+            totals << g.displayText(r, 10).trimmed() + QLatin1Char('/') + g.displayText(r, 11).trimmed() +
+                          QLatin1Char('/') + g.displayText(r, 12).trimmed() + QLatin1Char('=') +
+                          g.displayText(r, 13).trimmed();
+    EXPECT_EQ(totals, (QStringList{QStringLiteral("100.00/100.00/=100.00"), QStringLiteral("//30.00=30.00")}))
+        << totals.join("|").toStdString();
+}
+
 // A query dialog edited and cancelled (another period range, unposted
 // vouchers off) leaves its controls edited; 刷新 builds the settings the
 // window last took.
