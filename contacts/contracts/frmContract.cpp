@@ -393,6 +393,7 @@ void frmContract::cashierSignature() {
     }
     const ContractKey saved = ContractToOpen();
     ContractToOpen() = {ContractMode::Cashier, number};
+    m_requestedMode = ContractMode::Cashier;
     SetContractNavigator([this](const QString& step) { return navigate(step); });
     ShowContractDocument(false);
     SetContractNavigator({});
