@@ -32,6 +32,7 @@
 #include "voucher/print/note_setup.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -507,6 +508,28 @@ TEST_F(MultiColumn, TheSideTotalCountsOverlappingColumnsOnce) {
                           g.displayText(r, 13).trimmed();
     EXPECT_EQ(totals, (QStringList{QStringLiteral("100.00/100.00/=100.00"), QStringLiteral("//30.00=30.00")}))
         << totals.join("|").toStdString();
+}
+
+// Not a test of its own: writes this fixture's set with a definition of
+// overlapping columns and one of input and output tax to $QB_WALK_HOME/
+// mc.AIS for a walk of the window on a display.  Run by hand as
+//   qb_books_tests --gtest_also_run_disabled_tests --gtest_filter=MultiColumn.DISABLED_WalkSet
+TEST_F(MultiColumn, DISABLED_WalkSet) {
+    const QString home = qEnvironmentVariable("QB_WALK_HOME");
+    if (home.isEmpty())
+        GTEST_SKIP() << "QB_WALK_HOME names the folder";
+    addAccount(QStringLiteral("66020101"), "D");
+    define("6602", {{false, "660201", u("小计"), 0}, {false, "66020101", u("明细"), 0}, {false, "660202", "B", 0}});
+    define("2241", {{false, "224101", u("进项"), 0}, {true, "224102", u("销项"), 0}});
+    qtyVoucher(1, 1, {{"66020101", 100, 0}, {"660202", 40, 0}, {"1001", 0, 140}});
+    qtyVoucher(1, 2, {{"224101", 100, 0}, {"1001", 0, 100}});
+    qtyVoucher(1, 3, {{"1001", 170, 0}, {"224102", 0, 170}});
+    postThrough(2);
+    qtyVoucher(2, 1, {{"66020101", 10, 0}, {"1001", 0, 10}});
+    qtyVoucher(2, 2, {{"224101", 10, 0}, {"1001", 0, 10}});
+    const QString file = home + QStringLiteral("/mc.AIS");
+    QFile::remove(file);
+    ASSERT_TRUE(db->exec(QStringLiteral("VACUUM INTO ?"), {file}).ok());
 }
 
 // A query dialog edited and cancelled (another period range, unposted
