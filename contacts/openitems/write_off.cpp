@@ -85,10 +85,12 @@ Result<std::vector<QString>> UnequalWriteOffs(Db& db, const QString& acctIn) {
         QHash<QString, std::pair<Money, Money>> sums;
         // The amounts are those the list, the statement and the aging
         // count: the item's currency, and for an opening row holding its
-        // business's balance alone, that balance.
+        // business's balance alone, that balance.  A voided voucher's line
+        // is no longer an open item: what it was written off against
+        // stands alone.
         auto s = db.prepare(QStringLiteral("SELECT item, cy, SUM(d), SUM(c) FROM ("
                                            "SELECT v.%1 AS item, v.FCyID AS cy, %2 AS d, %3 AS c FROM GLVch v "
-                                           "WHERE COALESCE(v.FDue, 0) <> 0 AND v.FAcctID = :acct UNION ALL "
+                                           "WHERE COALESCE(v.FDue, 0) <> 0 AND COALESCE(v.FDeleted, 0) = 0 AND v.FAcctID = :acct UNION ALL "
                                            "SELECT t.%1, t.FCyID, %4, %5 FROM GLTrans t WHERE "
                                            "COALESCE(t.FDue, 0) <> 0 AND t.FAcctID = :acct) "
                                            "GROUP BY item COLLATE NOCASE, cy COLLATE NOCASE")

@@ -10,7 +10,8 @@
 // their business numbers) must be equal, or the user is asked whether to go
 // on.  They are counted as the list, the statement and the aging count
 // them: in the item's currency, an opening row that holds its business's
-// balance alone with that balance on its side.
+// balance alone with that balance on its side; a voided voucher's lines are
+// left out.
 
 #include "contacts/openitems/open_item_list.h"
 #include "platform/result.h"
