@@ -273,7 +273,10 @@ Result<int> RunStatementBalancePass(Db& db, const QString& account, const QStrin
             return;
         const Money amount = rows->getMoney(3);
         running = rows->getText(2) == QLatin1String("D") ? running - amount : running + amount;
-        if (!rows->getBool(5))
+        // A closed line keeps its balance; one closed before it had any
+        // (brought in by a file import and closed before the window listed
+        // it again) gets the running one, as a journal row does.
+        if (!rows->getBool(5) || stored.isNull())
             setBalance(rowid, stored, running);
     });
     if (!walked)

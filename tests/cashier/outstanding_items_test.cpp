@@ -3,7 +3,9 @@
 // the ledger's year-end close: the balances the long-outstanding items show
 // and store on the rows they walk are the journal's own, and the fund daily
 // report and the balance-adjustment statement of a day of the year before
-// start from that day's balances.
+// start from that day's balances.  And a statement line closed before the
+// statement window gave it a balance gets its running balance, as a journal
+// row does.
 
 #include "cashier/bank_balance_statement.h"
 #include "cashier/day_close.h"
@@ -11,6 +13,7 @@
 #include "cashier/journal_helpers.h"
 #include "cashier/journal_view.h"
 #include "cashier/opening_balances.h"
+#include "cashier/statement_files.h"
 #include "cashier/statement_lines.h"
 #include "common/ui_service.h"
 #include "db/calendar.h"
@@ -189,6 +192,47 @@ TEST_F(OutstandingItemsSecondYear, TheBalanceStatementOfADayOfTheYearBefore) {
         EXPECT_EQ(s->bankAdjusted.toString().toStdString(), m(c.adjusted).toString().toStdString());
         EXPECT_TRUE(s->balanced);
     }
+}
+
+// Lines brought in by the older file import (which lists nothing again)
+// and closed by a plain close before the statement window was opened: the
+// window's balance pass, and the long-outstanding list, give them their
+// running balances, as the journal's pass gives a journal row closed
+// before it had one; a closed line's balance stays as it was otherwise.
+class ClosedStatementLines : public test::CashierFixture {};
+
+TEST_F(ClosedStatementLines, ALineClosedWithoutABalanceGetsItsRunningBalance) {
+    ASSERT_TRUE(InitOpeningBalanceRows(*db, true, 1).ok());
+    ASSERT_TRUE(SaveOpeningBalance(*db, true, {QStringLiteral("100201"), QStringLiteral("RMB")}, 1, m(1000),
+                                   m(1000))
+                    .ok());
+    std::vector<StatementRecord> records(2);
+    records[0].key = {QStringLiteral("100201"), QStringLiteral("RMB"), QDate(2024, 1, 5), 1};
+    records[0].credit = m(300);
+    records[0].description = u("货款");
+    records[1].key = {QStringLiteral("100201"), QStringLiteral("RMB"), QDate(2024, 1, 8), 1};
+    records[1].debit = m(100);
+    records[1].description = u("手续费");
+    auto written = WriteStatementImport(*db, records, {});
+    ASSERT_TRUE(written.ok());
+    ASSERT_EQ(*written, 2);
+    ASSERT_TRUE(CloseJournals(*db, QDate(2024, 1, 10)).ok());
+    auto stored = [&](const QDate& d) {
+        return db->scalar("SELECT FBalance FROM TRBankChkNote WHERE FAcctID = '100201' AND FDate = ?", {d});
+    };
+    ASSERT_TRUE(stored(QDate(2024, 1, 5))->isNull());  // the import and the close gave it none
+
+    ASSERT_TRUE(RunStatementBalancePass(*db, QStringLiteral("100201"), QStringLiteral("RMB"), QDate(2024, 1, 1)).ok());
+    EXPECT_EQ(stored(QDate(2024, 1, 5))->toMoney().toString().toStdString(), m(1300).toString().toStdString());
+    EXPECT_EQ(stored(QDate(2024, 1, 8))->toMoney().toString().toStdString(), m(1200).toString().toStdString());
+    auto items = BuildOutstandingItems(*db, true, QStringLiteral("100201"), QStringLiteral("RMB"), QDate(2024, 1, 31), 0);
+    ASSERT_TRUE(items.ok());
+    ASSERT_EQ(items->size(), 2u);
+    EXPECT_EQ(items->back().balance.toString().toStdString(), m(1200).toString().toStdString());
+    // A closed line that has its balance keeps it.
+    ASSERT_TRUE(db->exec("UPDATE TRBankChkNote SET FBalance = ? WHERE FDate = '2024-01-08'", {Value(m(7))}).ok());
+    ASSERT_TRUE(RunStatementBalancePass(*db, QStringLiteral("100201"), QStringLiteral("RMB"), QDate(2024, 1, 1)).ok());
+    EXPECT_EQ(stored(QDate(2024, 1, 8))->toMoney().toString().toStdString(), m(7).toString().toStdString());
 }
 
 }  // namespace
