@@ -33,6 +33,8 @@ bool TurnsForCredit(int kind) {
 AnalysisBooks::AnalysisBooks(Db& db, const AccountChart& chart) : m_db(db), m_chart(chart) {
     m_currentYear = int(db::GetPref(5).toInt());
     m_currentPeriod = int(db::GetPref(6).toInt());
+    m_startYear = int(db::GetPref(3).toInt());
+    m_startPeriod = int(db::GetPref(4).toInt());
     m_budgetAdjust = db.columnExists(QStringLiteral("GLBudget"), QStringLiteral("FAdjust"));
 }
 
@@ -51,13 +53,25 @@ const QHash<QString, Money>& AnalysisBooks::periodValues(int kind, int year, int
     QHash<QString, Money>& values = m_cache[key];
     QString sql;
     const bool current = year == m_currentYear;
+    // In the year a set was enabled after period 1, the periods before the
+    // first period of use hold no rows: period 1's rows hold the year's
+    // earlier movements, and their closing and year to date are carried
+    // into those periods; their movements are none.
+    const char* field = FieldOf(kind);
+    if (kind != KindBudget && year == m_startYear && m_startPeriod > 1 && period >= 2 && period < m_startPeriod) {
+        if (kind == KindDebit || kind == KindCredit || kind == KindProfit)
+            return values;
+        if (kind == KindOpening)
+            field = "FEndBal";
+        period = 1;
+    }
     if (kind == KindBudget) {
         sql = m_budgetAdjust ? QStringLiteral("SELECT FAcctID, FBudget, FAdjust FROM GLBudget WHERE FPeriod = ?")
                              : QStringLiteral("SELECT FAcctID, FBudget, 0 FROM GLBudget WHERE FPeriod = ?");
     } else {
         const QString table = kind >= KindProfit ? QStringLiteral("GLPnL") : QStringLiteral("GLBal");
         sql = QStringLiteral("SELECT FAcctID, %1, 0 FROM %2 WHERE FPeriod = ?")
-                  .arg(QLatin1String(FieldOf(kind)), current ? table : table + QStringLiteral("Hist"));
+                  .arg(QLatin1String(field), current ? table : table + QStringLiteral("Hist"));
         if (!current)
             sql += QStringLiteral(" AND FYear = ?");
     }

@@ -61,6 +61,7 @@ private:
     const AccountChart& m_chart;
     int m_currentYear = 0;
     int m_currentPeriod = 0;
+    int m_startYear = 0, m_startPeriod = 0;
     bool m_budgetAdjust = false;
     std::map<std::tuple<int, int, int>, QHash<QString, Money>> m_cache;
 };

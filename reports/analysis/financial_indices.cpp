@@ -34,13 +34,21 @@ IndexFigures ReadIndexFigures(Db& db, int period, int* computed) {
     if (computed)
         *computed = period;
     const int firstLength = common::CurrentSession.codeLengths[0];
+    // In the year a set was enabled after period 1, a period before the
+    // first period of use holds no rows: period 1's rows hold the year's
+    // earlier movements, and their closing and year to date stand for it.
+    const int startPeriod = int(db::GetPref(4).toInt());
+    const bool carried =
+        int(db::GetPref(3).toInt()) == year && startPeriod > 1 && period >= 2 && period < startPeriod;
+    const int rowsPeriod = carried ? 1 : period;
 
     QHash<QString, BalanceRow> balances;
     if (auto q = db.prepare(QStringLiteral("SELECT FAcctID, FBegBal, FEndBal FROM GLBal WHERE FPeriod = ?") +
                             QLatin1String(kTotalKey))) {
-        q->bind(1, period);
+        q->bind(1, rowsPeriod);
         while (q->next().valueOr(false))
-            balances.insert(q->getText(0).toUpper(), {q->getMoney(1), q->getMoney(2)});
+            balances.insert(q->getText(0).toUpper(),
+                            {carried ? q->getMoney(2) : q->getMoney(1), q->getMoney(2)});
     }
     auto ytd = [&](const QString& sql, const Params& params) {
         QHash<QString, Money> out;
@@ -52,7 +60,8 @@ IndexFigures ReadIndexFigures(Db& db, int period, int* computed) {
         }
         return out;
     };
-    const QHash<QString, Money> pnl = ytd(QStringLiteral("SELECT FAcctID, FYTD FROM GLPnL WHERE FPeriod = ?"), {period});
+    const QHash<QString, Money> pnl =
+        ytd(QStringLiteral("SELECT FAcctID, FYTD FROM GLPnL WHERE FPeriod = ?"), {rowsPeriod});
     const QHash<QString, Money> last =
         ytd(QStringLiteral("SELECT FAcctID, FYTD FROM GLPnLHist WHERE FYear = ? AND FPeriod = ?"), {year - 1, period});
 

@@ -16,6 +16,8 @@
 #include "admin/account_set.h"
 #include "platform/spreadsheet/sheet.h"
 #include "reports/account_formula.h"
+#include "reports/analysis/analysis_books.h"
+#include "reports/analysis/financial_indices.h"
 #include "reports/report_lookups.h"
 #include "reports/report_requests.h"
 
@@ -234,6 +236,55 @@ TEST_F(ReportMidYear, BalancesOfThePeriodsBeforeTheStartAreTheOpeningOfTheFirstP
     };
     for (const Case& c : cases)
         EXPECT_EQ(host.value(u(c.formula)).toStdString(), c.expected.toStdString()) << c.formula;
+}
+
+// The financial analysis reads the same balances: a column of period 3
+// (opening, closing, year to date) shows the balances carried from period
+// 1's rows, its movements none.  Before, it showed 0.
+TEST_F(ReportMidYear, AnalysisColumnsOfThePeriodsBeforeTheStartReadTheCarriedBalances) {
+    using namespace reports::analysis;
+    const reports::analysis::AccountChart chart = reports::analysis::AccountChart::load(*db);
+    AnalysisBooks books(*db, chart);
+    const MidYearFigure& bank = row("100201");
+    const MidYearFigure& payables = row("2202", "*");
+    const struct {
+        const char* name;
+        const char* first;
+        const char* last;
+        int kind;
+        int period;
+        Money expected;
+    } cases[] = {
+        {"closing", "100201", "100201", KindClosing, 3, bank.base.opening},
+        {"opening", "100201", "100201", KindOpening, 2, bank.base.opening},
+        {"ytd_debit", "100201", "100201", KindYtdDebit, 3, bank.base.earlierDebit},
+        {"movement", "100201", "100201", KindDebit, 3, Money()},
+        {"credit_account", "2202", "2202", KindClosing, 3, -payables.base.opening},
+        {"range", "100201", "100202", KindClosing, 3, bank.base.opening + row("100202", "USD").base.opening},
+        {"ytd_profit", "660201", "660201", KindYtdProfit, 3, Money::units(3000)},
+        {"first_period_of_use", "100201", "100201", KindOpening, 4, bank.base.opening},
+    };
+    // The indices of period 3: the current assets and liabilities as they
+    // stood at its end (the opening of period 4), their averages the same,
+    // the year's profit and loss so far.
+    int computed = 0;
+    const IndexFigures f = ReadIndexFigures(*db, 3, &computed);
+    EXPECT_EQ(computed, 3);
+    Money currentAssets;
+    for (const char* a : {"1002", "1012", "1122", "1221", "1403"})
+        currentAssets += row(a, "*").base.opening;
+    EXPECT_EQ(f.CA.toString(4), currentAssets.toString(4));
+    EXPECT_EQ(f.CAavg.toString(4), currentAssets.toString(4));
+    EXPECT_EQ(f.CL.toString(4), (-payables.base.opening).toString(4));
+    EXPECT_EQ(f.S.toString(4), Money::units(8000).toString(4));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ColumnContext column;
+        column.year = set.year;
+        column.firstPeriod = column.lastPeriod = c.period;
+        column.kind = c.kind;
+        EXPECT_EQ(books.accountRangeValue(u(c.first), u(c.last), column).toString(4), c.expected.toString(4));
+    }
 }
 
 // The transfer dialog counts the current period's unposted voucher (赊销:
