@@ -659,6 +659,8 @@ AccountBalanceOutcome AccountBalanceBook::query(Db& db, const common::PeriodCale
     // year to date and closing from its last (the rows run by period), each
     // where the account is a leaf in that period.
     std::array<Money, 8> totals{};
+    AccountRightCache rights;
+    bool masked = false;  // a total that holds an account the user may not see would tell it
     if (s.mode != BookCyMode::All) {
         struct Span {
             const SheetRow* first = nullptr;
@@ -675,6 +677,8 @@ AccountBalanceOutcome AccountBalanceBook::query(Db& db, const common::PeriodCale
             }
             span.last = &line;
             span.lastLeaf = leaf;
+            if (leaf)
+                masked = masked || !rights.allowed(line.row.acct);
             if (leaf) {
                 totals[2] += line.row.debit;
                 totals[3] += line.row.credit;
@@ -743,6 +747,8 @@ AccountBalanceOutcome AccountBalanceBook::query(Db& db, const common::PeriodCale
     m_lookups = std::move(lookups);
     m_rows = std::move(sheet);
     m_totals = totals;
+    m_rights = rights;
+    m_totalsMasked = masked;
 
     const QString first = common::PeriodRangeCaption(calendar, prefs.currYear, p0, p0, true);
     const QString last = common::PeriodRangeCaption(calendar, prefs.currYear, p1, p1, true);
@@ -794,7 +800,7 @@ QStringList AccountBalanceBook::bodyCells(int bodyRow) const {
     if (hasTotalRow() && bodyRow == bodyRows()) {
         cells << QString() << QString() << QStringLiteral("   合   计  ") << QString();
         for (const Money& m : m_totals)
-            cells << AmountText(m);
+            cells << (m_totalsMasked ? kNoRightAmount : AmountText(m));
         return cells;
     }
     const int pos = bodyRow - 1;
@@ -821,6 +827,12 @@ QStringList AccountBalanceBook::bodyCells(int bodyRow) const {
         cy = r.base ? QStringLiteral("  折合本位币")
                     : r.cy == QLatin1String("*") ? QStringLiteral("综合本位币") : r.cy;
     cells << QString::number(r.period) << code << name << cy;
+    if (!m_rights.allowed(r.acct)) {
+        // Neither the amounts nor the sides of an account the user may not see.
+        for (int c = 5; c <= kCols; ++c)
+            cells << kNoRightAmount;
+        return cells;
+    }
     auto sides = [&](Money m) {
         if (all) {
             if (a->debitSide)

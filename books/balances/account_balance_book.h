@@ -75,6 +75,8 @@ private:
     BookPrefs m_prefs;
     BookLookups m_lookups;
     std::vector<BalanceRow> m_rows;
+    AccountRightCache m_rights;
+    bool m_totalsMasked = false;  // a counted account the user may not see
     std::array<Money, 8> m_totals{};
     QString m_periodLabel, m_periodCaption, m_cyLabel, m_titleSuffix;
     bool m_showPeriod = false;

@@ -1,4 +1,5 @@
 #include "books/balances/balance_books.h"
+#include "admin/rights.h"
 
 #include "books/shell/book_settings.h"
 #include "common/app_session.h"
@@ -140,6 +141,14 @@ QString AmountText(Money m) {
         text += QLatin1Char('.') + f;
     }
     return negative ? QLatin1Char('-') + text : text;
+}
+
+bool AccountRightCache::allowed(const QString& code) const {
+    const QString key = code.trimmed().toUpper();
+    auto it = m_rights.constFind(key);
+    if (it == m_rights.constEnd())
+        it = m_rights.insert(key, admin::HasAccountRight(code.trimmed()));
+    return it.value();
 }
 
 BookPrefs ReadBookPrefs(Db& db) {

@@ -31,6 +31,18 @@ enum class BookCyMode { Base = 0, Foreign = 1, Composite = 2, All = 3, AllColumn
 
 inline const QString kNoRightAmount = QStringLiteral("*****");  // an amount without the account right
 inline const QString kNoRightDirection = QStringLiteral("**");
+// Whether the logged-on user may see an account's figures (the set's
+// account rights; every account while they are off), asked once per
+// account for the life of one query's rows.
+class AccountRightCache {
+public:
+    bool allowed(const QString& code) const;
+    void clear() { m_rights.clear(); }
+
+private:
+    mutable QHash<QString, bool> m_rights;
+};
+
 inline const QString kBadQueryText =
     QStringLiteral("查询包含有保留字符(如“ '”)或不合理的条件子句，请检查并重新设置查询条件。");
 

@@ -51,9 +51,13 @@ bool TrialBalanceBook::query(Db& db, const common::PeriodCalendar& calendar, con
     // First-level account rows only, so items and deeper levels never count twice.
     std::array<Money, 6> totals{};
     const int firstLength = LevelCodeLength(1);
+    AccountRightCache rights;
+    bool masked = false;
     for (const BalanceRow& r : rows) {
         if (r.cls != 0 || r.acct.size() != firstLength)
             continue;
+        // A total that holds an account the user may not see would tell it.
+        masked = masked || !rights.allowed(r.acct);
         if (const BookAccount* a = lookups.account(r.acct)) {
             const BalanceSides open = SplitBalance(r.beg, prefs.autoBalDC, a->debitSide);
             const BalanceSides close = SplitBalance(r.end, prefs.autoBalDC, a->debitSide);
@@ -73,6 +77,8 @@ bool TrialBalanceBook::query(Db& db, const common::PeriodCalendar& calendar, con
     m_lookups = std::move(lookups);
     m_rows = std::move(rows);
     m_totals = totals;
+    m_rights = rights;
+    m_totalsMasked = masked;
     m_periodCaption = common::PeriodRangeCaption(calendar, prefs.currYear, period, period, true);
     m_periodLabel = QStringLiteral("会计期间：") + m_periodCaption;
     m_cyLabel = s.composite ? QStringLiteral("币别：综合本位币") : QStringLiteral("币别：") + s.cyName;
@@ -100,7 +106,7 @@ QStringList TrialBalanceBook::bodyCells(int bodyRow) const {
     if (bodyRow == bodyRows()) {
         cells << QString() << QStringLiteral("    合  计");
         for (const Money& m : m_totals)
-            cells << AmountText(m);
+            cells << (m_totalsMasked ? kNoRightAmount : AmountText(m));
         return cells;
     }
     const BalanceRow& r = m_rows[std::size_t(bodyRow - 1)];
@@ -112,6 +118,12 @@ QStringList TrialBalanceBook::bodyCells(int bodyRow) const {
         const QString name = m_lookups.hasItem(r.cls, r.obj) ? m_lookups.itemName(r.cls, r.obj)
                                                               : (a ? a->name : QString());
         cells << r.acct + QLatin1Char('-') + r.obj << QString(qMax(0, 4 * level), QLatin1Char(' ')) + name;
+    }
+    if (!m_rights.allowed(r.acct)) {
+        // Neither the amounts nor the sides of an account the user may not see.
+        for (int c = 3; c <= kCols; ++c)
+            cells << kNoRightAmount;
+        return cells;
     }
     const bool debitSide = a ? a->debitSide : true;
     auto sides = [&](Money m) {

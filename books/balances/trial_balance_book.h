@@ -57,6 +57,8 @@ private:
     BookLookups m_lookups;
     std::vector<BalanceRow> m_rows;
     std::array<Money, 6> m_totals{};
+    AccountRightCache m_rights;
+    bool m_totalsMasked = false;  // a counted account the user may not see
     QString m_periodLabel, m_periodCaption, m_cyLabel, m_titleSuffix;
 };
 

@@ -447,6 +447,8 @@ void DailyReport::prepare(Db& db, const DailyReportFilter& filter) {
     m_currencies = ReadDailyCurrencies(db);
     m_totals = DailyReportRow{};
     m_totals.code = u("合计");
+    m_rights.clear();
+    m_totalsMasked = false;
     if (m_filter.mode == BookCyMode::AllColumns)
         m_totals.slots.assign(std::size_t(currencyCount()), DailyAmounts{});
 }
@@ -466,8 +468,12 @@ Result<void> DailyReport::build(Db& db, const DailyReportFilter& filter, const S
     auto keep = [&](DailyReportRow& row) {
         if (!builder.build(row))
             return;
-        if (totals)
+        if (totals) {
             AddToDailyTotals(m_totals, row, lowLength);
+            // A total that holds an account the user may not see would tell it.
+            if (row.account.trimmed().size() == lowLength && !m_rights.allowed(row.account))
+                m_totalsMasked = true;
+        }
         m_rows.push_back(std::move(row));
     };
     auto accountRow = [&](const AccountRecord& a) {
@@ -607,6 +613,15 @@ QStringList DailyReport::cells(const DailyReportRow& r) const {
     QString name = r.name;
     while (name.endsWith(QLatin1Char(' ')))
         name.chop(1);
+    if (!m_rights.allowed(r.account)) {
+        // An account the user may not see: its code, name and counts only.
+        const int n = columnCount();
+        out << name;
+        for (int col = 3; col <= n - 2; ++col)
+            out << (col == 3 || col == todayDirectionColumn() ? kNoRightDirection : kNoRightAmount);
+        out << QString::number(r.debitCount) << QString::number(r.creditCount);
+        return out;
+    }
     out << name << r.yesterdayDir.trimmed();
     switch (m_filter.mode) {
     case BookCyMode::Foreign:
@@ -673,6 +688,10 @@ QStringList DailyReport::totalCells() const {
     }
     out[n - 2] = QString::number(t.debitCount);
     out[n - 1] = QString::number(t.creditCount);
+    if (m_totalsMasked)
+        for (int i = 2; i < n - 2; ++i)
+            if (!out[i].isEmpty())
+                out[i] = kNoRightAmount;
     return out;
 }
 

@@ -153,6 +153,8 @@ private:
     std::vector<DailyCurrency> m_currencies;
     std::vector<DailyReportRow> m_rows;
     DailyReportRow m_totals;
+    AccountRightCache m_rights;
+    bool m_totalsMasked = false;  // a totalled account the user may not see
     bool m_hasTotals = false;
     bool m_stopped = false;
 };

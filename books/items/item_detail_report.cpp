@@ -513,6 +513,7 @@ Result<void> ItemDetailReport::readRows(const ItemDetailSettings& s, const ItemD
 
 bool ItemDetailReport::buildPage(const ItemDetailSettings& s, int page) {
     m_totals = {};
+    m_totalsMasked = false;
     if (page < 0 || page >= pageCount())
         return false;
     m_current = page;
@@ -552,6 +553,9 @@ bool ItemDetailReport::buildPage(const ItemDetailSettings& s, int page) {
     }
     for (const QString& key : order) {
         const Span& sp = spans[key];
+        // A total that holds an account the user may not see would tell it.
+        if (!m_rights.allowed(sp.first->acct))
+            m_totalsMasked = true;
         const BookAccount* a = m_lookups.account(sp.first->acct);
         if (m_prefs.autoBalDC || a) {
             const bool debitSide = a ? a->debitSide : true;
@@ -583,6 +587,12 @@ QStringList ItemDetailReport::bodyCells(int i) const {
     if (r.obj != QLatin1String("*") && !m_lookups.hasItem(r.cls, r.obj))
         return {};
     QStringList cells{QString::number(r.period), r.acct, db::AccountNamePath(m_db, r.acct)};
+    if (!m_rights.allowed(r.acct)) {
+        // Neither the amounts nor the sides of an account the user may not see.
+        for (int c = 4; c <= kCols; ++c)
+            cells << kNoRightAmount;
+        return cells;
+    }
     auto sides = [&](Money bal) {
         const BalanceSides s = SplitBalance(bal, m_prefs.autoBalDC, a->debitSide);
         cells << (s.debit ? AmountText(*s.debit) : QString()) << (s.credit ? AmountText(*s.credit) : QString());
@@ -595,6 +605,12 @@ QStringList ItemDetailReport::bodyCells(int i) const {
 
 QStringList ItemDetailReport::totalCells() const {
     const ItemDetailTotals& t = m_totals;
+    if (m_totalsMasked) {
+        QStringList cells{QStringLiteral(" "), QStringLiteral(" "), u("   合  计")};
+        for (int c = 4; c <= kCols; ++c)
+            cells << kNoRightAmount;
+        return cells;
+    }
     return {QStringLiteral(" "),      QStringLiteral(" "),     u("   合  计"),       AmountText(t.begDebit),
             AmountText(t.begCredit),  AmountText(t.debit),     AmountText(t.credit), AmountText(t.ytdDebit),
             AmountText(t.ytdCredit),  AmountText(t.endDebit),  AmountText(t.endCredit)};

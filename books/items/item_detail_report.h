@@ -138,6 +138,8 @@ private:
     int m_current = -1;
     std::vector<BalanceRow> m_rows;
     ItemDetailTotals m_totals;
+    AccountRightCache m_rights;
+    bool m_totalsMasked = false;  // the page holds an account the user may not see
     QString m_periodCaption, m_cyCaption, m_title, m_itemCaption, m_classItemCaption;
     bool m_showPeriodColumn = false;
     QString m_filledFor;  // the settings the work table holds; empty: none
