@@ -528,7 +528,9 @@ void CardPrintJob::drawCardPage(PageDc& dc, const CardPageSetup& page, int top) 
     const QString alter = nameOf(QStringLiteral("SELECT FAlterName FROM FAAlter WHERE FAlterID = ?"), card.alterId);
     // The splits of the balance row the card is drawn from.
     const CardSplitTexts s = ReadCardSplits(m_db, page.tag, card.id);
-    const CardAmounts a = CardFigures(b, m_settings.periodEnd && !m_settings.deprPosted);
+    // The period's depreciation not yet posted belongs to the current
+    // state only: a past period's end is the next period's opening.
+    const CardAmounts a = CardFigures(b, m_settings.periodEnd && !m_settings.deprPosted && page.tag == 0);
 
     fittedValue(1, group);
     label(2, 1, "型号");
@@ -706,7 +708,7 @@ Result<bool> BuildNoteCardRecord(Db& db, const CardPrintSettings& settings, cons
     CardBalance b;
     ReadColumns(*q, 12, b.status, b.method, b.life, b.depr, b.service, b.orgVal, b.accumDepr, b.devalue,
                 b.accumDevalue, b.salvage, b.post);
-    const CardAmounts a = CardFigures(b, settings.periodEnd && !settings.deprPosted);
+    const CardAmounts a = CardFigures(b, settings.periodEnd && !settings.deprPosted && card.period == 0);
     const CardSplitTexts s = ReadCardSplits(db, card.period, card.assetId);
     QString* t = out.texts;
     t[0] = QString::number(settings.year) + u("年") + QString::number(settings.period) + u("期 ");

@@ -6,6 +6,7 @@
 #include "assets/cards/card_print.h"
 #include "assets/changedoc/change_load.h"
 #include "assets/code_tables.h"
+#include "assets/depreciation_run.h"
 #include "assets/opening_card.h"
 #include "assets/cards/dlgPrintFACard.h"
 #include "assets/reports/dlgFARptFilter.h"
@@ -239,6 +240,30 @@ TEST_F(CardPrint, TheCardsOfAStateHoldWhatThatStateHeld) {
     EXPECT_EQ(ids(past), QStringList({QStringLiteral("A01:%1").arg(p + 1), QStringLiteral("N1:%1").arg(p + 1)}));
     s.periodEnd = true;
     EXPECT_TRUE(cardPage("A01", s, p + 1).allTexts().contains(u("二车间")));
+}
+
+// The end of a past period is the next period's opening: the depreciation
+// of that next period, booked and not yet posted, is not in it.
+TEST_F(CardPrint, TheEndOfAPastPeriodLeavesOutTheNextPeriodsDepreciation) {
+    add("A01", 1, 2, {{QStringLiteral("01"), 100}}, [](test::AssetPlan& a) { a.accum = "1000"; });
+    enableSet();
+    closePeriod();
+    ASSERT_EQ(RunDepreciation(*db, {}).end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
+    CardPrintSettings s = settings();
+    s.periodEnd = true;
+    s.deprPosted = IsDepreciationVoucherPosted(*db, -1);
+    ASSERT_FALSE(s.deprPosted);
+    // The end of period p: 12,000 less the 1,000 it closed with.
+    const QStringList past = cardPage("A01", s, p + 1).allTexts();
+    EXPECT_TRUE(past.contains(u("1,000.00"))) << past.join('|').toStdString();
+    EXPECT_TRUE(past.contains(u("11,000.00"))) << past.join('|').toStdString();
+    NoteCardRecord record;
+    ASSERT_TRUE(*BuildNoteCardRecord(*db, s, {p + 1, QStringLiteral("A01")}, record));
+    EXPECT_EQ(record.texts[23], u("1,000.00"));
+    // The end of the current period takes the booked depreciation in.
+    s.period = p + 1;
+    const QStringList current = cardPage("A01", s, 0).allTexts();
+    EXPECT_TRUE(current.contains(u("1,200.00"))) << current.join('|').toStdString();
 }
 
 TEST_F(CardPrint, CodeListsAndServiceLife) {
