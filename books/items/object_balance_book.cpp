@@ -1,6 +1,7 @@
 #include "books/items/object_balance_book.h"
 
 #include "books/items/unposted_item_lines.h"
+#include "books/subledger/subledger_pages.h"
 
 #include "common/app_session.h"
 #include "common/date_helpers.h"
@@ -41,7 +42,7 @@ Sql CurrencyCondition(const ItemBalanceSettings& s, const QString& table) {
 
 // The filter's conditions on one part of the union; `withCurrency` off for
 // the unposted lines, whose parts each take their own.
-Sql Conditions(const ItemBalanceSettings& s, int p0, int p1, Part part, bool withCurrency) {
+Sql Conditions(Db& db, const ItemBalanceSettings& s, int p0, int p1, Part part, bool withCurrency) {
     const QString t = part == Part::Balance ? QStringLiteral("GLBal") : QStringLiteral("GLVch");
     Sql c;
     if (part == Part::Unposted && p0 != p1)
@@ -53,6 +54,10 @@ Sql Conditions(const ItemBalanceSettings& s, int p0, int p1, Part part, bool wit
     c.add(QStringLiteral("AND (GLObj.FLevel <= ? OR GLObj.FLevel IS NULL) "), {s.itemLevel});
     if (const QString a = s.account.trimmed(); !a.isEmpty())
         c.add(QStringLiteral("AND substr(%1.FAcctID, 1, ?) = ? COLLATE NOCASE ").arg(t), {int(a.size()), a});
+    // An item's line adds up its accounts: those the user may not see are
+    // left out, as the detail ledger leaves them out.
+    if (const basedata::BoundSql rights = AccountRightsClause(db, t + QStringLiteral(".FAcctID")); !rights.isEmpty())
+        c.add(rights.sql + QLatin1Char(' '), rights.params);
     const QString start = s.startItem.trimmed(), end = s.endItem.trimmed();
     if (!start.isEmpty() && !end.isEmpty())
         c.add(QStringLiteral("AND GLObj.FObjID >= ? AND GLObj.FObjID <= ? "), {start, end});
@@ -109,7 +114,7 @@ Sql ItemBalanceSql(Db& db, const ItemBalanceSettings& s, int p0, int p1, const Q
         "INNER JOIN GLObj ON GLObj.FClsID = GLBal.FClsID AND GLObj.FObjID = GLBal.FObjID "
         "INNER JOIN GLAcct ON GLAcct.FAcctID = GLBal.FAcctID "
         "WHERE GLObj.FObjID <> '*' "));
-    parts.add(Conditions(s, p0, p1, Part::Balance, true));
+    parts.add(Conditions(db, s, p0, p1, Part::Balance, true));
     // Base-currency equivalents of foreign balances only where a currency
     // column shows which line is which.
     if (s.mode == BookCyMode::Base || s.mode == BookCyMode::Composite)
@@ -132,7 +137,7 @@ Sql ItemBalanceSql(Db& db, const ItemBalanceSettings& s, int p0, int p1, const Q
             "AS side FROM GLVch INNER JOIN GLCy ON GLCy.FCyID = GLVch.FCyID INNER JOIN GLObj ON "));
         unposted.add(ItemJoin(s.cls));
         unposted.add(unpostedLine + rule.ownItems(QStringLiteral("GLVch")) + QLatin1Char(' '));
-        unposted.add(Conditions(s, p0, p1, Part::Unposted, false));
+        unposted.add(Conditions(db, s, p0, p1, Part::Unposted, false));
         if (rule.byBreakdown) {
             unposted.add(QStringLiteral(
                 "UNION ALL SELECT GLVch.FPeriod, GLObj.FObjID, GLObj.FObjName, GLVch.FCyID, GLCy.FCyName, "
@@ -143,7 +148,7 @@ Sql ItemBalanceSql(Db& db, const ItemBalanceSettings& s, int p0, int p1, const Q
                 "INNER JOIN GLCy ON GLCy.FCyID = GLVch.FCyID "
                 "INNER JOIN GLObj ON GLObj.FClsID = dt.FClsID AND GLObj.FObjID = dt.FObjID"));
             unposted.add(unpostedLine + rule.breakdownItems(QStringLiteral("GLVch")) + QLatin1Char(' '));
-            unposted.add(Conditions(s, p0, p1, Part::Unposted, false));
+            unposted.add(Conditions(db, s, p0, p1, Part::Unposted, false));
         }
         unposted.add(QStringLiteral(") "));
 

@@ -6,6 +6,7 @@
 #include "tests/support/midyear_set.h"
 
 #include "books/items/item_detail_report.h"
+#include "books/items/object_balance_book.h"
 
 #include "admin/admin_globals.h"
 #include "books/balances/account_balance_book.h"
@@ -181,18 +182,59 @@ protected:
         admin::DetachAccountSet();
         AdminFixture::TearDown();
     }
+    // The user may not see 122101 (the set grants every account to every
+    // user; the restriction is written as the set keeps it).
+    void hide122101() {
+        const bool byIdentity = db->columnExists("GLAcctRight", "FBinUser");
+        auto r = byIdentity ? db->exec("UPDATE GLAcctRight SET FRight = 0 WHERE FAcctID = '122101' AND FBinUser = ?",
+                                       {common::CurrentSession.FbinPID})
+                            : db->exec("UPDATE GLAcctRight SET FRight = 0 WHERE FAcctID = '122101' AND FID = ?",
+                                       {common::CurrentSession.userNumber});
+        ASSERT_TRUE(r.ok());
+        admin::AcctRightsOn = true;
+    }
     test::MidYearSet set;
     Db* db = nullptr;
 };
 
+// The item balance sheet adds up an item's accounts on one line: an account
+// the user may not see is left out of it, and of the totals.  C01 in
+// period 4 is 1122 alone: 期初 6,000.00, 贷 250.00, 期末 5,750.00 (with
+// 122101 it would be 6,500.00 and 6,250.00).
+TEST_F(AccountRightsItemBooks, TheItemBalanceSheetLeavesOutAnAccountTheUserMayNotSee) {
+    hide122101();
+    ItemBalanceSettings s;
+    s.firstPeriod = s.lastPeriod = 4;
+    s.itemLevel = 9;
+    s.cls = 1;
+    s.cyCode = QStringLiteral("RMB");
+    db::AccountSetCalendar calendar(*db);
+    for (const bool unposted : {false, true}) {
+        SCOPED_TRACE(unposted);
+        s.includeUnposted = unposted;
+        ItemBalanceBook book;
+        ASSERT_EQ(book.query(*db, calendar, s), ItemBalanceOutcome::Done);
+        bool seen = false;
+        for (int i = 0; i < book.recordCount(); ++i) {
+            const ItemBalanceRow& r = book.row(i);
+            if (r.obj != QLatin1String("C01"))
+                continue;
+            seen = true;
+            EXPECT_EQ(r.amounts[0], Money::units(6000));
+            EXPECT_EQ(r.amounts[3], Money::units(250));
+            EXPECT_EQ(r.amounts[6], Money::units(5750));
+        }
+        EXPECT_TRUE(seen);
+        ASSERT_EQ(book.totalCount(), 1);
+        // C01 6,000.00 and C02 3,000.00 on 1122; C02's unposted 450.00 adds to
+        // its debits.
+        EXPECT_EQ(book.total(0).amounts[0], Money::units(9000));
+        EXPECT_EQ(book.total(0).amounts[2], unposted ? Money::units(450) : Money());
+    }
+}
+
 TEST_F(AccountRightsItemBooks, TheItemDetailReportMasksAnAccountTheUserMayNotSee) {
-    const bool byIdentity = db->columnExists("GLAcctRight", "FBinUser");
-    auto r = byIdentity ? db->exec("UPDATE GLAcctRight SET FRight = 0 WHERE FAcctID = '122101' AND FBinUser = ?",
-                                   {common::CurrentSession.FbinPID})
-                        : db->exec("UPDATE GLAcctRight SET FRight = 0 WHERE FAcctID = '122101' AND FID = ?",
-                                   {common::CurrentSession.userNumber});
-    ASSERT_TRUE(r.ok());
-    admin::AcctRightsOn = true;
+    hide122101();
     ItemDetailSettings s;
     s.startPeriod = s.endPeriod = 4;
     s.cls = 1;
