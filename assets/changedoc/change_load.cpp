@@ -347,8 +347,10 @@ Money ComputeDeprAdjustment(Db& db, const ChangeContext& ctx, const AssetChangeR
         ClearCurrentError();
         return Money();
     }
+    // In a set whose vouchers keep no decimals the adjustment is the whole
+    // amount its voucher line books, and the document stores that.
     if (!r.FAccumDeprAlter.isZero())
-        return r.FAccumDeprAlter;
+        return ShownAmount(ctx, r.FAccumDeprAlter);
     if ((!bal.value("FPeriods").isMissing() && bal.number("FPeriods") == 0) ||
         (!bal.value("FPeriodsA").isMissing() && bal.number("FPeriodsA") == 0))
         return Money();
@@ -400,7 +402,7 @@ Money ComputeDeprAdjustment(Db& db, const ChangeContext& ctx, const AssetChangeR
     const Money fresh = ComputeChangeDepreciation(c, ctx.periodsInYear);
     if (bal.value("FAccumDeprA").isMissing())
         return Money();
-    return fresh - old - amount(bal, "FAccumDeprA");
+    return ShownAmount(ctx, fresh - old - amount(bal, "FAccumDeprA"));
 }
 
 AssetCurrentState ReadAssetCurrentState(Db& db, const ChangeContext& ctx, int period, const QString& code) {

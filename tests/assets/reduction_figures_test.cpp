@@ -6,6 +6,7 @@
 #include "assets/depreciation_run.h"
 #include "assets/impairment.h"
 #include "db/gloptions.h"
+#include "voucher/voucher_handover.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,46 @@ TEST_F(ReductionDepreciation, ImpairedInThePeriod) {
 // Before the run, the figure it would book.
 TEST_F(ReductionDepreciation, ImpairedInThePeriodBeforeTheRun) {
     check(false, "2100", "376.19", false);
+}
+
+}  // namespace
+}  // namespace qb::assets
+
+namespace qb::assets {
+namespace {
+
+// An other change that re-computes the accumulated depreciation in a set
+// whose vouchers keep no decimals: the document stores the adjustment its
+// voucher books, so that posting it leaves the asset and the ledger alike.
+TEST_F(ReductionFigures, AnOtherChangesRecomputedAdjustmentIsStoredAsItsVoucherBooksIt) {
+    setPref("FVchNeedDecimal", false);
+    test::AssetPlan a;
+    a.id = "A01";
+    a.cost = "10000";
+    a.life = 21;
+    a.periods = 6;
+    a.accum = "2857";
+    addAsset(a);
+    enableSet();
+    readChangeContext();
+    AssetChangeRecord o;
+    ASSERT_TRUE(ReadAssetBalance(*db, ctx, ChangeKind{ChangeMode::New, 2}, currentPeriod(), "A01", o));
+    o.FChangeDate = QDate(2024, currentPeriod(), 20);
+    o.FAssetAcID = cardAssetAccount;
+    o.FLifeAlter = 21;
+    o.FAdjType = 0;
+    o.FAdjAccumDepr = true;
+    voucher::SharedVoucherHeader = {};
+    voucher::SharedVoucherEntries.clear();
+    ChangeBatch b = batchOf({o}, {QStringLiteral("A01")});
+    ASSERT_TRUE(buildAndSave(b, 1, 2)) << ui.prompts().join("|").toStdString();
+    auto stored = db->scalar("SELECT FAccumDepr FROM FAVch WHERE FType = 2 AND FAssetID = 'A01'");
+    auto booked = db->scalar("SELECT SUM(FDebit) - SUM(FCredit) FROM GLVch WHERE FModule = 'DA'");
+    ASSERT_TRUE(stored.ok() && booked.ok());
+    ASSERT_FALSE(stored->toMoney().isZero());
+    // The "DA" line debits a decrease and credits an increase (the sum
+    // comes as ten-thousandths).
+    EXPECT_EQ(stored->toMoney().toString(2), (-Money::fromRaw(booked->toInt())).toString(2));
 }
 
 }  // namespace
