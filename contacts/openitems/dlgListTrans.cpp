@@ -540,8 +540,12 @@ void dlgListTrans::ToggleWriteOff() {
     const bool due = shown.trimmed().isEmpty();
     m_shownMarks.insert(index, due ? QStringLiteral("*") : QString());
     ldg->reloadRows();
-    if (auto w = SetWrittenOff(m_db, AcctID.trimmed(), CyID.trimmed(), *r, due); !w)
+    if (auto w = SetWrittenOff(m_db, AcctID.trimmed(), CyID.trimmed(), *r, due); !w) {
+        // Not written: the row shows the state the line still has.
+        m_shownMarks.insert(index, shown);
+        ldg->reloadRows();
         common::ReportError(u("核销往来业务时发生错误。"));
+    }
 }
 
 void dlgListTrans::classChosen() {

@@ -126,6 +126,33 @@ TEST_F(OpenItemWindow, APickFromAnEditedVoucherLeavesItsOwnLinesOut) {
     EXPECT_EQ(key.transId, QStringLiteral("B1"));
 }
 
+// A write-off by double click that cannot be written is said, and the row
+// goes on showing the state the line really has.
+TEST_F(OpenItemWindow, AWriteOffThatCannotBeWrittenKeepsTheRowAsItIs) {
+    voucher(1, 1, 1, {L("1122", 100, 0, "AB1", "001")});
+    post(1);
+    dlgListTrans list(*db, *temp);
+    list.AcctID = QStringLiteral("1122");
+    list.CyID = QStringLiteral("RMB");
+    list.setTag(QStringLiteral("CHECK"));
+    list.firstActivation();
+    ASSERT_TRUE(list.writeOffMode());
+    ASSERT_EQ(list.ldg->rows(), 2);
+    ASSERT_TRUE(db->exec("CREATE TEMP TRIGGER refuse_due BEFORE UPDATE OF FDue ON GLVch "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                    .ok());
+    list.ldg->setCurrentRow(2);
+    ui.clearRecords();
+    list.rowDoubleClicked();
+    EXPECT_EQ(ui.prompts(), QStringList{u("核销往来业务时发生错误。")});
+    EXPECT_FALSE(vchDue(1, 1, 0));
+    EXPECT_EQ(list.ldg->cellText(2, 5), QString());
+    ASSERT_TRUE(db->exec("DROP TRIGGER refuse_due").ok());
+    list.rowDoubleClicked();
+    EXPECT_TRUE(vchDue(1, 1, 0));
+    EXPECT_EQ(list.ldg->cellText(2, 5), QStringLiteral("*"));
+}
+
 // The write-off list opens with its amount columns (the last ones) in view,
 // or as wide as the screen lets it be.
 TEST_F(OpenItemWindow, TheWriteOffListOpensWithItsAmountsInView) {
