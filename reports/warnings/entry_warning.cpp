@@ -1,6 +1,7 @@
 #include "reports/warnings/entry_warning.h"
 
 #include "db/account_codes.h"
+#include "db/glpref.h"
 #include "platform/sql/db.h"
 #include "platform/sql/read_columns.h"
 #include "reports/warnings/warning_support.h"
@@ -124,14 +125,31 @@ private:
     const BalanceRow& balance(int period) {
         auto& slot = period == m_period ? m_balance : m_previous;
         if (!slot)
-            slot = period < 1 ? BalanceRow{} : ReadBalanceRow(m_db, false, period, m_account, m_cls, m_item, m_currency);
+            slot = period < 1 ? BalanceRow{}
+                              : ReadBalanceRow(m_db, false, period == m_period ? period : RowsPeriod(period),
+                                               m_account, m_cls, m_item, m_currency);
         return *slot;
     }
     Money pnlBefore() {
         if (!m_pnlBefore)
             m_pnlBefore = m_period <= 1 ? Money{}
-                                        : ReadBalanceRow(m_db, true, m_period - 1, m_account, m_cls, m_item, m_currency).ytd;
+                                        : ReadBalanceRow(m_db, true, RowsPeriod(m_period - 1), m_account, m_cls, m_item,
+                                                         m_currency)
+                                              .ytd;
         return *m_pnlBefore;
+    }
+    // The period whose rows stand for `period` of the current year: in the
+    // year a set was enabled after period 1, the periods before the first
+    // period of use have no rows, and period 1's rows hold the year's
+    // earlier movements (their year to date is the year's up to the start).
+    int RowsPeriod(int period) const {
+        if (period < 2)
+            return period;
+        const int year = int(db::GetPrefOfDatabase(m_db, 5).toInt());
+        const int startPeriod = int(db::GetPrefOfDatabase(m_db, 4).toInt());
+        if (int(db::GetPrefOfDatabase(m_db, 3).toInt()) == year && startPeriod > 1 && period < startPeriod)
+            return 1;
+        return period;
     }
 
     Db& m_db;

@@ -1,0 +1,123 @@
+// The warning check while an entry is typed, in a set enabled in period 4
+// of its year (tests/support/midyear_set.h): the year's movements before
+// the first period of use are held in period 1's rows, so the year to
+// date before period 4 is read there, not from the missing rows of
+// period 3.
+
+#include "tests/admin/admin_fixture.h"
+#include "tests/support/midyear_set.h"
+
+#include "admin/account_set.h"
+#include "reports/warnings/entry_warning.h"
+#include "reports/warnings/warning_commands.h"
+#include "voucher/entry_check.h"
+#include "voucher/entry_hooks.h"
+
+#include <gtest/gtest.h>
+
+namespace qb::test {
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+class AccountWarningMidYear : public AdminFixture {
+protected:
+    void SetUp() override {
+        AdminFixture::SetUp();
+        ASSERT_TRUE(MakeMidYearSet(path("midyear.AIS"), set));
+        db = set.db;
+        m_hooks = voucher::EntryHooks();
+        reports::InstallAccountWarningChecks();
+    }
+    void TearDown() override {
+        voucher::SetEntryWarningCheck({});
+        voucher::SetEntryWindowHooks(m_hooks);
+        admin::DetachAccountSet();
+        AdminFixture::TearDown();
+    }
+
+    // A warning row of the first period of use in RMB with one limit.
+    void warnRow(const QString& account, std::int64_t cls, const QString& item, const char* column, const char* limit) {
+        ASSERT_TRUE(db->exec(QStringLiteral("INSERT INTO GLAcctWarning (FAcctID, FClsID, FObjID, FCyID, FPeriod, %1) "
+                                            "VALUES (?, ?, ?, 'RMB', ?, ?)")
+                                 .arg(QLatin1String(column)),
+                             {account, cls, item, set.period, midyear::Amount(limit)})
+                        .ok());
+    }
+
+    // The entry window's walk for one new entry of the first period of use.
+    voucher::EntryCheckResult check(voucher::VoucherEntry entry) {
+        std::vector<voucher::VoucherEntry> entries{entry};
+        voucher::VoucherHeader header;
+        header.FPeriod = set.period;
+        header.FGroup = u("转");
+        voucher::EntryCheckContext context;
+        context.db = db;
+        context.entryCount = 1;
+        context.accountWarningsOn = true;
+        context.voucher = {voucher::VoucherMode::New, 1, {}, 0};
+        context.header = &header;
+        context.entries = &entries;
+        return voucher::CheckEntry(context, 0, entry);
+    }
+
+    static voucher::VoucherEntry entry(const char* account, const char* debit, const char* credit, int cls = 0,
+                                       const char* item = "") {
+        voucher::VoucherEntry e = voucher::BlankVoucherEntry;
+        e.FExp = u("摘要");
+        e.FAcctID = QString::fromLatin1(account);
+        if (cls != 0) {
+            e.FClsID = Value(cls);
+            e.FObjID = QString::fromLatin1(item);
+            e.FDeptID = QString::fromLatin1(item);
+        }
+        e.FCyID = QStringLiteral("RMB");
+        e.FExchRate = 1;
+        e.FDebit = midyear::Amount(debit);
+        e.FCredit = midyear::Amount(credit);
+        e.FFcyAmt = e.FDebit + e.FCredit;
+        return e;
+    }
+
+    MidYearSet set;
+    Db* db = nullptr;
+    voucher::EntryWindowHooks m_hooks;
+};
+
+// 100201: debits 1,000.00 in periods 1 to 3 and 250.00 in period 4, so a
+// debit of 100.00 brings the year to 1,350.00; 660201 D01: 1,800.00 of
+// actual amount before period 4 and 180.40 in it, so 100.00 more gives
+// 2,080.40.  Each limit below lies between the figure without the earlier
+// periods and the figure with them.
+TEST_F(AccountWarningMidYear, TheYearToDateOfTheFirstPeriodOfUseHoldsTheEarlierPeriods) {
+    const struct {
+        const char* name;
+        const char* account;
+        int cls;
+        const char* item;
+        const char* column;
+        const char* limit;
+        voucher::VoucherEntry typed;
+        const char* text;
+    } cases[] = {
+        {"ytd_debit", "100201", 0, "*", "FEndYtdDebit", "1300", entry("100201", "100", "0"),
+         "科目“100201”(币别：RMB)的本年累计借方发生额(1350)大于预警本年累计借方发生额的上限值：1300"},
+        {"ytd_credit", "2202", 0, "*", "FEndYtdCredit", "2500", entry("2202", "0", "10"),
+         "科目“2202”(币别：RMB)的本年累计贷方发生额(2760.75)大于预警本年累计贷方发生额的上限值：2500"},
+        {"ytd_profit", "660201", 2, "D01", "FPnlEndYtdAmt", "2000", entry("660201", "100", "0", 2, "D01"),
+         "科目“660201”(核算项目：D01，币别：RMB)的累计实际发生额(2080.4)大于预警累计实际发生额的上限值：2000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db->exec(QStringLiteral("DELETE FROM GLAcctWarning")).ok());
+        warnRow(QString::fromLatin1(c.account), c.cls, QString::fromLatin1(c.item), c.column, c.limit);
+        const voucher::EntryCheckResult r = check(c.typed);
+        EXPECT_EQ(r.code, -7);
+        EXPECT_EQ(r.warningText, u(c.text));
+    }
+}
+
+}  // namespace
+}  // namespace qb::test
