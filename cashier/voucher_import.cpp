@@ -77,9 +77,12 @@ private:
 // A blank word looks for a voucher without group in any blanks.  Its
 // parameters (goneParams) say whether the set keeps voucher groups and name
 // the cash accounts.
-QString voucherGone(JournalKind kind) {
+// With `anyAccount` a row is gone only when no voucher entry at all carries
+// its link.
+QString voucherGone(JournalKind kind, bool anyAccount = false) {
     const QString journalAccount =
-        kind == JournalKind::Bank
+        anyAccount ? QStringLiteral("1 = 1")
+        : kind == JournalKind::Bank
             ? QStringLiteral("v.FAcctID IN (SELECT FAcctID FROM GLAcct WHERE IFNULL(FIsBankAc, 0) <> 0)")
             : QStringLiteral("substr(v.FAcctID, 1, length(?)) = ? COLLATE NOCASE");
     const QString sameEntry = QStringLiteral("v.FPeriod = j.FPeriod AND v.FNum = j.FNum AND v.FEntryID = j.FEntryID AND ") +
@@ -91,9 +94,9 @@ QString voucherGone(JournalKind kind) {
         .arg(sameEntry, QLatin1String(kBlankGroupList));
 }
 
-Params goneParams(JournalKind kind, bool voucherGroups, const QString& cashAccount) {
+Params goneParams(JournalKind kind, bool voucherGroups, const QString& cashAccount, bool anyAccount = false) {
     Params p{voucherGroups ? 1 : 0};
-    if (kind != JournalKind::Bank)
+    if (kind != JournalKind::Bank && !anyAccount)
         p.insert(p.end(), {cashAccount, cashAccount, cashAccount, cashAccount});
     return p;
 }
@@ -230,9 +233,9 @@ Result<VoucherImportPlan> PlanVoucherImport(Db& db, JournalKind kind, const QStr
 
     // The rows whose voucher entry is gone, in date order: each is offered
     // once, to an entry without a row of its own voucher and account (its
-    // entries saved again in another order), else to one with its account,
-    // word and entry number (its voucher moved), one of the same amounts
-    // first.
+    // entries saved again in another order), else, when no entry carries its
+    // link at all, to one with its account, word and entry number (its
+    // voucher moved), one of the same amounts first.
     struct GoneRow {
         std::int64_t rowid;
         Money debit, credit;
@@ -242,14 +245,15 @@ Result<VoucherImportPlan> PlanVoucherImport(Db& db, JournalKind kind, const QStr
     QHash<QString, std::vector<std::size_t>> gone, goneInVoucher;
     {
         auto q = db.prepare(QStringLiteral("SELECT j.rowid, j.FAcctID, j.FPeriod, j.FGroup, j.FNum, j.FEntryID, j.FDate, "
-                                           "IFNULL(j.FBeenClosed, 0), %1, j.FDebit, j.FCredit FROM %2 j WHERE "
-                                           "j.FCyID = ? AND %3 ORDER BY j.FDate, j.FOrderID")
+                                           "IFNULL(j.FBeenClosed, 0), %1, j.FDebit, j.FCredit, CASE WHEN %4 THEN 1 "
+                                           "ELSE 0 END FROM %2 j WHERE j.FCyID = ? AND %3 ORDER BY j.FDate, j.FOrderID")
                                 .arg(bank ? QStringLiteral("IFNULL(j.FChecked, 0) <> 0 OR IFNULL(j.FAutoChecked, 0) <> 0")
                                           : QStringLiteral("0"),
-                                     table, voucherGone(kind)));
+                                     table, voucherGone(kind), voucherGone(kind, true)));
         if (!q)
             return q.error();
-        Params p{currency};
+        Params p = goneParams(kind, prefs->voucherGroups, prefs->cashAccount, true);
+        p.push_back(currency);
         const Params g = goneParams(kind, prefs->voucherGroups, prefs->cashAccount);
         p.insert(p.end(), g.begin(), g.end());
         q->bindAll(p);
@@ -265,7 +269,8 @@ Result<VoucherImportPlan> PlanVoucherImport(Db& db, JournalKind kind, const QStr
                 const std::int64_t rowid = q->getInt(0);
                 plan.movedRows.insert(rowid, row);
                 goneRows.push_back({rowid, q->getMoney(9), q->getMoney(10)});
-                gone[movedKey(q->getText(1), row.group, row.entry)].push_back(goneRows.size() - 1);
+                if (q->getInt(11) != 0)
+                    gone[movedKey(q->getText(1), row.group, row.entry)].push_back(goneRows.size() - 1);
                 goneInVoucher[sameVoucherKey(q->getText(1), row.period, row.group, row.number)].push_back(
                     goneRows.size() - 1);
             });

@@ -355,6 +355,33 @@ TEST_F(JournalImport, AVoucherWhoseEntriesWereRenumberedIsOfferedItsRow) {
     }
 }
 
+// The row of a voucher saved again is its own voucher's: an earlier voucher
+// whose cash line has the same entry number and no row yet is added as a
+// row of its own, not offered the other voucher's row.
+TEST_F(JournalImport, ARenumberedVouchersRowStaysWithItsVoucher) {
+    voucher(1, {2024, 1, 10}, "100101", 100);
+    auto w = open<frmCashJournal>("100101");
+    ImportJournalFromVouchers(*w);
+    ASSERT_EQ(rows(), 1);
+    voucher(2, {2024, 1, 5}, "100101", 30);
+    voucher::VoucherHeader h = header(QStringLiteral("记"), 1);
+    std::vector<voucher::VoucherEntry> e;
+    ASSERT_TRUE(voucher::LoadVoucher(*db, h, e));
+    std::swap(e[0], e[1]);
+    ASSERT_EQ(save(voucher::VoucherMode::Edit, h, e, {voucher::VoucherMode::Edit, 1, QStringLiteral("记"), 1}), 0)
+        << ui.prompts().join("|").toStdString();
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Yes);
+    ImportJournalFromVouchers(*w);
+    const QStringList prompts = ui.prompts();
+    ASSERT_EQ(prompts.size(), 2) << prompts.join("|").toStdString();
+    EXPECT_TRUE(prompts[0].contains(u("第1期记字1号第2条分录是否就是该凭证移来的"))) << prompts[0].toStdString();
+    EXPECT_EQ(prompts[1], u("引入了2条日记账资料（只引入扎账期数后的一期或二期期间数据）。"));
+    EXPECT_EQ(rows(), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRCashJnl WHERE FNum = 1 AND FEntryID = 1 AND FDebit = ?", {m(100)}), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRCashJnl WHERE FNum = 2 AND FEntryID = 0 AND FDebit = ?", {m(30)}), 1);
+}
+
 // In a set without voucher groups the entry dialog stores a typed voucher
 // number with a blank group of its own (" " or ""), the vouchers keep four
 // blanks: the import finds such a row as the entry's row, never a second.
