@@ -160,11 +160,22 @@ Result<void> writeVouchers(Db& db, Db& out, const Basis& b) {
             int num;
         };
         std::vector<Key> vouchers;
+        // An entry names the item by its own class and item, by the
+        // customer, department or employee of an account kept by several
+        // classes (classes 1, 2 and 3), or in a module entry's item
+        // breakdown.
+        const qint64 cls = item.cls.toInt();
+        const char* builtIn = cls == 1 ? "FCustID" : cls == 2 ? "FDeptID" : cls == 3 ? "FEmplID" : nullptr;
+        const QString byBuiltIn =
+            builtIn ? QStringLiteral(" OR v.%1 = ?2").arg(QLatin1String(builtIn)) : QString();
         if (auto r = EachCsRow(db,
-                             QStringLiteral("SELECT DISTINCT FPeriod, FGroup, FNum FROM GLVch "
-                                            "WHERE FPeriod >= ? AND FPeriod <= ? AND FClsID = ? AND FObjID = ? "
-                                            "AND IFNULL(FDeleted, 0) = 0 ORDER BY FPeriod, FGroup, FNum"),
-                             {first, b.period, item.cls, item.obj},
+                             QStringLiteral("SELECT DISTINCT v.FPeriod, v.FGroup, v.FNum FROM GLVch v "
+                                            "WHERE v.FPeriod >= ?3 AND v.FPeriod <= ?4 AND IFNULL(v.FDeleted, 0) = 0 "
+                                            "AND ((v.FClsID = ?1 AND v.FObjID = ?2)%1 OR EXISTS (SELECT 1 FROM "
+                                            "GLVchDetail d WHERE d.FID = v.FID AND d.FClsID = ?1 AND d.FObjID = ?2)) "
+                                            "ORDER BY v.FPeriod, v.FGroup, v.FNum")
+                                 .arg(byBuiltIn),
+                             {item.cls, item.obj, first, b.period},
                              [&](Query& q) { vouchers.push_back({int(q.getInt(0)), q.getText(1), int(q.getInt(2))}); });
             !r)
             return r;

@@ -5,6 +5,7 @@
 
 #include "tests/exchange/consolidation_fixture.h"
 
+#include "basedata/account_maintenance.h"
 #include "basedata/item_maintenance.h"
 #include "common/commands/command_table.h"
 #include "common/file_dialogs.h"
@@ -222,6 +223,67 @@ TEST_F(CsExport, TheDataFileHoldsItemsInvestmentVouchersAndBalances) {
     // One row per other company; only the first box has an account.
     EXPECT_EQ(rows(*data, "SELECT FCompanyID, FAcctRecv, FNoteRecv, FInerTrans FROM SpecialBalance ORDER BY 1"),
               (QStringList{"01|0.0000|0.0000|0.0000", "03|300.0000|0.0000|0.0000"}));
+}
+
+// An entry reaches a group company's item by its own class and item, by
+// the customer, department or employee of an account kept by several
+// classes, or by a module entry's item breakdown: each voucher is sent.
+TEST_F(CsExport, EveryRoadFromAnEntryToAGroupCompanysItemSendsTheVoucher) {
+    groupCustomers();
+    basedata::AccountRecord r = basedata::ProposeChildAccount(*db, "1122");
+    r.code = "112202";
+    r.name = u("集团客户部门");
+    r.multiClass = true;
+    r.customer = true;
+    r.department = true;
+    ASSERT_TRUE(basedata::AddAccount(*db, r).ok());
+    addItem(2, "D01", u("销售部"));
+    auto both = [&](const char* cust, Money debit) {
+        auto e = entry("112202", debit, {}, u("往来"));
+        e.FCustID = cust;
+        e.FDeptID = "D01";
+        return e;
+    };
+    // 转1: an outside customer only; 转2: the customer of 03 with a
+    // department; 转3: a breakdown naming the customer of 02.
+    saveVoucher(u("转"), 1, QDate(2024, 1, 10), {both("C09", Money::units(5)), entry("6001", {}, Money::units(5))});
+    saveVoucher(u("转"), 2, QDate(2024, 1, 11), {both("C03", Money::units(200)), entry("6001", {}, Money::units(200))});
+    auto split = entry("112202", Money::units(70), {}, u("分摊"));
+    split.FModule = "CT";
+    for (const auto& [cls, code] : {std::pair{1, "C02"}, std::pair{2, "D01"}}) {
+        voucher::VoucherDetailRow d;
+        d.FClsID = cls;
+        d.FObjID = code;
+        d.FAmt = Money::units(70);
+        d.FFcyAmt = Money::units(70);
+        split.details.push_back(d);
+    }
+    auto other = entry("6001", {}, Money::units(70));
+    other.FModule = "CT";
+    saveVoucher(u("转"), 3, QDate(2024, 1, 12), {split, other});
+    ASSERT_EQ(count("SELECT COUNT(*) FROM GLVchDetail"), 2);
+    ASSERT_TRUE(db->exec("UPDATE GLPref SET fCheckVch = 0").ok());
+    period::PostingRequest request;
+    request.gapRule = period::GapRule::Allow;
+    ASSERT_EQ(period::RunPosting(*db, request).outcome, period::PostingOutcome::Posted)
+        << ui.prompts().join("|").toStdString();
+
+    exchange::CsReportValues values(*db);
+    exchange::CsExportChoice c;
+    c.writeItems = false;
+    c.special[0] = "1122";
+    const QString file = path("multi.PSS");
+    auto w = exchange::WriteCsData(*db, values, c, file);
+    ASSERT_TRUE(w.ok()) << w.error().text.toStdString();
+    auto data = openData(file);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(rows(*data, "SELECT FNum, FEntryID, FAcctID, FInterCompanyID, FDebit, FCredit FROM MMVch "
+                          "ORDER BY FNum, FEntryID"),
+              (QStringList{"2|0|112202|03|200.0000|0.0000", "2|1|6001|03|0.0000|200.0000",
+                           "3|0|112202|02|70.0000|0.0000", "3|1|6001|02|0.0000|70.0000"}));
+    // The receivables with each company, as the customers' balances hold them.
+    EXPECT_EQ(rows(*data, "SELECT FCompanyID, FAcctRecv FROM SpecialBalance ORDER BY 1"),
+              (QStringList{"01|0.0000", "03|200.0000"}));
 }
 
 TEST_F(CsExport, QuarterlyExportTakesTheVouchersOfTheQuarter) {
