@@ -1035,9 +1035,18 @@ void frmFARpt::DrillDown() {
         d.txtStartPeriod->setValue(period);
         d.txtEndPeriod->setValue(period);
         saveLayout();
-        m_options = d.options();
+        // The window's own options with the drill's scope and period: what
+        // the shared chooser holds besides (a cancelled 过滤, another
+        // window's choice) does not come along.
+        FAReportOptions o = m_options;
+        o.report = 4;
+        o.scope = scope;
+        o.startPeriod = o.endPeriod = period;
+        if (scope == 3)
+            o.startAsset = o.endAsset = asset;
+        m_options = o;
         switchReport(4);
-        RefreshReport(true);
+        RefreshReport(false);
         return;
     }
     if (m_report != 3 && m_report != 4)

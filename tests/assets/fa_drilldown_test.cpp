@@ -124,6 +124,30 @@ TEST_F(FADrillDown, ChangeStatementRowsOpenTheSubLedgerOfTheirScope) {
     }
 }
 
+// The change statement's drill keeps the window's own options: what a
+// cancelled 过滤 left in the shared chooser does not come along.
+TEST_F(FADrillDown, TheDrillTakesNothingACancelledFilterLeft) {
+    asset("A01", 2);
+    enableSet();
+    frmFARpt* w = open(2);
+    ASSERT_TRUE(w);
+    ASSERT_FALSE(w->options().unposted);
+    WhenModal<dlgFARptFilter>([](dlgFARptFilter& d) {
+        d.selectReport(4);
+        d.optUnposted->setChecked(true);
+        d.btnCancel->click();
+    });
+    w->FilterCommand();
+    LedgerGrid& g = w->screenGrid();
+    ASSERT_GT(g.rows(), g.fixedRows());
+    g.setCurrentRow(g.rows());
+    Q_EMIT g.rowDoubleClicked(g.rows());
+    ASSERT_EQ(w->report(), 4);
+    EXPECT_FALSE(w->options().unposted);
+    EXPECT_EQ(w->options().scope, 0);
+    EXPECT_EQ(w->options().startPeriod, p);
+}
+
 TEST_F(FADrillDown, SubLedgerRowsOpenTheirDocumentOrVoucher) {
     asset("A01", 2);
     enableSet();
