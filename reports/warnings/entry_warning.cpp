@@ -33,12 +33,13 @@ struct VoucherSums {
     Money fcyDebitOnly, fcyCreditOnly;  // ... and nothing on the other side
 };
 
-// The sums of the stored rows of a period on the account and every account
-// under it (of the item unless includeItems, of the currency unless "*");
-// with `voucher`, only that voucher's rows.
+// The sums of the stored rows of a period (with `lastPeriod`, of the
+// periods from `period` to it) on the account and every account under it
+// (of the item unless includeItems, of the currency unless "*"); with
+// `voucher`, only that voucher's rows.
 VoucherSums ReadVoucherSums(Db& db, int period, const QString& account, std::int64_t cls, const QString& item,
                             const QString& currency, bool includeItems,
-                            const voucher::VoucherKey* voucher = nullptr) {
+                            const voucher::VoucherKey* voucher = nullptr, int lastPeriod = 0) {
     VoucherSums s;
     // The account range takes the account index; "+" keeps the planner off
     // the period's index, which covers every entry of a busy period.
@@ -48,8 +49,8 @@ VoucherSums ReadVoucherSums(Db& db, int period, const QString& account, std::int
                       "sum(CASE WHEN FDebit <> 0 AND FCredit = 0 THEN FFcyAmt ELSE 0 END), "
                       "sum(CASE WHEN FCredit <> 0 AND FDebit = 0 THEN FFcyAmt ELSE 0 END) FROM GLVch WHERE ") +
                   UnderPrefixSql(QStringLiteral("FAcctID")) +
-                  QStringLiteral(" AND +FPeriod = ? AND NOT coalesce(FDeleted, 0)");
-    Params params{account, PrefixHigh(account), period};
+                  QStringLiteral(" AND +FPeriod BETWEEN ? AND ? AND NOT coalesce(FDeleted, 0)");
+    Params params{account, PrefixHigh(account), period, std::max(period, lastPeriod)};
     if (!includeItems) {
         if (cls != 0) {
             sql += QStringLiteral(" AND FClsID = ?");
@@ -88,28 +89,33 @@ public:
                   const QString& currency, bool inBase, bool includeItems, const QString& baseCurrency)
         : m_db(db), m_period(period), m_account(account), m_cls(cls), m_item(item), m_currency(currency),
           m_includeItems(includeItems),
-          m_foreign(!inBase && currency.compare(baseCurrency, Qt::CaseInsensitive) != 0) {}
+          m_foreign(!inBase && currency.compare(baseCurrency, Qt::CaseInsensitive) != 0) {
+        // A period after the current one has no balance rows yet: its
+        // figures start from the current period's rows and every voucher
+        // of the periods between, posted or not.
+        const int current = int(db::GetPrefOfDatabase(db, 6).toInt());
+        m_from = current >= 1 && period > current ? current : period;
+    }
 
     Money figure(WarnFigure kind) {
         switch (kind) {
         case WarnFigure::DBal:
         case WarnFigure::CBal:
-            return balance(m_period).begBal +
-                   (m_foreign ? sums().fcyDebitSide - sums().fcyCreditSide : sums().debit - sums().credit);
+            return balance(m_from).begBal + net(between()) + net(sums());
         case WarnFigure::Debit:
-            return m_foreign ? sums().fcyDebitOnly : sums().debit;
+            return debitOf(sums());
         case WarnFigure::Credit:
-            return m_foreign ? sums().fcyCreditOnly : sums().credit;
+            return creditOf(sums());
         case WarnFigure::YtdDebit:
-            return balance(m_period - 1).ytdDebit + figure(WarnFigure::Debit);
+            return balance(m_from - 1).ytdDebit + debitOf(between()) + figure(WarnFigure::Debit);
         case WarnFigure::YtdCredit:
-            return balance(m_period - 1).ytdCredit + figure(WarnFigure::Credit);
+            return balance(m_from - 1).ytdCredit + creditOf(between()) + figure(WarnFigure::Credit);
         case WarnFigure::PnlDebit:
             return sums().fcyDebitSide - sums().fcyCreditSide;
         case WarnFigure::PnlCredit:
             return Abs(figure(WarnFigure::PnlDebit));
         case WarnFigure::PnlYtdDebit:
-            return pnlBefore() + figure(WarnFigure::PnlDebit);
+            return pnlBefore() + between().fcyDebitSide - between().fcyCreditSide + figure(WarnFigure::PnlDebit);
         case WarnFigure::PnlYtdCredit:
             return Abs(figure(WarnFigure::PnlYtdDebit));
         }
@@ -117,25 +123,39 @@ public:
     }
 
 private:
+    Money net(const VoucherSums& s) const {
+        return m_foreign ? s.fcyDebitSide - s.fcyCreditSide : s.debit - s.credit;
+    }
+    Money debitOf(const VoucherSums& s) const { return m_foreign ? s.fcyDebitOnly : s.debit; }
+    Money creditOf(const VoucherSums& s) const { return m_foreign ? s.fcyCreditOnly : s.credit; }
     const VoucherSums& sums() {
         if (!m_sums)
             m_sums = ReadVoucherSums(m_db, m_period, m_account, m_cls, m_item, m_currency, m_includeItems);
         return *m_sums;
     }
+    // The vouchers of the periods from the current one to the one before
+    // the voucher's, for a voucher of a later period; else none.
+    const VoucherSums& between() {
+        if (!m_between)
+            m_between = m_from == m_period ? VoucherSums{}
+                                           : ReadVoucherSums(m_db, m_from, m_account, m_cls, m_item, m_currency,
+                                                             m_includeItems, nullptr, m_period - 1);
+        return *m_between;
+    }
     const BalanceRow& balance(int period) {
-        auto& slot = period == m_period ? m_balance : m_previous;
+        auto& slot = period == m_from ? m_balance : m_previous;
         if (!slot)
             slot = period < 1 ? BalanceRow{}
-                              : ReadBalanceRow(m_db, false, period == m_period ? period : RowsPeriod(period),
+                              : ReadBalanceRow(m_db, false, period == m_from ? period : RowsPeriod(period),
                                                m_account, m_cls, m_item, m_currency);
         return *slot;
     }
     Money pnlBefore() {
         if (!m_pnlBefore)
-            m_pnlBefore = m_period <= 1 ? Money{}
-                                        : ReadBalanceRow(m_db, true, RowsPeriod(m_period - 1), m_account, m_cls, m_item,
-                                                         m_currency)
-                                              .ytd;
+            m_pnlBefore = m_from <= 1 ? Money{}
+                                      : ReadBalanceRow(m_db, true, RowsPeriod(m_from - 1), m_account, m_cls, m_item,
+                                                       m_currency)
+                                            .ytd;
         return *m_pnlBefore;
     }
     // The period whose rows stand for `period` of the current year: in the
@@ -154,13 +174,14 @@ private:
 
     Db& m_db;
     int m_period;
+    int m_from = 0;  // the period whose rows the figures start from
     QString m_account;
     std::int64_t m_cls;
     QString m_item;
     QString m_currency;
     bool m_includeItems;
     bool m_foreign;
-    std::optional<VoucherSums> m_sums;
+    std::optional<VoucherSums> m_sums, m_between;
     std::optional<BalanceRow> m_balance, m_previous;
     std::optional<Money> m_pnlBefore;
 };

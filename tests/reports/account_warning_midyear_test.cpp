@@ -12,6 +12,7 @@
 #include "reports/warnings/warning_commands.h"
 #include "voucher/entry_check.h"
 #include "voucher/entry_hooks.h"
+#include "voucher/store/voucher_store.h"
 
 #include <gtest/gtest.h>
 
@@ -39,19 +40,20 @@ protected:
     }
 
     // A warning row of the first period of use in RMB with one limit.
-    void warnRow(const QString& account, std::int64_t cls, const QString& item, const char* column, const char* limit) {
+    void warnRow(const QString& account, std::int64_t cls, const QString& item, const char* column, const char* limit,
+                 int period = 0) {
         ASSERT_TRUE(db->exec(QStringLiteral("INSERT INTO GLAcctWarning (FAcctID, FClsID, FObjID, FCyID, FPeriod, %1) "
                                             "VALUES (?, ?, ?, 'RMB', ?, ?)")
                                  .arg(QLatin1String(column)),
-                             {account, cls, item, set.period, midyear::Amount(limit)})
+                             {account, cls, item, period ? period : set.period, midyear::Amount(limit)})
                         .ok());
     }
 
     // The entry window's walk for one new entry of the first period of use.
-    voucher::EntryCheckResult check(voucher::VoucherEntry entry) {
+    voucher::EntryCheckResult check(voucher::VoucherEntry entry, int period = 0) {
         std::vector<voucher::VoucherEntry> entries{entry};
         voucher::VoucherHeader header;
-        header.FPeriod = set.period;
+        header.FPeriod = period ? period : set.period;
         header.FGroup = u("转");
         voucher::EntryCheckContext context;
         context.db = db;
@@ -71,7 +73,7 @@ protected:
         if (cls != 0) {
             e.FClsID = Value(cls);
             e.FObjID = QString::fromLatin1(item);
-            e.FDeptID = QString::fromLatin1(item);
+            (cls == 1 ? e.FCustID : e.FDeptID) = QString::fromLatin1(item);
         }
         e.FCyID = QStringLiteral("RMB");
         e.FExchRate = 1;
@@ -114,6 +116,53 @@ TEST_F(AccountWarningMidYear, TheYearToDateOfTheFirstPeriodOfUseHoldsTheEarlierP
         ASSERT_TRUE(db->exec(QStringLiteral("DELETE FROM GLAcctWarning")).ok());
         warnRow(QString::fromLatin1(c.account), c.cls, QString::fromLatin1(c.item), c.column, c.limit);
         const voucher::EntryCheckResult r = check(c.typed);
+        EXPECT_EQ(r.code, -7);
+        EXPECT_EQ(r.warningText, u(c.text));
+    }
+}
+
+// A voucher typed for the period after the current one, which has no
+// balance rows yet: the balance it starts from is the current period's
+// closing with every voucher of the current period, posted or not, and the
+// vouchers already saved in the later period.  100201 closes period 4 at
+// 1,025.10; 50.00 saved in period 5 and 100.00 typed give 1,175.10.  1122
+// C02 opens period 4 at 3,000.00 with the unposted 450.00 on it; 100.00
+// typed gives 3,550.00.
+TEST_F(AccountWarningMidYear, AVoucherOfALaterPeriodStartsFromTheCurrentClosing) {
+    const int later = set.period + 1;
+    voucher::VoucherHeader h;
+    h.FPeriod = later;
+    h.FGroup = u("转");
+    h.FDate = QDate(set.year, later, 10);
+    h.FAttachment = 1;
+    h.FNum = voucher::ProposeVoucherNumber(*db, later, h.FGroup).valueOr(1);
+    voucher::VoucherKey key;
+    key.mode = voucher::VoucherMode::New;
+    std::vector<voucher::VoucherEntry> saved{entry("100201", "50", "0"), entry("6001", "0", "50")};
+    ASSERT_EQ(voucher::SaveVoucher(*db, key, h, saved), 0);
+
+    const struct {
+        const char* name;
+        const char* account;
+        int cls;
+        const char* item;
+        const char* column;
+        const char* limit;
+        voucher::VoucherEntry typed;
+        const char* text;
+    } cases[] = {
+        {"debit_balance", "100201", 0, "*", "FDEndBal", "1150", entry("100201", "100", "0"),
+         "科目“100201”(币别：RMB)的借方余额(1175.1)大于预警借方余额的上限值：1150"},
+        {"unposted_of_the_current_period", "1122", 1, "C02", "FDEndBal", "3500", entry("1122", "100", "0", 1, "C02"),
+         "科目“1122”(核算项目：C02，币别：RMB)的借方余额(3550)大于预警借方余额的上限值：3500"},
+        {"year_to_date", "100201", 0, "*", "FEndYtdDebit", "1350", entry("100201", "100", "0"),
+         "科目“100201”(币别：RMB)的本年累计借方发生额(1400)大于预警本年累计借方发生额的上限值：1350"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db->exec(QStringLiteral("DELETE FROM GLAcctWarning")).ok());
+        warnRow(QString::fromLatin1(c.account), c.cls, QString::fromLatin1(c.item), c.column, c.limit, later);
+        const voucher::EntryCheckResult r = check(c.typed, later);
         EXPECT_EQ(r.code, -7);
         EXPECT_EQ(r.warningText, u(c.text));
     }
