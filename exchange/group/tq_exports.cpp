@@ -223,7 +223,7 @@ StatementOutcome ExportContactStatement(Db& db, const StatementRequest& request,
             "CASE WHEN v.FCyID = ?1 THEN v.FDebit WHEN coalesce(v.FDebit, 0) <> 0 THEN v.FFcyAmt ELSE 0 END AS FDebit, "
             "CASE WHEN v.FCyID = ?1 THEN v.FCredit WHEN coalesce(v.FCredit, 0) <> 0 THEN v.FFcyAmt ELSE 0 END AS FCredit, "
             "v.FPeriod AS FPeriod, v.FEntryID AS FEntryID, v.FSettleCode AS FSettleCode, v.FSettleNo AS FSettleNo, "
-            "v.FFcyAmt AS FFcyAmt FROM main.GLVch v JOIN main.GLAcct a ON a.FAcctID = v.FAcctID "
+            "v.FFcyAmt AS FFcyAmt, v.FID AS FID FROM main.GLVch v JOIN main.GLAcct a ON a.FAcctID = v.FAcctID "
             "WHERE v.FDate BETWEEN ?2 AND ?3 AND coalesce(a.FTrans, 0) <> 0 AND coalesce(v.FDeleted, 0) = 0"),
         {base, request.from, request.to});
     if (!built)
@@ -231,9 +231,16 @@ StatementOutcome ExportContactStatement(Db& db, const StatementRequest& request,
     auto q = db.prepare(QStringLiteral(
         "SELECT t.FDate, a.FNumber, h.FName, t.FSettleCode, t.FSettleNo, a.FQtyUnit, t.FQty, t.FCyID, c.FCyName, "
         "t.FFcyAmt, t.FExp, t.FDebit, t.FGroup, t.FNum FROM temp.GLTemp t JOIN main.GLAcct a ON a.FAcctID = t.FAcctID "
-        "LEFT JOIN main.GLObj o ON o.FObjID = t.FObjID AND o.FClsID = t.FClsID "
         "LEFT JOIN main.Q_HYAccount h ON h.FNumber = a.FNumber LEFT JOIN main.GLCy c ON c.FCyID = t.FCyID "
-        "WHERE a.TqFwNumber = ?1 OR o.TqFwNumber = ?1 ORDER BY t.FDate, t.FGroup, t.FNum, t.FEntryID"));
+        // An entry names an item by its own class and item, by the customer,
+        // department or employee of an account kept by several classes, or
+        // in a module entry's item breakdown; it is listed once.
+        "WHERE a.TqFwNumber = ?1 OR EXISTS (SELECT 1 FROM main.GLObj o WHERE o.TqFwNumber = ?1 AND "
+        "((o.FClsID = t.FClsID AND o.FObjID = t.FObjID) OR (o.FClsID = 1 AND o.FObjID = t.FCustID) OR "
+        "(o.FClsID = 2 AND o.FObjID = t.FDeptID) OR (o.FClsID = 3 AND o.FObjID = t.FEmplID) OR "
+        "EXISTS (SELECT 1 FROM main.GLVchDetail d WHERE d.FID = t.FID AND d.FClsID = o.FClsID AND "
+        "d.FObjID = o.FObjID))) "
+        "ORDER BY t.FDate, t.FGroup, t.FNum, t.FEntryID"));
     if (!q)
         return failed(q.error());
     q->bindAll({request.organisation.number});

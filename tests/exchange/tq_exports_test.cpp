@@ -132,6 +132,47 @@ TEST_F(TqExports, TheContactStatementOfOneOrganisation) {
     EXPECT_FALSE(QFile::exists(file));
 }
 
+// An organisation matched through a customer: the entries that name the
+// customer on an account kept by customers and departments are in its
+// statement, once each, as those that name it by their own class and item.
+TEST_F(TqExports, TheStatementTakesTheEntriesOfAMatchedCustomerOnEveryAccount) {
+    ASSERT_TRUE(receive(test::SampleTemplate()));
+    basedata::AccountRecord r = basedata::ProposeChildAccount(*db, QStringLiteral("1122"));
+    r.code = QStringLiteral("112201");
+    r.name = QStringLiteral("客户往来");
+    r.trans = true;
+    r.classId = 1;
+    ASSERT_TRUE(basedata::AddAccount(*db, r));
+    r.code = QStringLiteral("112202");
+    r.name = QStringLiteral("客户部门往来");
+    r.classId = 0;
+    r.multiClass = true;
+    r.customer = true;
+    r.department = true;
+    ASSERT_TRUE(basedata::AddAccount(*db, r));
+    addItem(1, QStringLiteral("C01"), QStringLiteral("华东客户"));
+    addItem(2, QStringLiteral("D01"), QStringLiteral("销售部"));
+    ASSERT_TRUE(SaveOrganisationMatches(*db, {QStringLiteral("0102"), QStringLiteral("华东公司")}, {},
+                                        {{1, QStringLiteral("C01"), true}, {2, QStringLiteral("D01"), true}}));
+    auto single = entry("112201", Money::units(10), {});
+    single.FClsID = 1;
+    single.FObjID = QStringLiteral("C01");
+    auto both = entry("112202", Money::units(20), {});
+    both.FCustID = QStringLiteral("C01");
+    both.FDeptID = QStringLiteral("D01");
+    saveVoucher(QStringLiteral("记"), 1, QDate(2024, 1, 10), {single, entry("1001", {}, Money::units(10))});
+    saveVoucher(QStringLiteral("记"), 2, QDate(2024, 1, 11), {both, entry("1001", {}, Money::units(20))});
+    const QString file = path(QStringLiteral("cust.xml"));
+    StatementRequest req{file, {QStringLiteral("0102"), QStringLiteral("华东公司")}, QDate(2024, 1, 1),
+                         QDate(2024, 1, 31), QStringLiteral("D-8")};
+    ASSERT_EQ(ExportContactStatement(*db, req), StatementOutcome::Written);
+    const XmlTableDocument doc = read(file);
+    EXPECT_EQ(doc.tableNames(), (QList<QString>{"T_REPPROFILE", "T_CussentInfo1", "T_CussentInfo2"}));
+    EXPECT_EQ(doc.table("T_CussentInfo1").item(0).item("FAmount").toMoney(), Money::units(10));
+    EXPECT_EQ(doc.table("T_CussentInfo2").item(0).item("FAmount").toMoney(), Money::units(20));
+    EXPECT_EQ(doc.table("T_CussentInfo2").item(0).item("FVoucherNumber").toInt(), 2);
+}
+
 TEST_F(TqExports, TheDialogsRefuseWhatIsMissing) {
     OpenContactStatementExport();
     EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("无集团应用模板，不能上报往来对账单！")});
