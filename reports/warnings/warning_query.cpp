@@ -8,6 +8,7 @@
 #include "common/widget_helpers.h"
 #include "db/account_codes.h"
 #include "db/current_db.h"
+#include "db/glpref.h"
 #include "db/lookups.h"
 #include "platform/entry_grid/entry_grid.h"
 #include "platform/sql/db.h"
@@ -55,18 +56,26 @@ WarningReport ComputeAccountWarningReport(Db& db, const QString& account, std::i
     // unposted entries of its accounts netted in.
     Money debitSideNet, creditSideNet;
     const auto addNet = [&](bool debitSide, Money net) { (debitSide ? debitSideNet : creditSideNet) += net; };
+    // A period after the current one has no balance rows yet: it starts
+    // from the current period's closing and year to date, and every voucher
+    // from the current period on counts as unposted.
+    const int current = int(db::GetPrefOfDatabase(db, 6).toInt());
+    const bool later = current >= 1 && period > current;
+    const int rowsPeriod = later ? current : period;
     // Stored figures: the balance row, else the detail accounts under it.
     bool ownRow = false;
     auto own = db.prepare(QStringLiteral("SELECT FEndBal, FDebit, FCredit, FYtdDebit, FYtdCredit FROM GLBal WHERE "
                                          "FPeriod = ? AND FAcctID = ? AND FClsID = ? AND FObjID = ? AND FCyID = ? AND "
                                          "FBase = 0"));
     if (own) {
-        own->bindAll({period, account, cls, item, currency});
+        own->bindAll({rowsPeriod, account, cls, item, currency});
         if (NextRow(*own)) {
             ownRow = true;
             addNet(DebitSide(fdc), own->getMoney(0));
-            f[Debit] += own->getMoney(1);
-            f[Credit] += own->getMoney(2);
+            if (!later) {
+                f[Debit] += own->getMoney(1);
+                f[Credit] += own->getMoney(2);
+            }
             f[YtdDebit] += own->getMoney(3);
             f[YtdCredit] += own->getMoney(4);
         } else if (auto under = db.prepare(QStringLiteral("SELECT b.FAcctID, a.FDC, b.FEndBal, b.FDebit, b.FCredit, "
@@ -75,13 +84,15 @@ WarningReport ComputeAccountWarningReport(Db& db, const QString& account, std::i
                                            UnderPrefixSql(QStringLiteral("b.FAcctID")) +
                                            QStringLiteral(" AND b.FClsID = ? AND b.FObjID = ? AND b.FCyID = ? AND "
                                                           "b.FBase = 0"))) {
-            under->bindAll({period, account, PrefixHigh(account), cls, item, currency});
+            under->bindAll({rowsPeriod, account, PrefixHigh(account), cls, item, currency});
             while (NextRow(*under)) {
                 if (!db::IsDetailAccount(db, under->getText(0)))
                     continue;
                 addNet(DebitSide(under->getText(1)), under->getMoney(2));
-                f[Debit] += under->getMoney(3);
-                f[Credit] += under->getMoney(4);
+                if (!later) {
+                    f[Debit] += under->getMoney(3);
+                    f[Credit] += under->getMoney(4);
+                }
                 f[YtdDebit] += under->getMoney(5);
                 f[YtdCredit] += under->getMoney(6);
             }
@@ -94,26 +105,37 @@ WarningReport ComputeAccountWarningReport(Db& db, const QString& account, std::i
                                  "sum(CASE WHEN coalesce(v.FDebit, 0) <> 0 THEN 0 ELSE v.FFcyAmt END) FROM GLVch v LEFT JOIN GLAcct "
                                  "a ON a.FAcctID = v.FAcctID WHERE ") +
                   UnderPrefixSql(QStringLiteral("v.FAcctID")) +
-                  QStringLiteral(" AND +v.FPeriod = ? AND v.FCyID = ? COLLATE NOCASE AND NOT coalesce(v.FPosted, 0) "
-                                 "AND NOT coalesce(v.FDeleted, 0)");
-    Params params{account, PrefixHigh(account), period, currency};
-    if (cls != 0 || item != QLatin1String("*")) {
+                  QStringLiteral(" AND +v.FPeriod BETWEEN ? AND ? AND v.FCyID = ? COLLATE NOCASE AND "
+                                 "NOT coalesce(v.FPosted, 0) AND NOT coalesce(v.FDeleted, 0)");
+    if (cls != 0 || item != QLatin1String("*"))
         sql += QStringLiteral(" AND v.FClsID = ? AND v.FObjID = ?");
-        params.push_back(cls);
-        params.push_back(item);
-    }
     sql += QStringLiteral(" GROUP BY v.FAcctID");
-    if (auto q = db.prepare(sql)) {
+    // The vouchers of the periods from `first` to `last`; those of the
+    // period asked for count in its amounts too.
+    const auto unposted = [&](int first, int last, bool periodAmounts) {
+        Params params{account, PrefixHigh(account), first, last, currency};
+        if (cls != 0 || item != QLatin1String("*")) {
+            params.push_back(cls);
+            params.push_back(item);
+        }
+        auto q = db.prepare(sql);
+        if (!q)
+            return;
         q->bindAll(params);
         while (NextRow(*q)) {
             const Money debit = q->getMoney(2), credit = q->getMoney(3);
-            f[Debit] += debit;
+            if (periodAmounts) {
+                f[Debit] += debit;
+                f[Credit] += credit;
+            }
             f[YtdDebit] += debit;
-            f[Credit] += credit;
             f[YtdCredit] += credit;
             addNet(ownRow ? DebitSide(fdc) : DebitSide(q->getText(1)), debit - credit);
         }
-    }
+    };
+    if (later)
+        unposted(current, period - 1, false);
+    unposted(period, period, true);
     f[DBal] = debitSideNet;
     f[CBal] = -creditSideNet;
     if (const auto d = FindWarningDefinition(db, {account, cls, item, currency, period})) {

@@ -10,6 +10,7 @@
 #include "admin/account_set.h"
 #include "reports/warnings/entry_warning.h"
 #include "reports/warnings/warning_commands.h"
+#include "reports/warnings/warning_query.h"
 #include "voucher/entry_check.h"
 #include "voucher/entry_hooks.h"
 #include "voucher/store/voucher_store.h"
@@ -83,6 +84,21 @@ protected:
         return e;
     }
 
+    // Dr 100201 50.00 / Cr 6001 50.00 in the period after the current one.
+    void saveLaterVoucher() {
+        const int later = set.period + 1;
+        voucher::VoucherHeader h;
+        h.FPeriod = later;
+        h.FGroup = u("转");
+        h.FDate = QDate(set.year, later, 10);
+        h.FAttachment = 1;
+        h.FNum = voucher::ProposeVoucherNumber(*db, later, h.FGroup).valueOr(1);
+        voucher::VoucherKey key;
+        key.mode = voucher::VoucherMode::New;
+        std::vector<voucher::VoucherEntry> saved{entry("100201", "50", "0"), entry("6001", "0", "50")};
+        ASSERT_EQ(voucher::SaveVoucher(*db, key, h, saved), 0);
+    }
+
     MidYearSet set;
     Db* db = nullptr;
     voucher::EntryWindowHooks m_hooks;
@@ -130,16 +146,7 @@ TEST_F(AccountWarningMidYear, TheYearToDateOfTheFirstPeriodOfUseHoldsTheEarlierP
 // typed gives 3,550.00.
 TEST_F(AccountWarningMidYear, AVoucherOfALaterPeriodStartsFromTheCurrentClosing) {
     const int later = set.period + 1;
-    voucher::VoucherHeader h;
-    h.FPeriod = later;
-    h.FGroup = u("转");
-    h.FDate = QDate(set.year, later, 10);
-    h.FAttachment = 1;
-    h.FNum = voucher::ProposeVoucherNumber(*db, later, h.FGroup).valueOr(1);
-    voucher::VoucherKey key;
-    key.mode = voucher::VoucherMode::New;
-    std::vector<voucher::VoucherEntry> saved{entry("100201", "50", "0"), entry("6001", "0", "50")};
-    ASSERT_EQ(voucher::SaveVoucher(*db, key, h, saved), 0);
+    saveLaterVoucher();
 
     const struct {
         const char* name;
@@ -165,6 +172,33 @@ TEST_F(AccountWarningMidYear, AVoucherOfALaterPeriodStartsFromTheCurrentClosing)
         const voucher::EntryCheckResult r = check(c.typed, later);
         EXPECT_EQ(r.code, -7);
         EXPECT_EQ(r.warningText, u(c.text));
+    }
+}
+
+// The warning query of the period after the current one shows the figures
+// the entry check starts from: 100201 closes period 4 at 1,025.10 with a
+// year's debit of 1,250.00 and credit of 224.90, and period 5 holds a debit
+// of 50.00; 1122 C02 stands at 3,000.00 with the unposted 450.00 of period 4
+// (its year's debit 1,500.00 before it).
+TEST_F(AccountWarningMidYear, TheQueryOfALaterPeriodStartsFromTheCurrentClosing) {
+    saveLaterVoucher();
+    const int later = set.period + 1;
+    const struct {
+        const char* name;
+        const char* account;
+        int cls;
+        const char* item;
+        std::array<const char*, 6> figures;  // 借方余额 借方发生额 借方本年累计 贷方余额 贷方发生额 贷方本年累计
+    } cases[] = {
+        {"bank", "100201", 0, "*", {"1075.10", "50", "1300", "0", "0", "224.90"}},
+        {"customer", "1122", 1, "C02", {"3450", "0", "1950", "0", "0", "500"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const reports::WarningReport r = reports::ComputeAccountWarningReport(
+            *db, QString::fromLatin1(c.account), c.cls, QString::fromLatin1(c.item), QStringLiteral("RMB"), later);
+        for (std::size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(r.figures[i].toString(2), midyear::Amount(c.figures[i]).toString(2)) << "column " << i;
     }
 }
 
