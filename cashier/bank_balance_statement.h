@@ -88,9 +88,11 @@ private:
 // Long-outstanding items: the bank journal rows (statementLines false) or the
 // statement lines of the account and currency dated on or before
 // cutOff - days that are not reconciled, in date and order.  Before listing,
-// the running balance of every row up to that date (reconciled rows too) is
-// rewritten from the balance before the cashier start: rows of periods before
-// the cashier's start period get 0 and move nothing.  One transaction.
+// the journal's (the statement's) own balance pass rewrites the running
+// balances of the year's rows, reconciled rows too (RunBalancePass,
+// RunStatementBalancePass): rows of periods before the cashier's start
+// period get 0 and move nothing, the rows of years before and the balances a
+// close froze stay.
 struct OutstandingItem {
     StatementKey key;
     int period = 0;
