@@ -393,9 +393,9 @@ void frmMCLdg::RebuildMultiColumnLedger() {
         return;
     m_run = std::move(run);
     // A side's 合计 counts its amount columns (not the ledger account's own
-    // one, unless the ledger is a detail account), each entry once: a column
-    // shown beside one that holds it as well (its parent account's, or the
-    // same account or item again) is left out of the sum.
+    // one), each entry once: a column shown beside one that holds it as well
+    // (its parent account's, or the same account or item again) is left out
+    // of the sum.
     {
         const auto& cols = m_run.columns;
         const int n = int(cols.size());
@@ -411,9 +411,21 @@ void frmMCLdg::RebuildMultiColumnLedger() {
             return same && o.cls == c.cls && o.obj == c.obj;
         };
         m_inTotal.assign(std::size_t(n), 0);
+        // An item ledger sums the items of one class a side (the class of
+        // its first column), as its opening takes one class: an entry names
+        // an item of each class it is kept by.
+        std::optional<std::int32_t> sideClass[2];
         for (int k = 0; k < n; ++k) {
             if (!counted(k))
                 continue;
+            const McColumn& c = cols[std::size_t(k)];
+            auto& first = sideClass[c.dir == 0 ? 0 : 1];
+            if (m_run.detailLedger) {
+                if (!first)
+                    first = c.cls;
+                else if (*first != c.cls)
+                    continue;
+            }
             bool covered = false;
             for (int j = 0; j < n && !covered; ++j)
                 covered = j != k && counted(j) && cols[std::size_t(j)].dir == cols[std::size_t(k)].dir &&

@@ -12,6 +12,7 @@
 #include "admin/admin_globals.h"
 #include "books/subledger/frmSubLdg.h"
 #include "basedata/condition_rows.h"
+#include "basedata/item_maintenance.h"
 #include "books/multicol/dlgEditMcldg.h"
 #include "books/multicol/dlgListMCLdg.h"
 #include "books/multicol/frmMCLdg.h"
@@ -508,6 +509,42 @@ TEST_F(MultiColumn, TheSideTotalCountsOverlappingColumnsOnce) {
                           g.displayText(r, 13).trimmed();
     EXPECT_EQ(totals, (QStringList{QStringLiteral("100.00/100.00/=100.00"), QStringLiteral("//30.00=30.00")}))
         << totals.join("|").toStdString();
+}
+
+// An item ledger of an account kept by customers and departments, with a
+// column of each class on one side: an entry names one item of each, its
+// 合计 counts it once (the class of the side's first column, as the
+// ledger's opening does).
+TEST_F(MultiColumn, TheSideTotalOfAnItemLedgerOfTwoClassesCountsEachEntryOnce) {
+    basedata::ItemRecord dept;
+    dept.classId = 2;
+    dept.code = QStringLiteral("D1");
+    dept.name = u("行政部");
+    ASSERT_TRUE(basedata::AddItem(*db, dept).ok());
+    changeAccount("660202", [](basedata::AccountRecord& a) {
+        a.classId = 0;
+        a.multiClass = true;
+        a.customer = true;
+        a.department = true;
+    });
+    voucher::VoucherHeader h = header(u("记"), 1);
+    h.FPeriod = 1;
+    h.FDate = QDate(2024, 1, 15);
+    voucher::VoucherEntry e = entry("660202", Money::units(50), Money());
+    e.FCustID = QStringLiteral("01");
+    e.FDeptID = QStringLiteral("D1");
+    std::vector<voucher::VoucherEntry> es = {e, entry("1001", Money(), Money::units(50))};
+    ASSERT_EQ(save(voucher::VoucherMode::New, h, es), 0) << ui.prompts().join("|").toStdString();
+    const std::int32_t id = define("660202", {{false, "01", u("客户01"), 1}, {false, "D1", u("行政部"), 2}}, 1);
+    frmMCLdg w(*db, *scratch, dialogFor(id));
+    w.BuildMultiColumnLedger();
+    LedgerGrid& g = w.screenGrid();
+    QStringList totals;
+    for (int r = g.fixedRows() + 1; r <= g.rows(); ++r)
+        if (!g.cellText(r, 3).isEmpty())
+            totals << g.displayText(r, 10).trimmed() + QLatin1Char('/') + g.displayText(r, 11).trimmed() +
+                          QLatin1Char('=') + g.displayText(r, 12).trimmed();
+    EXPECT_EQ(totals, QStringList{QStringLiteral("50.00/50.00=50.00")}) << totals.join("|").toStdString();
 }
 
 // Not a test of its own: writes this fixture's set with a definition of
