@@ -58,6 +58,10 @@ struct Entry {
     QString acctNumber, acctFw, acctFwName, acctUnit;
     Value order;
     QString objFw, objFwName;
+    // The entry's item of the class its account reports its balances by
+    // (0 and empty when it has none).
+    int itemCls = 0;
+    QString itemObj;
 };
 
 class ReportWriter {
@@ -95,9 +99,9 @@ public:
             "SELECT k.FPeriod, k.FGroup, k.FNum, k.FEntryID, k.FSerialNum, k.FDate, k.FAttachment, k.FExp, k.FAcctID, "
             "k.FClsID, k.FObjID, k.FCustID, k.FDeptID, k.FEmplID, k.FCyID, k.FFcyAmt, k.FDebit, k.FCredit, k.FQty, "
             "k.FPrice, k.FSettleCode, k.FSettleNo, k.FPreparer, k.FChecker, k.FPoster, k.FModule, k.AcctNumber, "
-            "k.AcctFw, k.AcctFwName, k.AcctUnit, g.FOrder, o.TqFwNumber, o.TqObjName "
+            "k.AcctFw, k.AcctFwName, k.AcctUnit, g.FOrder, o.TqFwNumber, o.TqObjName, k.ItemCls, k.ItemObj "
             "FROM temp.GLVchKTemp k LEFT JOIN main.GLVchGroup g ON g.FGroup = k.FGroup "
-            "LEFT JOIN main.GLObj o ON o.FClsID = k.FClsID AND o.FObjID = k.FObjID "
+            "LEFT JOIN main.GLObj o ON o.FClsID = k.ItemCls AND o.FObjID = k.ItemObj "
             "ORDER BY k.FPeriod, k.FGroup, k.FNum, k.FEntryID"));
         if (!q)
             return q.error();
@@ -117,6 +121,8 @@ public:
             e.order = q->value(30);
             e.objFw = q->getText(31);
             e.objFwName = q->getText(32);
+            e.itemCls = int(q->getInt(33));
+            e.itemObj = q->getText(34).trimmed();
             out.push_back(std::move(e));
         });
         if (!walk)
@@ -176,9 +182,9 @@ public:
             } else if (!e.objFw.isEmpty()) {
                 itemNumber = e.objFw;
                 itemName = textOrNull(e.objFwName);
-            } else if (e.clsId == 1 && !e.objId.isEmpty()) {
-                itemNumber = e.objId;
-                itemName = itemNameOf(1, e.objId);
+            } else if (e.itemCls == 1 && !e.itemObj.isEmpty()) {
+                itemNumber = e.itemObj;
+                itemName = itemNameOf(1, e.itemObj);
             }
             r.setItem(QStringLiteral("FItemNumber"), itemNumber);
             r.setItem(QStringLiteral("FItemName"), itemName);
@@ -215,12 +221,30 @@ private:
         DropScratch(m_db, "GLVchKTemp");
         auto r = m_db.exec(QStringLiteral(
                                "CREATE TEMP TABLE GLVchKTemp AS SELECT v.*, a.FNumber AS AcctNumber, "
-                               "a.TqFwNumber AS AcctFw, a.TqAcctName AS AcctFwName, a.FQtyUnit AS AcctUnit "
+                               "a.TqFwNumber AS AcctFw, a.TqAcctName AS AcctFwName, a.FQtyUnit AS AcctUnit, "
+                               // The class the balances report the account by.
+                               "CASE WHEN a.FAcctID IS NULL THEN 0 WHEN coalesce(a.FMutiCls, 0) = 0 THEN "
+                               "coalesce(a.FClsID, 0) WHEN coalesce(a.FCustomer, 0) <> 0 THEN 1 "
+                               "WHEN coalesce(a.FDepartment, 0) <> 0 THEN 2 WHEN coalesce(a.FEmployee, 0) <> 0 THEN 3 "
+                               "ELSE coalesce(a.FClsID, 0) END AS ItemCls, CAST(NULL AS TEXT) AS ItemObj "
                                "FROM main.GLVch v LEFT JOIN temp.GLACCT1 a ON a.FAcctID = v.FAcctID "
                                "WHERE v.FPeriod = ? AND substr(v.FDate, 1, 4) = ? AND coalesce(v.FDeleted, 0) = 0"),
                            {m_request.period, QString::number(m_request.year)});
         if (!r)
             return r.error();
+        // The entry's item of that class: a customer, department or
+        // employee by its own field (an account of several classes keeps
+        // them there) or as the entry's class and item; another class as
+        // the entry's class and item.
+        if (auto u = m_db.exec(QStringLiteral(
+                "UPDATE temp.GLVchKTemp SET ItemObj = CASE "
+                "WHEN ItemCls = 0 THEN NULL "
+                "WHEN ItemCls = 1 AND trim(coalesce(FCustID, '')) <> '' THEN FCustID "
+                "WHEN ItemCls = 2 AND trim(coalesce(FDeptID, '')) <> '' THEN FDeptID "
+                "WHEN ItemCls = 3 AND trim(coalesce(FEmplID, '')) <> '' THEN FEmplID "
+                "WHEN FClsID = ItemCls THEN FObjID END"));
+            !u)
+            return u.error();
         return {};
     }
 

@@ -6,6 +6,7 @@
 #include "admin/key_lock.h"
 #include "basedata/account_maintenance.h"
 #include "basedata/currency_maintenance.h"
+#include "exchange/group/group_matching.h"
 #include "exchange/group/group_report.h"
 #include "exchange/group/group_scratch.h"
 #include "period/posting_run.h"
@@ -215,6 +216,24 @@ TEST_F(GroupReport, AnAccountOfSeveralClassesReportsEachAmountOnce) {
     };
     EXPECT_EQ(records("T_BALANCE", "FEndBalance"), (QStringList{"T1221|C01|客户甲|300.00", "T6602|*||100.00"}));
     EXPECT_EQ(records("T_PROFITANDLOSS", "FAmount"), QStringList{"T6602|*||100.00"});
+    // The entries name the customer the balance is reported under.
+    EXPECT_EQ(records("T_VOUCHERENTRY", "FAmount"), (QStringList{"T1221|C01|客户甲|300.00", "T6602|||100.00"}));
+
+    // A customer matched to an organisation: the entry and the balance
+    // report the organisation.
+    ASSERT_TRUE(SaveOrganisationMatches(*db, {QStringLiteral("0102"), QStringLiteral("华东公司")}, {},
+                                        {{1, QStringLiteral("C01"), true}}));
+    QFile::remove(file);
+    ASSERT_EQ(report(), ReportOutcome::Written) << ui.prompts().join("|").toStdString();
+    const XmlTableDocument matched = read();
+    for (const char* table : {"T_VOUCHERENTRY", "T_BALANCE"}) {
+        const ValueTable t = matched.table(QString::fromLatin1(table));
+        QStringList out;
+        for (const ValueRecord& r : t.records())
+            if (r.item("FTradeNum").toText() == "T1221")
+                out << r.item("FItemNumber").toText() + "|" + r.item("FItemName").toText();
+        EXPECT_EQ(out, QStringList{QStringLiteral("0102|华东公司")}) << table;
+    }
 }
 
 // A module's entry skips the item check of a several-class account, so an
