@@ -64,6 +64,7 @@ struct Basis {
     int perYear = 0;      // consolidation periods per year, 0 without a cycle
     QString motherId;
     int firstLevel = 0;
+    int firstPeriodOfUse = 0;  // a set started after period 1 this year: its first period
 };
 
 Result<void> writeItems(Db& db, Db& out, CsReportValues& values, const CsExportChoice& choice, const Basis& b) {
@@ -226,6 +227,11 @@ Result<void> writeSpecialBalances(Db& db, Db& out, const CsExportChoice& choice,
         if (company.compare(b.companyId, Qt::CaseInsensitive) == 0)
             continue;
         Params row = {company};
+        // A set started after period 1 keeps the year's earlier movements
+        // in period 1's rows and none for the periods up to its start: their
+        // balances are period 1's closing.
+        const int balancePeriod =
+            b.firstPeriodOfUse > 1 && b.period > 1 && b.period < b.firstPeriodOfUse ? 1 : b.period;
         for (const QString& code : choice.special) {
             if (code.trimmed().isEmpty()) {
                 row.push_back(Money());
@@ -238,7 +244,7 @@ Result<void> writeSpecialBalances(Db& db, Db& out, const CsExportChoice& choice,
                                "O.FObjID = B.FObjID WHERE substr(B.FAcctID, 1, length(?1)) = ?1 AND B.FPeriod = ?2 "
                                "AND B.FClsID <> 0 AND B.FCyID = '*' AND NOT IFNULL(B.FBase, 0) "
                                "AND O.FCompanyID = ?3"),
-                {code.trimmed(), b.period, company});
+                {code.trimmed(), balancePeriod, company});
             if (!sum)
                 return sum.error();
             row.push_back(Money::fromRaw(sum->isEmpty() || sum->isNull() ? 0 : sum->toInt()));
@@ -271,6 +277,16 @@ Result<void> WriteCsData(Db& db, CsReportValues& values, const CsExportChoice& c
     b.perYear = StoredPeriodsPerYear(db);
     if (auto m = db.scalar(QStringLiteral("SELECT FMotherID FROM MMVersion ORDER BY FID LIMIT 1")); m && !m->isEmpty())
         b.motherId = m->toText();
+    {
+        auto start = db.prepare(QStringLiteral("SELECT FStartYear, FstartPeriod FROM GLPref"));
+        if (!start)
+            return stepError(QStringLiteral("读取账套参数"), start.error());
+        auto found = start->next();
+        if (!found)
+            return stepError(QStringLiteral("读取账套参数"), found.error());
+        if (*found && start->getInt(0) == b.year)
+            b.firstPeriodOfUse = int(start->getInt(1));
+    }
 
     // The new file is finished beside the target, then takes its place.
     const QFileInfo target(path);

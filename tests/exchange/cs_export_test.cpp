@@ -4,11 +4,13 @@
 // checks and the preview of what was written.
 
 #include "tests/exchange/consolidation_fixture.h"
+#include "tests/support/midyear_set.h"
 
 #include "basedata/account_maintenance.h"
 #include "basedata/item_maintenance.h"
 #include "common/commands/command_table.h"
 #include "common/file_dialogs.h"
+#include "db/current_db.h"
 #include "db/gloptions.h"
 #include "exchange/consolidation/cs_commands.h"
 #include "db/glpref.h"
@@ -284,6 +286,41 @@ TEST_F(CsExport, EveryRoadFromAnEntryToAGroupCompanysItemSendsTheVoucher) {
     // The receivables with each company, as the customers' balances hold them.
     EXPECT_EQ(rows(*data, "SELECT FCompanyID, FAcctRecv FROM SpecialBalance ORDER BY 1"),
               (QStringList{"01|0.0000", "03|200.0000"}));
+}
+
+// A set started in period 4 keeps the year's earlier movements in period
+// 1's balances and has no rows for periods 2 and 3: the receivables sent
+// for those periods are period 1's closing, as the books and the report
+// formulas read them; the first period of use reads its own rows.
+TEST_F(CsExport, ThePeriodsBeforeTheFirstPeriodOfUseSendPeriodOnesClosing) {
+    MidYearSet set;
+    ASSERT_TRUE(MakeMidYearSet(path("midyear.AIS"), set, {4, false, MidYearStage::Enabled}));
+    db = db::CurrentDb();
+    ASSERT_TRUE(db);
+    receive(GroupTemplate(), "02", 12);
+    auto c01 = basedata::ReadItem(*db, 1, "C01");
+    ASSERT_TRUE(c01.ok() && c01->has_value());
+    basedata::ItemRecord item = **c01;
+    item.companyId = "03";
+    ASSERT_TRUE(basedata::ModifyItem(*db, item).ok());
+    const Money closing = set.figure("1122", "*", 1, "C01")->base.opening;  // period 4's opening
+    ASSERT_EQ(closing, Money::units(6000));
+
+    exchange::CsExportChoice c;
+    c.writeItems = false;
+    c.special[0] = "1122";
+    for (int period : {1, 2, 3, 4}) {
+        exchange::CsReportValues values(*db);
+        values.setPeriod(period);
+        const QString file = path(QStringLiteral("mid%1.PSS").arg(period));
+        auto w = exchange::WriteCsData(*db, values, c, file);
+        ASSERT_TRUE(w.ok()) << w.error().text.toStdString();
+        auto data = openData(file);
+        ASSERT_TRUE(data);
+        EXPECT_EQ(rows(*data, "SELECT FAcctRecv FROM SpecialBalance WHERE FCompanyID = '03'"),
+                  QStringList{"6000.0000"})
+            << "period " << period;
+    }
 }
 
 TEST_F(CsExport, QuarterlyExportTakesTheVouchersOfTheQuarter) {
