@@ -1,5 +1,7 @@
 #include "reports/warnings/limit_checks.h"
 
+#include "db/glpref.h"
+
 #include "common/messages.h"
 #include "db/account_codes.h"
 #include "db/current_db.h"
@@ -228,7 +230,7 @@ QString SelectionSql(const Selection& s, Params& params) {
         params.push_back(s.saved->FGroup);
         params.push_back(s.saved->FNum);
     }
-    return sql + QStringLiteral(" AND +FPeriod = ? AND NOT coalesce(FPosted, 0) AND NOT coalesce(FDeleted, 0)");
+    return sql + QStringLiteral(" AND +FPeriod BETWEEN ? AND ? AND NOT coalesce(FPosted, 0) AND NOT coalesce(FDeleted, 0)");
 }
 
 // Whether the selection holds an entry of the voucher being saved (the
@@ -255,10 +257,12 @@ bool Covers(const Selection& s, const voucher::VoucherEntry& e, const QString& b
 // must not pass for one without rows, nor a sum that failed for zero, or a
 // voucher would be saved past its limits without a word.
 
-Result<Sides> UnpostedSums(Db& db, int period, const Selection& s, bool foreign) {
+// With `lastPeriod`, the unposted rows of the periods from `period` to it.
+Result<Sides> UnpostedSums(Db& db, int period, const Selection& s, bool foreign, int lastPeriod = 0) {
     Params params;
     const QString where = SelectionSql(s, params);
     params.push_back(period);
+    params.push_back(std::max(period, lastPeriod));
     const QString columns = foreign ? QStringLiteral("sum(CASE WHEN FDebit <> 0 THEN FFcyAmt ELSE 0 END), "
                                                      "sum(CASE WHEN FDebit = 0 AND FCredit <> 0 THEN FFcyAmt ELSE 0 END)")
                                     : QStringLiteral("sum(FDebit), sum(FCredit)");
@@ -287,6 +291,34 @@ Figures StartFigures(const BalanceRow& row, bool pnl, int direction) {
         f.ytdDebit = row.ytdDebit;
         f.ytdCredit = row.ytdCredit;
     }
+    return f;
+}
+
+// The figures a limit row starts from in `period`: its balance row.  A
+// period after the current one has no rows yet: it starts from the current
+// period's closing and year to date with the unposted vouchers of the
+// periods from the current one to the one before it, and no movement yet.
+Result<Figures> StartFiguresIn(Db& db, bool pnl, int period, int current, const QString& code, std::int64_t cls,
+                               const QString& item, const QString& currency, int direction, const Selection& s,
+                               bool foreign) {
+    const bool later = current >= 1 && period > current;
+    const auto stored = LoadBalanceRow(db, pnl, later ? current : period, code, cls, item, currency);
+    if (!stored)
+        return stored.error();
+    const Figures carried = StartFigures(*stored, pnl, direction);
+    if (!later)
+        return carried;
+    const auto between = UnpostedSums(db, current, s, foreign, period - 1);
+    if (!between)
+        return between.error();
+    Figures f;
+    f.direction = direction;
+    const Money net = between->debit - between->credit;
+    if (!pnl)
+        f.balance = carried.balance + net;
+    f.ytdAmount = carried.ytdAmount + net;
+    f.ytdDebit = carried.ytdDebit + between->debit;
+    f.ytdCredit = carried.ytdCredit + between->credit;
     return f;
 }
 
@@ -385,10 +417,6 @@ Result<bool> OverLimitation(Db& db, int period, const std::vector<voucher::Vouch
             return {};
         const bool pnl = (*facts)->group >= 500;
         const bool foreign = IsForeign(currency, base);
-        const auto stored = LoadBalanceRow(db, pnl, period, code, cls, item, currency);
-        if (!stored)
-            return stored.error();
-        Figures f = StartFigures(*stored, pnl, (*facts)->direction);
         Selection s;
         s.account = code;
         s.underAccount = !own;
@@ -399,6 +427,11 @@ Result<bool> OverLimitation(Db& db, int period, const std::vector<voucher::Vouch
         s.item = item;
         s.currency = currency;
         s.saved = saved;
+        auto start = StartFiguresIn(db, pnl, period, calendar->period, code, cls, item, currency, (*facts)->direction,
+                                    s, foreign);
+        if (!start)
+            return start.error();
+        Figures f = *start;
         const auto u = UnpostedSums(db, period, s, foreign);
         if (!u)
             return u.error();
@@ -485,10 +518,6 @@ Result<bool> ObjOverLimitation(Db& db, int period, const std::vector<voucher::Vo
         if (!name)
             return name.error();
         const bool foreign = IsForeign(currency, base);
-        const auto stored = LoadBalanceRow(db, false, period, account, cls, item, currency);
-        if (!stored)
-            return stored.error();
-        Figures f = StartFigures(*stored, false, *facts ? (*facts)->direction : 1);
         Selection s;
         s.account = account;
         s.exactItem = true;
@@ -496,6 +525,11 @@ Result<bool> ObjOverLimitation(Db& db, int period, const std::vector<voucher::Vo
         s.item = item;
         s.currency = currency;
         s.saved = saved;
+        auto start = StartFiguresIn(db, false, period, calendar->period, account, cls, item, currency,
+                                    *facts ? (*facts)->direction : 1, s, foreign);
+        if (!start)
+            return start.error();
+        Figures f = *start;
         const auto u = UnpostedSums(db, period, s, foreign);
         if (!u)
             return u.error();
@@ -580,10 +614,11 @@ Result<bool> AcctForecast(Db& db, int period, const std::vector<voucher::Voucher
         const auto u = UnpostedSums(db, period, s, false);
         if (!u)
             return u.error();
-        const auto stored = LoadBalanceRow(db, pnl, period, code, 0, QStringLiteral("*"), QStringLiteral("*"));
-        if (!stored)
-            return stored.error();
-        Figures f = StartFigures(*stored, pnl, (*facts)->direction);
+        auto start = StartFiguresIn(db, pnl, period, calendar->period, code, 0, QStringLiteral("*"),
+                                    QStringLiteral("*"), (*facts)->direction, s, false);
+        if (!start)
+            return start.error();
+        Figures f = *start;
         const Sides mine = EntrySides(s, entries, false, calendar->baseCurrency);
         f.balance += u->debit - u->credit + mine.debit - mine.credit;
         const auto& tests = pnl ? kPnlBudgetTests : kBalanceBudgetTests;
@@ -627,6 +662,7 @@ Result<std::vector<UnpostedRow>> UnpostedRows(Db& db, int period, const Selectio
     std::vector<UnpostedRow> rows;
     Params params;
     const QString where = SelectionSql(s, params);
+    params.push_back(period);
     params.push_back(period);
     auto q = db.prepare(QStringLiteral("SELECT FDebit, FCredit, FFcyAmt, FDate, FGroup, FNum FROM GLVch WHERE %1 "
                                        "ORDER BY FDate, FSerialNum, FEntryID")

@@ -9,6 +9,7 @@
 
 #include "admin/account_set.h"
 #include "reports/warnings/entry_warning.h"
+#include "reports/warnings/limit_checks.h"
 #include "reports/warnings/warning_commands.h"
 #include "reports/warnings/warning_query.h"
 #include "voucher/entry_check.h"
@@ -200,6 +201,47 @@ TEST_F(AccountWarningMidYear, TheQueryOfALaterPeriodStartsFromTheCurrentClosing)
         for (std::size_t i = 0; i < 6; ++i)
             EXPECT_EQ(r.figures[i].toString(2), midyear::Amount(c.figures[i]).toString(2)) << "column " << i;
     }
+}
+
+// The save-time limits of the decision-support tables over a voucher of the
+// period after the current one: the figures start from the current period's
+// closing with its unposted vouchers, as the entry check's do.  100201:
+// 1,025.10 + 50.00 saved in period 5 + 100.00; 1122 C02: 3,000.00 + the
+// unposted 450.00 + 100.00; 1002: 7,345.10 + 50.00 + 100.00.
+TEST_F(AccountWarningMidYear, SaveTimeLimitsOfALaterPeriodStartFromTheCurrentClosing) {
+    ASSERT_TRUE(db->execScript(QStringLiteral(
+                                   "CREATE TABLE DSAcctWarning (FAcctID TEXT(15), FClsID INTEGER, FObjID TEXT(20), "
+                                   "FCyID TEXT(6), FPeriod INTEGER, FEndBal MONEY, FEndYtdDebit MONEY);"
+                                   "CREATE TABLE DSClsWarning (FClsID INTEGER, FObjID TEXT(20), FAcctID TEXT(15), "
+                                   "FCyID TEXT(6), FPeriod INTEGER, FEndBal MONEY);"
+                                   "CREATE TABLE DSScheme (FSchemeID INTEGER, FApproved YESNO);"
+                                   "CREATE TABLE DSAcctForecast (FYear INTEGER, FPeriod INTEGER, FAcctID TEXT(15), "
+                                   "FSchemeID INTEGER, FStartVal MONEY, FEndVal MONEY);"))
+                    .ok());
+    saveLaterVoucher();
+    const int later = set.period + 1;
+    ASSERT_TRUE(db->exec("INSERT INTO DSAcctWarning VALUES ('100201', 0, '*', 'RMB', ?, ?, ?)",
+                         {later, midyear::Amount("1150"), midyear::Amount("1350")})
+                    .ok());
+    ASSERT_TRUE(db->exec("INSERT INTO DSClsWarning VALUES (1, 'C02', '1122', 'RMB', ?, ?)",
+                         {later, midyear::Amount("3500")})
+                    .ok());
+    ASSERT_TRUE(db->exec("INSERT INTO DSScheme VALUES (1, 1)").ok());
+    ASSERT_TRUE(db->exec("INSERT INTO DSAcctForecast VALUES (2024, ?, '1002', 1, 0, ?)",
+                         {later, midyear::Amount("7400")})
+                    .ok());
+    const std::vector<voucher::VoucherEntry> entries{entry("100201", "100", "0"), entry("1122", "100", "0", 1, "C02"),
+                                                     entry("6001", "0", "200")};
+    const voucher::VoucherKey fresh{voucher::VoucherMode::New, later, {}, 0};
+    QString text;
+    ASSERT_TRUE(reports::OverLimitation(*db, later, entries, text, &fresh).ok());
+    EXPECT_EQ(text, u("科目100201余额超过上限\r\n科目100201借方本年累计发生额超过上限\r\n"));
+    text.clear();
+    ASSERT_TRUE(reports::ObjOverLimitation(*db, later, entries, text, &fresh).ok());
+    EXPECT_EQ(text, u("科目1122的核算项目-华南公司余额超过上限\r\n"));
+    text.clear();
+    ASSERT_TRUE(reports::AcctForecast(*db, later, entries, text, &fresh).ok());
+    EXPECT_EQ(text, u("科目1002余额超过预算上限\r\n"));
 }
 
 }  // namespace
