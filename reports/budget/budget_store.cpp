@@ -1,6 +1,7 @@
 #include "reports/budget/budget_store.h"
 
 #include "db/account_codes.h"
+#include "db/glpref.h"
 #include "platform/sql/db.h"
 #include "reports/warnings/warning_support.h"
 #include "voucher/entry_currency.h"
@@ -164,9 +165,18 @@ std::vector<BudgetPeriod> LoadBudgetPeriods(Db& db, const BudgetAccount& account
     const SetCalendar calendar = ReadSetCalendar(db);
     std::vector<BudgetPeriod> rows(std::size_t(std::max(periods, 0)));
     const bool history = db.tableExists(QStringLiteral("GLBudgetHist"));
+    // In the year a set was enabled after period 1, the periods before the
+    // first period of use have no rows: period 1's rows hold the year's
+    // earlier movements, and a balance carries period 1's closing.
+    const int startYear = int(db::GetPrefOfDatabase(db, 3).toInt());
+    const int startPeriod = int(db::GetPrefOfDatabase(db, 4).toInt());
+    const auto carried = [&](int year, int p) {
+        return BudgetMeasuresBalance(account) && year == startYear && p >= 2 && p < startPeriod;
+    };
     for (int p = 1; p <= periods; ++p) {
         BudgetPeriod& r = rows[std::size_t(p - 1)];
-        r.lastYearActual = Actual(db, account, scope, p, calendar.year - 1);
+        r.lastYearActual = carried(calendar.year - 1, p) ? rows[std::size_t(p - 2)].lastYearActual
+                                                         : Actual(db, account, scope, p, calendar.year - 1);
         if (history) {
             auto v = db.scalar(QStringLiteral("SELECT FBudget FROM GLBudgetHist WHERE FYear = ? AND ") + kKey,
                                [&] {
@@ -176,7 +186,9 @@ std::vector<BudgetPeriod> LoadBudgetPeriods(Db& db, const BudgetAccount& account
                                }());
             r.lastYearBudget = v && !v->isMissing() ? v->toMoney() : Money{};
         }
-        if (p <= calendar.period)
+        if (carried(calendar.year, p))
+            r.actual = rows[std::size_t(p - 2)].actual;
+        else if (p <= calendar.period)
             r.actual = Actual(db, account, scope, p, std::nullopt);
         else if (BudgetMeasuresBalance(account) && p > 1)
             r.actual = rows[std::size_t(p - 2)].actual;
