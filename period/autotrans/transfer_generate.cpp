@@ -13,6 +13,7 @@
 #include "period/autotrans/transfer_formula.h"
 #include "period/autotrans/transfer_template.h"
 #include "period/posting_run.h"
+#include "platform/current_error.h"
 #include "platform/sql/db.h"
 #include "platform/sql/read_columns.h"
 #include "voucher/store/voucher_numbering.h"
@@ -827,6 +828,9 @@ int RunAutoTransferGeneration(Db& db, const std::vector<AutoTransferListRow>& ro
     AutoTransferRunState state;
     QString errorText;
     int saved = 0;
+    // A read that fails while a template is built ends that template; the
+    // run then must not say the accounts are balanced.
+    ClearCurrentError();
     {
         TransferLookupsUse lookups(db);
         AutoTransferGenerator generator(db);
@@ -852,6 +856,13 @@ int RunAutoTransferGeneration(Db& db, const std::vector<AutoTransferListRow>& ro
     common::EndProgress();
     if (!errorText.trimmed().isEmpty())
         common::ShowInfo(errorText.trimmed());
+    const bool readFailed = CurrentError().code != 0;
+    if (saved == 0 && readFailed && errorText.trimmed().isEmpty()) {
+        common::ReportError(u("生成转账凭证时发生错误。"));
+        ClearCurrentError();
+        db::WriteLog(db, QString::fromLatin1(kAutoTransferLogId), 4);
+        return 0;
+    }
     if (saved == 0) {
         if (errorText.trimmed().isEmpty())
             common::ShowMessageBox(state.voucherBuilt ? u("系统没有生成转账凭证。")

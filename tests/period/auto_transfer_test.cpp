@@ -12,6 +12,7 @@
 #include "tests/period/other_workstation.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace qb::test {
 namespace {
@@ -473,6 +474,31 @@ TEST_F(AutoTransferRun, RunTellsWhatWasMarkedDueAndFailed) {
     ui.answer(common::MsgResult::No);
     EXPECT_EQ(run({notDue}, false), 0);
     EXPECT_EQ(ui.prompts().value(1), u("系统没有生成转账凭证。"));
+}
+
+// A read that fails while a template is built (another workstation holding
+// the set, a network folder gone) is said: the run never ends with "all
+// balanced" while a balance is there to transfer.  Each step of the run in
+// turn fails once; every run either saves the voucher or says the failure.
+TEST_F(AutoTransferRun, AFailedReadIsSaidNeverTakenForBalancedAccounts) {
+    expense("660201", Money::units(1500));
+    const auto id = storeTemplate(u("结转费用"), {Entry(0, "4103", "D"), Entry(1, "6602", "C", 100, QString())});
+    int saidFailed = 0;
+    for (int step = 1; step <= 60; ++step) {
+        SCOPED_TRACE(step);
+        ui.clearRecords();
+        ui.answer({common::MsgResult::Yes, common::MsgResult::Yes});
+        db->injectFailure(SQLITE_IOERR, step);
+        const int saved = run({id});
+        db->injectFailure(0);
+        const QStringList prompts = ui.prompts();
+        EXPECT_FALSE(prompts.contains(u("所有需要结转的科目均已经结平，没有生成转账凭证。"))) << prompts.join("|").toStdString();
+        if (saved == 0) {
+            EXPECT_FALSE(prompts.isEmpty());
+            ++saidFailed;
+        }
+    }
+    EXPECT_GT(saidFailed, 0);
 }
 
 TEST_F(AutoTransferRun, ThreeQueuedAskOnceAndCancelStops) {
