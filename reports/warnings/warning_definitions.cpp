@@ -225,8 +225,13 @@ Result<WarningKey> SaveWarningForm(Db& db, const WarningForm& form, const std::o
     if ((!oldKey || !(*oldKey == d.key)) && KeyTaken(db, d.key))
         return Error::data(QString::fromUtf8(kWarningDuplicate));
     if (oldKey) {
-        if (!FindWarningDefinition(db, *oldKey))
+        const std::optional<WarningDefinition> old = FindWarningDefinition(db, *oldKey);
+        if (!old)
             return Error::data(QString());  // gone meanwhile: nothing is saved
+        // The profit-and-loss limits are not in the editor: the replaced
+        // row's stay.
+        for (std::size_t i = 12; i < 16; ++i)
+            d.limits[i] = old->limits[i];
         if (auto r = DeleteWarningDefinition(db, *oldKey); !r)
             return r.error();
     }

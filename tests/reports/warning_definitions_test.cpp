@@ -93,15 +93,18 @@ TEST_F(WarningDefinitionTest, SaveStoresNullsRefusesDuplicatesAndModifyReplaces)
     ASSERT_FALSE(dup.ok());
     EXPECT_EQ(dup.error().text, u(reports::kWarningDuplicate));
 
-    // Modify keeps the key, replaces the limits and drops the profit-and-loss ones.
-    ASSERT_TRUE(db->exec("UPDATE GLAcctWarning SET FPnlEndAmt = 7").ok());
+    // Modify keeps the key and replaces the limits the editor shows; the
+    // profit-and-loss limits, which it does not show, stay as they were.
+    ASSERT_TRUE(db->exec("UPDATE GLAcctWarning SET FPnlEndAmt = ?", {Money::units(7)}).ok());
     auto replaced = reports::SaveWarningForm(*db, Form("1001", {{1, "900"}}), reports::WarningKey{"1001", 0, "*", "RMB", 1});
     ASSERT_TRUE(replaced.ok());
     d = reports::FindWarningDefinition(*db, {"1001", 0, "*", "RMB", 1});
     ASSERT_TRUE(d);
     EXPECT_FALSE(d->limits[0]);
     EXPECT_EQ(d->limits[1]->toDouble(), 900);
-    EXPECT_FALSE(d->limits[13]);
+    ASSERT_TRUE(d->limits[13]);
+    EXPECT_EQ(d->limits[13]->toDouble(), 7);
+    EXPECT_FALSE(d->limits[12]);
     EXPECT_EQ(db->scalar("SELECT count(*) FROM GLAcctWarning")->toInt(), 1);
 
     // A currency code of four characters is stored whole.
