@@ -248,6 +248,21 @@ private:
         return {};
     }
 
+    // The reported period lies after period 1 and before the first period
+    // of use of a set started later in the reported year.
+    Result<bool> beforeFirstPeriodOfUse() const {
+        auto q = m_db.prepare(QStringLiteral("SELECT FStartYear, FstartPeriod FROM GLPref"));
+        if (!q)
+            return q.error();
+        auto found = q->next();
+        if (!found)
+            return found.error();
+        if (!*found || q->getInt(0) != m_request.year)
+            return false;
+        const int first = int(q->getInt(1));
+        return m_request.period > 1 && m_request.period < first;
+    }
+
     static bool sameVoucher(const Entry& a, const Entry& b) {
         return a.period == b.period && a.num == b.num && a.group.compare(b.group, Qt::CaseInsensitive) == 0;
     }
@@ -314,10 +329,26 @@ private:
                          const char* const* fields, int n, const char* tableName, XmlTableDocument& doc) {
         const QString s = QString::fromLatin1(scratch);
         DropScratch(m_db, scratch);
+        // A set started after period 1 keeps the year's earlier movements in
+        // period 1's rows and none for the periods up to its start: such a
+        // period reports period 1's closing as opening and closing and its
+        // year to date, without movements.
+        auto before = beforeFirstPeriodOfUse();
+        if (!before)
+            return before.error();
+        const int rowsPeriod = *before ? 1 : m_request.period;
+        const bool carried = rowsPeriod != m_request.period;
         QStringList cols, sums;
         for (int i = 0; i < n; ++i) {
-            cols << QStringLiteral("b.") + QLatin1String(columns[i]);
-            sums << QStringLiteral("sum(%1)").arg(QLatin1String(columns[i]));
+            const QLatin1String c(columns[i]);
+            QString from = QStringLiteral("b.") + c;
+            if (carried && (c == QLatin1String("FBegBal")))
+                from = QStringLiteral("b.FEndBal");
+            else if (carried &&
+                     (c == QLatin1String("FDebit") || c == QLatin1String("FCredit") || c == QLatin1String("fAmt")))
+                from = QStringLiteral("0");
+            cols << from + QStringLiteral(" AS ") + c;
+            sums << QStringLiteral("sum(%1)").arg(c);
         }
         auto built = m_db.exec(
             QStringLiteral("CREATE TEMP TABLE %1 AS SELECT b.FPeriod AS FPeriod, b.FAcctID AS FAcctID, b.FClsID AS FClsID, "
@@ -332,7 +363,7 @@ private:
                            "LEFT JOIN main.GLObj o ON o.FClsID = b.FClsID AND o.FObjID = b.FObjID "
                            "WHERE b.FCyID = '*' AND NOT coalesce(b.FBase, 0) AND b.FPeriod = ?")
                 .arg(s, cols.join(QStringLiteral(", ")), QLatin1String(source)),
-            {m_request.period});
+            {rowsPeriod});
         if (!built)
             return built.error();
         const QString t = QStringLiteral("temp.") + s;

@@ -2,10 +2,12 @@
 // matched; vouchers and entries in the group's terms; balances of the
 // current year; scratch tables private to the connection.
 #include "tests/exchange/group_fixture.h"
+#include "tests/support/midyear_set.h"
 
 #include "admin/key_lock.h"
 #include "basedata/account_maintenance.h"
 #include "basedata/currency_maintenance.h"
+#include "db/current_db.h"
 #include "exchange/group/group_matching.h"
 #include "exchange/group/group_report.h"
 #include "exchange/group/group_scratch.h"
@@ -37,12 +39,12 @@ protected:
     void receiveWholeChart() {
         XmlTableDocument doc = test::SampleTemplate();
         ValueTable accounts;
-        auto q = db->prepare("SELECT FAcctID, FAcctName, FGroup FROM GLAcct WHERE length(FAcctID) = 4");
+        auto q = db->prepare("SELECT FAcctID, FAcctName, FGroup, FDC FROM GLAcct WHERE length(FAcctID) = 4");
         ASSERT_TRUE(q);
         ASSERT_TRUE(q->forEach([&] {
             accounts.add(test::Rec({{"FNumber", QString("T" + q->getText(0))}, {"F2000AcctNumber", q->getText(0)},
-                                    {"FName", q->getText(1)}, {"FGroupID", q->getInt(2)}, {"FDC", "借"},
-                                    {"FDetail", "是"}}));
+                                    {"FName", q->getText(1)}, {"FGroupID", q->getInt(2)},
+                                    {"FDC", q->getText(3).trimmed() == "C" ? "贷" : "借"}, {"FDetail", "是"}}));
         }));
         doc.addChildTable(QStringLiteral("HYAccount"), QStringLiteral("01"), accounts);
         ASSERT_TRUE(receive(doc)) << ui.prompts().join("|").toStdString();
@@ -292,6 +294,56 @@ TEST_F(GroupReport, AnAmountWithoutAnItemOfTheFirstClassIsReportedWithoutItem) {
     EXPECT_EQ(records("T_BALANCE", "FEndBalance"), (QStringList{"*||80.00", "C01|客户甲|100.00"}));
     EXPECT_EQ(records("T_BALANCE", "FYtdDebit"), (QStringList{"*||80.00", "C01|客户甲|100.00"}));
     EXPECT_EQ(records("T_PROFITANDLOSS", "FAmount"), (QStringList{"*||80.00", "C01|客户甲|100.00"}));
+}
+
+// A set started in period 4: periods 2 and 3 have no balance rows, and
+// period 1's rows hold the year's earlier movements.  Their report states
+// period 1's closing as opening and closing, no movements, and period 1's
+// year to date, as the books read those periods; period 4 reports its own.
+TEST_F(GroupReport, ThePeriodsBeforeTheFirstPeriodOfUseReportPeriodOnesClosing) {
+    test::MidYearSet set;
+    ASSERT_TRUE(test::MakeMidYearSet(path("midyear.AIS"), set, {4, false, test::MidYearStage::Enabled}));
+    db = db::CurrentDb();
+    ASSERT_TRUE(db);
+    receiveWholeChart();
+    const test::MidYearFigure* c01 = set.figure("1122", "*", 1, "C01");
+    const test::MidYearFigure* sales = set.figure("6001");
+    ASSERT_TRUE(c01 && sales);
+    auto line = [](const ValueTable& t, const char* number, const char* item, std::initializer_list<const char*> fields) {
+        for (const ValueRecord& r : t.records())
+            if (r.item("FTradeNum").toText() == QLatin1String(number) && r.item("FItemNumber").toText() == QLatin1String(item)) {
+                QStringList out;
+                for (const char* f : fields)
+                    out << r.item(QString::fromLatin1(f)).toMoney().toString();
+                return out.join('|');
+            }
+        return QString();
+    };
+    const auto& b = c01->base;
+    const auto& p = sales->base;
+    for (int period : {2, 3}) {
+        QFile::remove(file);
+        ASSERT_EQ(report(period), ReportOutcome::Written)
+            << ui.prompts().join("|").toStdString() << log.lines.join("|").toStdString();
+        const XmlTableDocument doc = read();
+        EXPECT_EQ(line(doc.table("T_BALANCE"), "T1122", "C01",
+                       {"FBeginBalance", "FDebit", "FCredit", "FYtdDebit", "FYtdCredit", "FEndBalance"}),
+                  QStringList({b.opening.toString(), "0.00", "0.00", b.earlierDebit.toString(),
+                               b.earlierCredit.toString(), b.opening.toString()})
+                      .join('|'))
+            << "period " << period;
+        EXPECT_EQ(line(doc.table("T_PROFITANDLOSS"), "T6001", "*", {"FAmount", "FYtdAmount"}),
+                  // an income account: its credits, negative as stored
+                  QStringList({"0.00", (Money() - p.earlierCredit).toString()})
+                      .join('|'))
+            << "period " << period;
+    }
+    QFile::remove(file);
+    ASSERT_EQ(report(4), ReportOutcome::Written) << ui.prompts().join("|").toStdString();
+    const XmlTableDocument own = read();
+    EXPECT_EQ(line(own.table("T_BALANCE"), "T1122", "C01", {"FBeginBalance", "FEndBalance"}),
+              QStringList({b.opening.toString(), b.closing.toString()}).join('|'));
+    EXPECT_EQ(line(own.table("T_PROFITANDLOSS"), "T6001", "*", {"FYtdAmount"}), (Money() - p.earlierCredit).toString());
 }
 
 TEST_F(GroupReport, AnExistingFileIsKeptUnlessTheUserAgrees) {
