@@ -293,6 +293,42 @@ TEST_F(EntryFieldsTest, EnterOnABusinessNumberSettlesItsOpenItem) {
     EXPECT_EQ(w->txtDebit[1]->value(), Money::units(300));
 }
 
+// F7 on the business number of an edited voucher lists the open items
+// without the voucher's own stored lines (they are being settled again, and
+// its save replaces them), as Enter on the business number counts them.
+TEST_F(EntryFieldsTest, TheOpenItemListOfAnEditedVoucherLeavesItsOwnLinesOut) {
+    voucher::VoucherHeader h = header(QStringLiteral("记"), 0);
+    std::vector<voucher::VoucherEntry> e = {entry("1122", Money::units(500), {}), entry("100201", {}, Money::units(500))};
+    e[0].FClsID = Value(1);
+    e[0].FObjID = QStringLiteral("C0101");
+    e[0].FTransID = QStringLiteral("T1");
+    ASSERT_EQ(save(VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
+    const int number = int(db->scalar("SELECT max(FNum) FROM GLVch")->toInt());
+    std::vector<voucher::OpenItemKey> asked;
+    const voucher::OpenItemListHook before = voucher::OpenItemList();
+    voucher::SetOpenItemListHook([&asked](const QString&, voucher::OpenItemKey& k) {
+        asked.push_back(k);
+        return false;
+    });
+    for (const int mode : {VoucherMode::New, VoucherMode::Edit}) {
+        SCOPED_TRACE(mode);
+        asked.clear();
+        OpenVoucherWindow(w, *db, {mode, 1, QStringLiteral("记"), mode == VoucherMode::Edit ? number : 0});
+        if (mode == VoucherMode::New) {
+            type(w->txtExp[0], QStringLiteral("收款"));
+            type(w->txtAcctID[0], "1122");
+            type(w->txtObjID[0], "C0101");
+        }
+        w->txtTransID[0]->setFocus();
+        key(Qt::Key_F7);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].skipNum, mode == VoucherMode::Edit ? number : 0);
+        EXPECT_EQ(asked[0].skipPeriod, mode == VoucherMode::Edit ? 1 : 0);
+        CloseVoucherWindow(w);
+    }
+    voucher::SetOpenItemListHook(before);
+}
+
 // A read of the open items that fails is said, and the entry keeps what it
 // had: whichever of the steps after Enter fails, the business number's
 // balance (300.00 on the debit) is filled in, or a message shows, nothing

@@ -644,6 +644,13 @@ void frmVoucher::OpenOpenItemList(int r) {
                             a.employee ? item : QString(), txtTransID[r]->text());
         key.objId = item == QLatin1String("*") ? QString() : item;
     }
+    // An edited voucher's own stored lines are being settled again (its
+    // save replaces them): the list leaves them out, as Enter does.
+    if (VoucherToOpen.mode == VoucherMode::Edit) {
+        key.skipPeriod = VoucherToOpen.FPeriod;
+        key.skipGroup = VoucherToOpen.FGroup;
+        key.skipNum = VoucherToOpen.FNum;
+    }
     const auto& list = OpenItemList();
     if (!list)
         return;
