@@ -7,6 +7,7 @@
 #include "db/calendar.h"
 #include "db/current_db.h"
 #include "db/glpref.h"
+#include "platform/current_error.h"
 #include "platform/sql/db.h"
 
 #include <QFileInfo>
@@ -77,7 +78,18 @@ int SelectedYearOfDate(Db& db, const QDate& date) {
         return period >= s.currentPeriod ? open : date.year();
     int year = open;
     const int periods = db::PeriodsInYear(db, year);
-    return period >= 1 && period <= periods ? open : date.year();
+    if (period >= 1 && period <= periods)
+        return open;
+    // Outside the open year: the fiscal year the date falls in, whole years
+    // before or after the open one.  In a year that does not begin on
+    // 1 January the calendar year of the date is not that year.
+    auto relative = db::ReadPeriodOfDate(db, date);
+    if (!relative || periods <= 0) {
+        ClearCurrentError();
+        return date.year();
+    }
+    const int p = *relative;
+    return open + (p >= 1 ? (p - 1) / periods : -((periods - p) / periods));
 }
 
 bool OpenAccountSetOfYear(int year, const std::function<bool()>& otherWindowsOpen) {

@@ -331,6 +331,53 @@ TEST_F(StatementWindow, AClosingDateOfAnEarlierYearOpensThatYearsSet) {
     db = db::CurrentDb();
 }
 
+TEST_F(StatementWindow, TheYearOfAClosingDateIsTheFiscalYearItFallsIn) {
+    // A company whose years run from 1 April: the set of 2024 (1 April 2024
+    // to 31 March 2025) and the set of 2023 before it, both made the way
+    // the program makes sets and registered under one company number.
+    auto make = [&](const QString& file, int year) {
+        admin::NewAccountSetPlan plan = test::TestSetPlan(-1);
+        plan.startYear = year;
+        plan.beginMonth = 4;
+        return test::CreateSetAsManager(file, plan);
+    };
+    const QString newer = path("april2024.AIS");
+    const QString older = path("april2023.AIS");
+    ASSERT_TRUE(make(newer, 2024)) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(make(older, 2023)) << ui.prompts().join("|").toStdString();
+    QString reg;
+    ASSERT_TRUE(admin::GetManagerDbLocation(reg));
+    for (const QString& f : {newer, older}) {
+        execOn(reg, "UPDATE SysAisMngr SET FAisNo = 4711 WHERE FFullPath = ?", {f});
+        execOn(f, "UPDATE GLPref SET FAisNo = 4711");
+    }
+    ASSERT_TRUE(logOnAndOpen(newer, QStringLiteral("Manager")));
+    dlgTTFilter& d = StatementLauncher::filter();
+    d.documentWindowsOpen = [] { return false; };
+
+    struct Case {
+        QDate date;
+        QString prompt;  // empty: none
+        QString openAfter;
+    };
+    const Case cases[] = {
+        {QDate(2025, 2, 28), QString(), newer},          // period 11 of 2024
+        {QDate(2025, 4, 1), u(kLaterYearText), newer},   // the first day of 2025
+        {QDate(2024, 3, 31), QString(), older},          // the last day of 2023
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());
+        d.txtDate->setDate(c.date);
+        ui.clearRecords();
+        d.dateLeft();
+        EXPECT_EQ(ui.prompts(), c.prompt.isEmpty() ? QStringList() : QStringList{c.prompt});
+        EXPECT_EQ(admin::CurrentAccountSetPath(), c.openAfter);
+    }
+    StatementLauncher::unloadFilter();
+    EXPECT_EQ(admin::CurrentAccountSetPath(), newer);
+    db = db::CurrentDb();
+}
+
 TEST_F(StatementWindow, AgingPrintNeedsItsRightAndTheFilterChecksTheGroups) {
     someLines();
     dlgAgingFilter& d = AgingLauncher::filter();
