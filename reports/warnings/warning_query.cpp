@@ -1,5 +1,6 @@
 #include "reports/warnings/warning_query.h"
 
+#include "admin/admin_globals.h"
 #include "admin/rights.h"
 #include "basedata/lookup_lists.h"
 #include "common/coded_list_widgets.h"
@@ -138,6 +139,16 @@ WarningReport ComputeAccountWarningReport(Db& db, const QString& account, std::i
     unposted(period, period, true);
     f[DBal] = debitSideNet;
     f[CBal] = -creditSideNet;
+    // Account rights: the account's figures, and a parent's that hold an
+    // account the user may not see, are not shown, as in the books.
+    r.masked = !admin::HasAccountRight(account);
+    if (!r.masked && admin::AcctRightsOn) {
+        if (auto q = db.prepare(QStringLiteral("SELECT FAcctID FROM GLAcct WHERE ") + UnderPrefixSql(QStringLiteral("FAcctID")))) {
+            q->bindAll({account, PrefixHigh(account)});
+            while (!r.masked && NextRow(*q))
+                r.masked = !admin::HasAccountRight(q->getText(0));
+        }
+    }
     if (const auto d = FindWarningDefinition(db, {account, cls, item, currency, period})) {
         r.hasWarningRow = true;
         for (int i = 0; i < 6; ++i) {
@@ -195,7 +206,7 @@ void dlgWarnBudget::fill(const WarningReport& report, const QString& caption) {
             grid->setText(r, c, QString());
     }
     for (int c = 0; c < 6; ++c) {
-        grid->setText(1, c + 2, cell(report.figures[std::size_t(c)]));
+        grid->setText(1, c + 2, report.masked ? QStringLiteral("*****") : cell(report.figures[std::size_t(c)]));
         if (report.hasWarningRow) {
             grid->setText(2, c + 2, cell(report.lower[std::size_t(c)]));
             grid->setText(3, c + 2, cell(report.upper[std::size_t(c)]));

@@ -27,6 +27,9 @@ namespace qb::reports {
 // balance as a positive credit figure, as the limits are written.
 struct WarningReport {
     std::array<Money, 6> figures{};
+    // The logged-on user may not see the account, or an account under it
+    // whose figures the query holds: the figures show "*****".
+    bool masked = false;
     bool hasWarningRow = false;
     std::array<Money, 6> lower{}, upper{};
 };

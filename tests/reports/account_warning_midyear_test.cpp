@@ -8,6 +8,9 @@
 #include "tests/support/midyear_set.h"
 
 #include "admin/account_set.h"
+#include "admin/admin_globals.h"
+#include "common/app_session.h"
+#include "platform/entry_grid/entry_grid.h"
 #include "reports/warnings/entry_warning.h"
 #include "reports/warnings/limit_checks.h"
 #include "reports/warnings/warning_commands.h"
@@ -35,6 +38,7 @@ protected:
         reports::InstallAccountWarningChecks();
     }
     void TearDown() override {
+        admin::AcctRightsOn = false;
         voucher::SetEntryWarningCheck({});
         voucher::SetEntryWindowHooks(m_hooks);
         admin::DetachAccountSet();
@@ -242,6 +246,48 @@ TEST_F(AccountWarningMidYear, SaveTimeLimitsOfALaterPeriodStartFromTheCurrentClo
     text.clear();
     ASSERT_TRUE(reports::AcctForecast(*db, later, entries, text, &fresh).ok());
     EXPECT_EQ(text, u("科目1002余额超过预算上限\r\n"));
+}
+
+// The warning query shows an account's balance and amounts: for an account
+// the logged-on user may not see, and for a parent whose figures hold it,
+// they are masked as the books mask them; the warning values stay.
+TEST_F(AccountWarningMidYear, TheQueryMasksTheFiguresOfAnAccountTheUserMayNotSee) {
+    // The set keeps account rights per user and account; 100201 is denied.
+    const bool byIdentity = db->columnExists("GLAcctRight", "FBinUser");
+    const auto grant = [&](const char* account, int right) {
+        auto r = byIdentity ? db->exec("INSERT OR REPLACE INTO GLAcctRight (FID, FBinUser, FAcctID, FRight) "
+                                       "VALUES (?, ?, ?, ?)",
+                                       {common::CurrentSession.userNumber, common::CurrentSession.FbinPID,
+                                        QString::fromLatin1(account), right})
+                            : db->exec("INSERT OR REPLACE INTO GLAcctRight (FID, FAcctID, FRight) VALUES (?, ?, ?)",
+                                       {common::CurrentSession.userNumber, QString::fromLatin1(account), right});
+        ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
+    };
+    grant("100201", 0);
+    for (const char* a : {"1002", "100202", "1122"})
+        grant(a, 1);
+    admin::AcctRightsOn = true;
+    warnRow(QStringLiteral("100201"), 0, QStringLiteral("*"), "FDEndBal", "5000");
+
+    const struct {
+        const char* account;
+        bool masked;
+    } cases[] = {{"100201", true}, {"1002", true}, {"100202", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.account);
+        const reports::WarningReport r = reports::ComputeAccountWarningReport(
+            *db, QString::fromLatin1(c.account), 0, QStringLiteral("*"), QStringLiteral("RMB"), set.period);
+        reports::dlgWarnBudget window;
+        window.fill(r, QString());
+        for (int col = 2; col <= 7; ++col)
+            EXPECT_EQ(window.grid->text(1, col) == QStringLiteral("*****"), c.masked) << "column " << col;
+    }
+    // The warning values of the denied account are no figures of the books.
+    const reports::WarningReport denied = reports::ComputeAccountWarningReport(
+        *db, QStringLiteral("100201"), 0, QStringLiteral("*"), QStringLiteral("RMB"), set.period);
+    reports::dlgWarnBudget window;
+    window.fill(denied, QString());
+    EXPECT_EQ(window.grid->text(3, 2), QStringLiteral("5,000.00"));
 }
 
 }  // namespace
