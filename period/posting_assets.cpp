@@ -2,6 +2,7 @@
 
 #include "assets/asset_row.h"
 #include "assets/depreciation.h"
+#include "assets/depreciation_run.h"
 #include "common/messages.h"
 #include "common/number_helpers.h"
 #include "db/calendar.h"
@@ -297,7 +298,9 @@ Result<void> AssetPosting::postRecord(const Record& r, bool depreciationVoucherP
                             life != 0 || !p.money("FDevalue").isZero();
         if (rebase) {
             // The period's depreciation not yet made: taken into the new
-            // base when the user chose to go on without it.
+            // base when the user chose to go on without it, as the run will
+            // book it on the period's row (cut to what is left, in whole
+            // units when vouchers keep none).
             Money d;
             if (!depreciationVoucherPosted && m_depreciateBeforeChange && current.found() &&
                 current.money("FDepr").isZero()) {
@@ -309,7 +312,9 @@ Result<void> AssetPosting::postRecord(const Record& r, bool depreciationVoucherP
                         return job.error();
                     workload = job->isMissing() ? 0 : job->toDouble();
                 }
-                d = assets::ComputePeriodDepreciation(Figures(current, workload, card->deprAll), periodsInYear);
+                d = assets::RunAssetDepreciation(m_db, current,
+                                                 {card->deprAll, card->serviceDate, card->formularyType}, workload,
+                                                 useDevalue, db::VchNeedDecimalOf(m_db), periodsInYear);
             }
             if (adjust == 0) {
                 p.addMoney("FOrgValA", orgVal);
