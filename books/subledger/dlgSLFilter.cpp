@@ -273,7 +273,20 @@ SubLedgerFilter dlgSLFilter::filter() const {
     return f;
 }
 
+// In the first year of a set started after period 1, period 1 holds the
+// year's movements before the first period of use.  A book row of that
+// period opens the ledger on it (and the ledger's own filter keeps it)
+// rather than on the first period of use.
+void dlgSLFilter::admitPeriodsBeforeStart(int period) {
+    if (period < 1 || period >= m_lowest)
+        return;
+    m_lowest = 1;
+    for (IntegerBox* box : {m_startPeriod, m_endPeriod})
+        box->setMinimum(1);
+}
+
 void dlgSLFilter::applySnapshot(const SubLedgerFilter& s) {
+    admitPeriodsBeforeStart(s.startPeriod);
     m_unposted->setChecked(s.includeUnposted);
     unpostedClicked(s.includeUnposted || m_showDCMoney->isChecked());
     m_startPeriod->setText(QString::number(s.startPeriod));
@@ -302,6 +315,7 @@ void dlgSLFilter::applySnapshot(const SubLedgerFilter& s) {
 void dlgSLFilter::preset(const SubLedgerPreset& v) {
     m_unposted->setChecked(v.includeUnposted);
     unpostedClicked(v.includeUnposted);
+    admitPeriodsBeforeStart(v.startPeriod);
     setStartPeriod(v.startPeriod);
     setEndPeriod(v.endPeriod > 0 ? v.endPeriod : v.startPeriod);
     if (v.currencyIndex == kPresetAllCurrencies) {

@@ -67,6 +67,7 @@ protected:
 
 private:
     void unpostedClicked(bool on);
+    void admitPeriodsBeforeStart(int period);
     void enableAccountScope();
     void itemRule();
     void ok();
