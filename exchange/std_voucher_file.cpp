@@ -313,7 +313,8 @@ Value StdImport::firstClassId(const FileRow& x) const {
 bool StdImport::checkRow(const FileRow& x) {
     const QString id = x.group + QLatin1Char(' ') + QString::number(x.num.value_or(0));
     const bool noAmount = x.debit.value_or(Money()).isZero() && x.credit.value_or(Money()).isZero();
-    if (!x.date || x.group.isEmpty() || !x.num || x.account.isEmpty() || x.cyId.isEmpty() || !x.rate || !x.fcy ||
+    // A voucher without a word is the rule in a set that keeps none.
+    if (!x.date || (x.group.isEmpty() && m_set.groupVch) || !x.num || x.account.isEmpty() || x.cyId.isEmpty() || !x.rate || !x.fcy ||
         !x.posted || x.preparer.isEmpty() || (noAmount && x.module.isEmpty())) {
         problem(QStringLiteral("源凭证中的关键字段为空！不能引入该凭证。第 %1 条记录。").arg(x.record));
         return false;
@@ -611,7 +612,9 @@ bool StdImport::plan() {
             }
             status(QStringLiteral("检测凭证分录..."));
             const AccountFacts* a = m_set.account(x.account);
-            const bool fullChecks = a && a->group != 600 && !x.group.isEmpty();
+            // A blank word reaches here only in a set that keeps no words,
+            // whose vouchers are checked as every other.
+            const bool fullChecks = a && a->group != 600;
             if (!refused && fullChecks) {
                 if (!balanced(x)) {
                     ++m_problems;
@@ -636,7 +639,7 @@ bool StdImport::plan() {
             }
             PlannedVoucher p;
             p.period = x.datePeriod;
-            p.group = x.group;
+            p.group = x.group.isEmpty() ? voucher::kNoGroup : x.group;
             if (!refused) {
                 if (m_c.renumber) {
                     status(QStringLiteral("检测计算凭证字号..."));

@@ -8,6 +8,7 @@
 #include "exchange/file_text.h"
 #include "platform/sql/db.h"
 #include "platform/text/gbk_text.h"
+#include "voucher/store/voucher_settings.h"
 
 namespace qb::exchange::stdvch {
 
@@ -75,6 +76,7 @@ Result<SetLookups> ReadLookups(Db& db) {
         s.devalueAc = pref->getText(2).trimmed();
         s.baseCurrency = pref->getText(3).trimmed();
     }
+    s.groupVch = voucher::ReadVoucherSettings(db).groupVch;
     return s;
 }
 

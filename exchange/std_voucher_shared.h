@@ -42,6 +42,7 @@ struct SetLookups {
     QSet<QString> currencies;               // upper-case
     QString assetAc, deprAc, devalueAc;
     QString baseCurrency;
+    bool groupVch = true;  // the set keeps voucher words
 
     static QString itemKey(qint64 cls, const QString& code) {
         return QString::number(cls) + QChar(0x1f) + code.toUpper();

@@ -10,6 +10,7 @@
 #include "common/text_helpers.h"
 #include "common/ui_service.h"
 #include "db/current_db.h"
+#include "db/glpref.h"
 #include "exchange/dlgExportVch.h"
 #include "exchange/dlgImportProblems.h"
 #include "exchange/std_voucher_file.h"
@@ -374,6 +375,43 @@ TEST_F(StdVoucherFile, ModuleVouchersAreListedAndCounted) {
         EXPECT_TRUE(summary.contains(QStringLiteral("与固定资产有关而没有引入数为：%1").arg(c.fixedAssets)));
         EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), c.imported * 2);
     }
+}
+
+// A set without voucher words writes its vouchers without a group: they
+// go through the same fixed-asset and module checks as those with one.
+TEST_F(StdVoucherFile, VouchersWithoutAGroupAreCheckedForTheirModuleToo) {
+    openSet(target);
+    ASSERT_TRUE(db::SetPref(40, false));
+    struct Case {
+        const char* module;
+        bool systemMade;
+        int imported, fixedAssets;
+        const char* listed;
+    } cases[] = {{"FD", true, 0, 1, "与固定资产有关的凭证不能引入。凭证号为： 1"},
+                 {"IC", true, 0, 0, "与购销存有关的凭证不能引入。凭证号为： 1"},
+                 {"GL", false, 0, 0, "由系统自动产生的凭证没有选择引入。凭证号为： 1"},
+                 {"", false, 1, 0, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module);
+        execOn(target, "DELETE FROM GLVch");
+        Record a = Row("", 1, 0, "1001", "10", "0"), b = Row("", 1, 1, "6602", "0", "10");
+        a["FModule"] = b["FModule"] = c.module;
+        WriteFile(file, {a, b});
+        VoucherFileChoice ch = choice(file);
+        ch.includeSystemMade = c.systemMade;
+        ui.clearRecords();
+        problems.clear();
+        problemSummary.clear();
+        ReadStdVoucherFile(*db, ch);
+        const QString summary = c.listed ? problemSummary : ui.lastBox().prompt;
+        EXPECT_EQ(problems, c.listed ? QStringList{QString::fromUtf8(c.listed)} : QStringList())
+            << problems.join('|').toStdString();
+        EXPECT_TRUE(summary.contains(QStringLiteral("引入总数为：%1").arg(c.imported))) << summary.toStdString();
+        EXPECT_TRUE(summary.contains(QStringLiteral("与固定资产有关而没有引入数为：%1").arg(c.fixedAssets)));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), c.imported * 2);
+    }
+    // Stored without a word, as the entry window stores it in such a set.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FGroup = ?", {voucher::kNoGroup}), 2);
 }
 
 // Replaces the bytes of a placeholder text in a written file: bytes no
