@@ -205,7 +205,10 @@ void dlgTTFilter::accountChanged() {
     const std::int32_t cls = std::int32_t(q->getInt(1));
     const QString forCy = q->isNull(2) ? common::CurrentSession.baseCurrency : q->getText(2).trimmed();
     q->reset();
-    if (multi) {
+    const bool detail = db::IsDetailAccount(*db, code);
+    // A parent account is taken with its sub-accounts, whose items are
+    // their own: its statement starts with all items, whatever it keeps.
+    if (multi || (noClass && !detail)) {
         lstCls->setCurrentIndex(0);
     } else if (noClass) {
         lstCls->setCurrentIndex(1);
@@ -219,7 +222,7 @@ void dlgTTFilter::accountChanged() {
         lstCy->setEnabled(true);
     } else {
         common::SelectComboByCode(lstCy, forCy);
-        lstCy->setEnabled(!db::IsDetailAccount(*db, code));
+        lstCy->setEnabled(!detail);
     }
 }
 

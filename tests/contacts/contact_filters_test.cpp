@@ -4,9 +4,11 @@
 #include "tests/contacts/contacts_fixture.h"
 
 #include "basedata/account_lists.h"
+#include "basedata/account_maintenance.h"
 #include "contacts/openitems/contact_filters.h"
 #include "contacts/openitems/dlgTTDueFilter.h"
 #include "contacts/openitems/dlgTTFilter.h"
+#include "contacts/openitems/statement_builder.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -108,6 +110,48 @@ TEST_F(ContactFilters, ADetailAccountOfOneCurrencyLocksTheCurrency) {
     statement.txtAcctID->clear();
     QTest::keyClicks(statement.txtAcctID, QStringLiteral("1199"));
     EXPECT_TRUE(statement.lstCy->isEnabled());
+}
+
+TEST_F(ContactFilters, AParentAccountsStatementTakesTheItemsOfItsSubAccounts) {
+    // 1291 made as the chart editor makes it, without items of its own; its
+    // sub-accounts keep customers (129101) and no item (129102).
+    basedata::AccountRecord parent;
+    parent.code = QStringLiteral("1291");
+    parent.name = u("其他应收");
+    parent.group = 101;
+    basedata::AccountRecord withCustomers = parent;
+    withCustomers.code = QStringLiteral("129101");
+    withCustomers.name = u("单位");
+    withCustomers.classId = 1;
+    withCustomers.trans = true;
+    basedata::AccountRecord withoutItems = withCustomers;
+    withoutItems.code = QStringLiteral("129102");
+    withoutItems.name = u("其他");
+    withoutItems.classId = 0;
+    for (const basedata::AccountRecord& a : {parent, withCustomers, withoutItems}) {
+        const auto added = basedata::AddAccount(*db, a);
+        ASSERT_TRUE(added.ok()) << a.code.toStdString() << " " << added.error().text.toStdString();
+    }
+    voucher(1, 1, 1, {L("129101", 100, 0, "A", "001"), L("129102", 50, 0, "B")});
+    post(1);
+
+    dlgTTFilter statement;
+    QTest::keyClicks(statement.txtAcctID, QStringLiteral("1291"));
+    EXPECT_TRUE(statement.lstCls->isEnabled());
+    StatementFilter f = statement.filter();
+    EXPECT_EQ(f.itemClass, 0);  // (全部)
+    f.closeDate = QDate(2024, 1, 31);
+    ASSERT_TRUE(BuildContactStatement(*db, *temp, 77, f).ok());
+    auto items = temp->scalar("SELECT GROUP_CONCAT(FAcctID || '/' || FCustID, ' ') FROM (SELECT FAcctID, FCustID "
+                              "FROM GLTransBal WHERE FUID = 77 ORDER BY FAcctID)");
+    ASSERT_TRUE(items.ok());
+    EXPECT_EQ(items->toText(), "129101/001 129102/*");
+
+    // A detail account without items still offers only lines without any.
+    statement.txtAcctID->clear();
+    QTest::keyClicks(statement.txtAcctID, QStringLiteral("129102"));
+    EXPECT_FALSE(statement.lstCls->isEnabled());
+    EXPECT_EQ(statement.filter().itemClass, -1);  // (无)
 }
 
 }  // namespace
