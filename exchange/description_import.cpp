@@ -2,6 +2,7 @@
 
 #include "admin/account_set_version.h"
 #include "admin/admin_globals.h"
+#include "admin/rights.h"
 #include "common/messages.h"
 #include "common/product.h"
 #include "common/progress.h"
@@ -368,6 +369,10 @@ bool StartDescriptionImport(QString& groupName) {
 bool ImportDescriptionsFromMenu() {
     Db* db = db::CurrentDb();
     if (!db)
+        return false;
+    // The right of the description list's own import (maintaining the
+    // library): the menu adds to the same library.
+    if (!admin::HasAccess(90, 0, 64, true))
         return false;
     QString chosen;
     if (!ChooseSourceAccountSet(chosen, QStringLiteral("引入摘要的源账套")))

@@ -2,6 +2,12 @@
 // other tables) into a set made by CreateAccountSet.
 #include "tests/exchange/exchange_fixture.h"
 
+#include "admin/access_manager.h"
+#include "admin/account_set.h"
+#include "admin/manager_db.h"
+#include "admin/rights.h"
+#include "admin/users_groups.h"
+#include "db/current_db.h"
 #include "exchange/description_import.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/sql/db.h"
@@ -253,6 +259,41 @@ TEST_F(SetDescriptions, TheMessageSaysWhatArrived) {
               QStringList{QStringLiteral("引入摘要成功。新增摘要类别 1 个，引入摘要 2 条。源账套中有 1 条摘要不属于任何摘要类别，没有引入。")});
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLExp"), before + 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLExpGroup"), groups + 1);
+}
+
+// The navigator's menu road asks the right to maintain the description
+// library, as the description list's import button does.
+TEST_F(SetDescriptions, TheMenuRoadAsksTheMaintenanceRightOfTheList) {
+    auto bank = voucher::AddDescriptionGroup(*src, QStringLiteral("往来"));
+    ASSERT_TRUE(bank.ok());
+    ASSERT_TRUE(voucher::AddDescription(*src, *bank, QStringLiteral("收货款")).ok());
+    const admin::AccessTriple maintain{90, 0, 64};
+    for (const bool granted : {false, true}) {
+        SCOPED_TRACE(granted);
+        const QString name = granted ? QStringLiteral("会计乙") : QStringLiteral("会计甲");
+        openSet(target);
+        admin::NewUser user;
+        user.name = name;
+        user.group = 1;
+        auto added = admin::AddUser(*db, admin::ManagerDb(), user);
+        ASSERT_TRUE(added.ok()) << added.error().text.toStdString();
+        if (granted) {
+            auto subject = admin::UserSubject(*db, name);
+            ASSERT_TRUE(subject.ok());
+            ASSERT_TRUE(admin::SaveAccess(*db, *subject, {maintain}, {}).ok());
+        }
+        admin::DetachAccountSet();
+        ASSERT_TRUE(logOnAndOpen(target, name)) << ui.prompts().join("|").toStdString();
+        db = db::CurrentDb();
+        ui.clearRecords();
+        const std::int64_t before = count("SELECT COUNT(*) FROM GLExp");
+        EXPECT_EQ(ImportDescriptionsFromMenu(), granted);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM GLExp"), before + (granted ? 1 : 0));
+        if (!granted) {
+            EXPECT_EQ(QStringList(ui.prompts()).replaceInStrings("\r\n", ""),
+                      QStringList{admin::AccessRefusalText(*db, 90, 0, 64).remove(QStringLiteral("\r\n"))});
+        }
+    }
 }
 
 }  // namespace
