@@ -62,7 +62,14 @@ WarningReport ComputeAccountWarningReport(Db& db, const QString& account, std::i
     // from the current period on counts as unposted.
     const int current = int(db::GetPrefOfDatabase(db, 6).toInt());
     const bool later = current >= 1 && period > current;
-    const int rowsPeriod = later ? current : period;
+    // In the year a set was enabled after period 1, a period before the
+    // first period of use has no rows: period 1's rows hold the year's
+    // earlier movements, and their closing and year to date stand for it.
+    const int startPeriod = int(db::GetPrefOfDatabase(db, 4).toInt());
+    const bool carried = int(db::GetPrefOfDatabase(db, 3).toInt()) == int(db::GetPrefOfDatabase(db, 5).toInt()) &&
+                         period >= 2 && period < startPeriod;
+    const int rowsPeriod = later ? current : carried ? 1 : period;
+    const bool rowMovements = !later && !carried;
     // Stored figures: the balance row, else the detail accounts under it.
     bool ownRow = false;
     auto own = db.prepare(QStringLiteral("SELECT FEndBal, FDebit, FCredit, FYtdDebit, FYtdCredit FROM GLBal WHERE "
@@ -73,7 +80,7 @@ WarningReport ComputeAccountWarningReport(Db& db, const QString& account, std::i
         if (NextRow(*own)) {
             ownRow = true;
             addNet(DebitSide(fdc), own->getMoney(0));
-            if (!later) {
+            if (rowMovements) {
                 f[Debit] += own->getMoney(1);
                 f[Credit] += own->getMoney(2);
             }
@@ -90,7 +97,7 @@ WarningReport ComputeAccountWarningReport(Db& db, const QString& account, std::i
                 if (!db::IsDetailAccount(db, under->getText(0)))
                     continue;
                 addNet(DebitSide(under->getText(1)), under->getMoney(2));
-                if (!later) {
+                if (rowMovements) {
                     f[Debit] += under->getMoney(3);
                     f[Credit] += under->getMoney(4);
                 }

@@ -248,6 +248,28 @@ TEST_F(AccountWarningMidYear, SaveTimeLimitsOfALaterPeriodStartFromTheCurrentClo
     EXPECT_EQ(text, u("科目1002余额超过预算上限\r\n"));
 }
 
+// The warning query of a period before the first period of use shows the
+// balance and year to date period 1's rows carry for it (100201: 1,000.00
+// debited in periods 1 to 3; 2202: 2,950.00 on the credit side, 500.00 of
+// debit and 2,450.00 of credit), and no movement of its own.
+TEST_F(AccountWarningMidYear, TheQueryOfAPeriodBeforeTheStartShowsTheCarriedFigures) {
+    const struct {
+        const char* name;
+        const char* account;
+        std::array<const char*, 6> figures;  // 借方余额 借方发生额 借方本年累计 贷方余额 贷方发生额 贷方本年累计
+    } cases[] = {
+        {"bank", "100201", {"1000", "0", "1000", "0", "0", "0"}},
+        {"payables", "2202", {"0", "0", "500", "2950", "0", "2450"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const reports::WarningReport r = reports::ComputeAccountWarningReport(
+            *db, QString::fromLatin1(c.account), 0, QStringLiteral("*"), QStringLiteral("RMB"), set.period - 1);
+        for (std::size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(r.figures[i].toString(2), midyear::Amount(c.figures[i]).toString(2)) << "column " << i;
+    }
+}
+
 // The warning query shows an account's balance and amounts: for an account
 // the logged-on user may not see, and for a parent whose figures hold it,
 // they are masked as the books mask them; the warning values stay.
