@@ -309,7 +309,12 @@ ChangeCheck ValidateAssetDocument(Db& db, const ChangeContext& ctx, const Change
         const bool something = !r.FOrgValAlter.isZero() || !r.FAccumDeprAlter.isZero() || !r.FSalVageAlter.isZero() ||
                                r.FLifeAlter != 0 || r.FDeprMethodAlter != r.FDeprMethod;
         if (!WorkloadMethodSwitched(r) && r.FAdjType == 1 && something) {
-            auto a = db.scalar("SELECT FPeriodsA FROM FABal WHERE FPeriod = ? AND FAssetID = ?", {ctx.currPeriod, code});
+            // Re-based on the net value, the basis keeps the life less every
+            // period the asset has used (posting forms it so), not only
+            // those of its present basis: an asset carried on its net value
+            // and remaining life would otherwise pass a life that leaves its
+            // net value no period to be depreciated in.
+            auto a = db.scalar("SELECT FPeriods FROM FABal WHERE FPeriod = ? AND FAssetID = ?", {ctx.currPeriod, code});
             ClearCurrentError();
             const double used = a && !a->isMissing() ? a->toDouble() : 0;
             if (used != 0)
