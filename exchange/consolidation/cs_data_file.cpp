@@ -118,6 +118,8 @@ Result<void> writeInvestment(Db& db, Db& out, const CsExportChoice& choice, cons
              choice.invstRate, choice.badDebtsRate, choice.bondInvst, b.motherId}));
         !r)
         return r;
+    if (!choice.keepInSet)
+        return {};
     WriteTransaction tx(db);
     if (!tx.active())
         return tx.beginError();

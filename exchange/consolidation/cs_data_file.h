@@ -31,6 +31,9 @@ struct CsExportChoice {
     double invstRate = 0;
     double badDebtsRate = 0;
     Money bondInvst;
+    // The equity data is kept in the set (MMInvestment) when the file is
+    // the one sent; a preview keeps nothing.
+    bool keepInSet = true;
 };
 
 // The ItemData key of a cell exported in ledger period `period`: the year

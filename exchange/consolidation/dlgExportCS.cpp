@@ -371,7 +371,8 @@ void dlgExportCS::WriteCsDataFile(bool preview) {
         }
     } removeTemp{preview ? target : QString()};
 
-    const CsExportChoice c = choice();
+    CsExportChoice c = choice();
+    c.keepInSet = !preview;
     if (common::IsBlank(m_path->text())) {
         common::ShowInfo(wrap(u("请输入存放上报数据的路径及文件名。")));
         m_path->setFocus();

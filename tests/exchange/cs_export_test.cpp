@@ -428,9 +428,13 @@ TEST_F(CsExport, TheWindowChecksItsBoxesAndWritesOrPreviews) {
     dlg.WriteCsDataFile(true);
     EXPECT_TRUE(previewed.contains("B01")) << previewed.toStdString();
     EXPECT_FALSE(QFileInfo::exists(file));
+    // A preview keeps nothing in the set: the equity data is kept when the
+    // file is written.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MMInvestment"), 0);
 
     dlg.WriteCsDataFile(false);
     ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MMInvestment WHERE FInvstRate = 40"), 1);
     EXPECT_EQ(QString(ui.prompts().last()).remove("\r\n"),
               u("上报数据已经生成，存放文件名为“") + file + u("”。请把该文件拷贝给母公司。"));
     EXPECT_TRUE(db::GetOption(QStringLiteral("RPT_CheckRptRelation")).toBool());
