@@ -74,11 +74,9 @@ int SelectedYearOfDate(Db& db, const QDate& date) {
     const db::CalendarSettings s = db::ReadCalendarSettings(db);
     const int open = s.currentYear;
     const int period = db::PeriodOfDate(db, date);
-    if (s.mode == db::kCalendarFreePeriods)
-        return period >= s.currentPeriod ? open : date.year();
     int year = open;
     const int periods = db::PeriodsInYear(db, year);
-    if (period >= 1 && period <= periods)
+    if (s.mode == db::kCalendarFreePeriods ? period >= s.currentPeriod : period >= 1 && period <= periods)
         return open;
     // Outside the open year: the fiscal year the date falls in, whole years
     // before or after the open one.  In a year that does not begin on

@@ -9,6 +9,7 @@
 #include "admin/admin_globals.h"
 #include "admin/account_set.h"
 #include "admin/create_account_set.h"
+#include "admin/period_definition.h"
 #include "admin/frmOperationLog.h"
 #include "admin/manager_db.h"
 #include "admin/rights.h"
@@ -375,6 +376,44 @@ TEST_F(StatementWindow, TheYearOfAClosingDateIsTheFiscalYearItFallsIn) {
     }
     StatementLauncher::unloadFilter();
     EXPECT_EQ(admin::CurrentAccountSetPath(), newer);
+    db = db::CurrentDb();
+}
+
+TEST_F(StatementWindow, WithPeriodsOfItsOwnAnEarlierPeriodIsOfTheOpenYear) {
+    // Periods defined by the user: the months of 1 April 2024 to 31 March
+    // 2025, the set started in period 11 (February 2025).
+    admin::NewAccountSetPlan plan = test::TestSetPlan(-1);
+    plan.startYear = 2024;
+    plan.startPeriod = 11;
+    plan.periodMode = 1;
+    const QString file2 = path("ownperiods.AIS");
+    ASSERT_TRUE(test::CreateSetAsManager(file2, plan,
+                                         admin::ToPeriodDefs(admin::NaturalMonthPeriods(QDate(2024, 4, 1)), 2024)))
+        << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(logOnAndOpen(file2, QStringLiteral("Manager")));
+    ASSERT_EQ(db::GetPrefOfDatabase(*db::CurrentDb(), 6).toInt(), 11);
+    dlgTTFilter& d = StatementLauncher::filter();
+    d.documentWindowsOpen = [] { return false; };
+
+    struct Case {
+        QDate date;
+        QString prompt;  // empty: none
+    };
+    const Case cases[] = {
+        {QDate(2025, 2, 28), QString()},  // the current period
+        {QDate(2025, 1, 31), QString()},  // period 10: this year, not a later one
+        {QDate(2024, 4, 1), QString()},   // period 1
+        {QDate(2024, 3, 31), u("找不到2023年的账套，请与系统管理员联系。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());
+        d.txtDate->setDate(c.date);
+        ui.clearRecords();
+        d.dateLeft();
+        EXPECT_EQ(ui.prompts().join("|").toStdString(), c.prompt.toStdString());
+        EXPECT_EQ(admin::CurrentAccountSetPath(), file2);
+    }
+    StatementLauncher::unloadFilter();
     db = db::CurrentDb();
 }
 
