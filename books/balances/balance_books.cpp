@@ -151,6 +151,18 @@ bool AccountRightCache::allowed(const QString& code) const {
     return it.value();
 }
 
+int BalanceRowsPeriod(const BookPrefs& p, int period) {
+    const bool firstYear = p.currYear == p.startYear && p.startPeriod > 1;
+    return firstYear && period > 1 && period < p.startPeriod ? 1 : period;
+}
+
+void StandAtClosing(BalanceRow& row, int period) {
+    row.period = period;
+    row.beg = row.end;
+    row.debit = Money();
+    row.credit = Money();
+}
+
 BookPrefs ReadBookPrefs(Db& db) {
     // One read of the parameter row: the books ask at every query, and a
     // catalogue look-up per column cost more than the balance rows.  A

@@ -127,6 +127,16 @@ struct BookPrefs {
 };
 BookPrefs ReadBookPrefs(Db& db);
 
+// In the first year of a set started after period 1, the periods between
+// period 1 and the first period of use keep no balance rows of their own:
+// period 1's rows hold the year's movements before the start, and those
+// periods stand at period 1's closing.  The period whose balance rows a
+// book reads for `period` (1 for such a period, else `period` itself).
+int BalanceRowsPeriod(const BookPrefs& p, int period);
+// A row of period 1 read for such a period: its closing as opening and
+// closing, no movement, the year to date unchanged.
+void StandAtClosing(BalanceRow& row, int period);
+
 // The cumulative code length of a level (1..codeLevels), 0 outside.
 int LevelCodeLength(int level);
 

@@ -22,7 +22,8 @@ bool TrialBalanceBook::query(Db& db, const common::PeriodCalendar& calendar, con
                                  "WHERE COALESCE(GLAcct.FGroup, 0) <> 600 AND GLBal.FPeriod = ? ")
                       .arg(BalanceColumns(QStringLiteral("GLBal")));
     Params params;
-    params.push_back(period);
+    const int rowsPeriod = BalanceRowsPeriod(prefs, period);
+    params.push_back(rowsPeriod);
     if (const int length = LevelCodeLength(qMin(level, qMax(1, common::CurrentSession.codeLevels))); length > 0) {
         sql += QStringLiteral("AND length(GLBal.FAcctID) <= ? ");
         params.push_back(length);
@@ -42,7 +43,12 @@ bool TrialBalanceBook::query(Db& db, const common::PeriodCalendar& calendar, con
         return false;
     q->bindAll(params);
     std::vector<BalanceRow> rows;
-    if (auto r = q->forEach([&] { rows.push_back(ReadBalanceRow(*q)); }); !r)
+    if (auto r = q->forEach([&] {
+            rows.push_back(ReadBalanceRow(*q));
+            if (rowsPeriod != period)
+                StandAtClosing(rows.back(), period);
+        });
+        !r)
         return false;
     BookLookups lookups;
     if (auto r = lookups.load(db); !r)

@@ -66,6 +66,7 @@ ItemLedgerOutcome ItemGeneralLedger::query(Db& db, const common::PeriodCalendar&
                                            const ItemLedgerSettings& s) {
     const BookPrefs prefs = ReadBookPrefs(db);
     const int period = s.period < 1 ? prefs.currPeriod : s.period;
+    const int rowsPeriod = BalanceRowsPeriod(prefs, period);
     QString source = QStringLiteral("GLBal");
     // The book's own roll-up table, never the file's shared GLObjBal nor a
     // table another item book rolls up into: every page move reads it again.
@@ -74,7 +75,7 @@ ItemLedgerOutcome ItemGeneralLedger::query(Db& db, const common::PeriodCalendar&
     if (s.rollUp) {
         rollup = basedata::NewItemRollupTable();
         // The roll-up reports its own failure; nothing half-rolled is read.
-        if (!basedata::RollUpItemBalances(db, period, period, rollup)) {
+        if (!basedata::RollUpItemBalances(db, rowsPeriod, rowsPeriod, rollup)) {
             basedata::DropItemRollupTable(db, rollup);
             dropRollupTable();
             m_db = &db;
@@ -96,7 +97,7 @@ ItemLedgerOutcome ItemGeneralLedger::query(Db& db, const common::PeriodCalendar&
     };
 
     QString sql = QStringLiteral("SELECT DISTINCT FClsID, FObjID FROM %1 WHERE FPeriod = ? AND FClsID = ? ").arg(source);
-    Params params{period, s.cls};
+    Params params{rowsPeriod, s.cls};
     AppendCodeRange(sql, params, QStringLiteral("FObjID"), s.fromObj, s.toObj);
     AppendCodeRange(sql, params, QStringLiteral("FAcctID"), s.fromAcct, s.toAcct);
     sql += QStringLiteral("AND FCyID = ? AND NOT COALESCE(FBase, 0) "
@@ -155,7 +156,8 @@ bool ItemGeneralLedger::loadPage(int index) {
     // (mode 4), so drawing a row never goes back to the file.
     QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE FPeriod = ? AND FClsID = ? AND FObjID = ? ")
                       .arg(BalanceColumns(), m_source);
-    Params params{m_period, p.cls, p.obj};
+    const int rowsPeriod = BalanceRowsPeriod(m_prefs, m_period);
+    Params params{rowsPeriod, p.cls, p.obj};
     AppendCodeRange(sql, params, QStringLiteral("FAcctID"), m_settings.fromAcct, m_settings.toAcct);
     sql += QStringLiteral("ORDER BY FAcctID, FCyID, FBase");
     auto q = m_db->prepare(sql);
@@ -168,6 +170,8 @@ bool ItemGeneralLedger::loadPage(int index) {
     QHash<QString, BalanceRow> all;
     auto r = q->forEach([&] {
         BalanceRow row = ReadBalanceRow(*q);
+        if (rowsPeriod != m_period)
+            StandAtClosing(row, m_period);
         if (!row.base && row.cy.compare(cy, Qt::CaseInsensitive) == 0)
             rows.push_back(row);
         all.insert(Key(row.acct, row.cy, row.base), std::move(row));

@@ -8,6 +8,10 @@
 
 #include "books/balances/balance_filters.h"
 #include "books/balances/frmAcctBal.h"
+#include "books/balances/trial_balance_book.h"
+#include "books/items/object_general_ledger.h"
+#include "db/calendar.h"
+#include <map>
 #include "books/subledger/dlgSLFilter.h"
 #include "books/subledger/frmSubLdg.h"
 #include "common/commands/launch_plan.h"
@@ -99,6 +103,67 @@ TEST_F(MidYearDrill, APeriodOneRowOfTheAccountBalanceSheetOpensTheLedgerOnPeriod
     const QString total = text.section(QStringLiteral("本 期 合 计"), 1).section(QLatin1Char('\n'), 0, 0);
     EXPECT_TRUE(total.contains(QStringLiteral("|1000.0000|"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("224.9"))) << text.toStdString();
+}
+
+}  // namespace
+}  // namespace qb::books
+namespace qb::books {
+namespace {
+
+// The periods between period 1 and the first period of use (2 and 3) keep
+// no balance rows of their own; period 1's rows hold the year's movements
+// before the start.  The trial balance and the item general ledger of such
+// a period stand at period 1's closing, without movement, as the account
+// balance sheet opens a range from period 2 there:
+//   trial balance 合计: 32,650.00 both sides opening and closing, 0 movement;
+//   100201 借 1,000.00; 2202 贷 2,950.00;
+//   item general ledger, customers, C01 on 1122: 期初 借 6,000.00, 本期 0,
+//   本年累计 3,000.00 / 2,000.00, closing 借 6,000.00.
+TEST_F(MidYearDrill, APeriodBeforeTheFirstPeriodOfUseStandsAtPeriodOnesClosing) {
+    db::AccountSetCalendar calendar(*db);
+    const Money zero;
+    for (int p : {2, 3}) {
+        SCOPED_TRACE(p);
+        TrialBalanceSettings t;
+        t.period = p;
+        t.acctLevel = 3;
+        TrialBalanceBook trial;
+        ASSERT_TRUE(trial.query(*db, calendar, t));
+        const std::array<Money, 6> expected{*Money::fromDouble(32650), *Money::fromDouble(32650), zero, zero,
+                                            *Money::fromDouble(32650), *Money::fromDouble(32650)};
+        EXPECT_EQ(trial.totals(), expected);
+        std::map<QString, const BalanceRow*> rows;
+        for (int i = 0; i < trial.recordCount(); ++i)
+            rows[trial.row(i).acct] = &trial.row(i);
+        ASSERT_TRUE(rows.count("100201") && rows.count("2202"));
+        EXPECT_EQ(rows["100201"]->beg, *Money::fromDouble(1000));
+        EXPECT_EQ(rows["100201"]->end, *Money::fromDouble(1000));
+        EXPECT_EQ(rows["100201"]->debit, zero);
+        EXPECT_EQ(rows["2202"]->beg, *Money::fromDouble(-2950));
+        EXPECT_EQ(rows["2202"]->credit, zero);
+
+        ItemLedgerSettings s;
+        s.period = p;
+        s.cls = 1;
+        s.mode = BookCyMode::Base;
+        s.cyCode = set.baseCy;
+        ItemGeneralLedger gl;
+        ASSERT_EQ(gl.query(*db, calendar, s), ItemLedgerOutcome::Done);
+        EXPECT_EQ(gl.period(), p);
+        ASSERT_EQ(gl.pageCount(), 2);  // C01 and C02
+        ASSERT_EQ(gl.page(0).obj, "C01");
+        const BalanceRow* receivable = nullptr;
+        for (int i = 0; i < gl.accountRows(); ++i)
+            if (gl.accountRow(i).acct == "1122")
+                receivable = &gl.accountRow(i);
+        ASSERT_TRUE(receivable);
+        EXPECT_EQ(receivable->beg, *Money::fromDouble(6000));
+        EXPECT_EQ(receivable->debit, zero);
+        EXPECT_EQ(receivable->credit, zero);
+        EXPECT_EQ(receivable->ytdDebit, *Money::fromDouble(3000));
+        EXPECT_EQ(receivable->ytdCredit, *Money::fromDouble(2000));
+        EXPECT_EQ(receivable->end, *Money::fromDouble(6000));
+    }
 }
 
 }  // namespace
