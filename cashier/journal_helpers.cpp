@@ -189,9 +189,29 @@ Result<Money> JournalBalanceAt(Db& db, JournalKind kind, const QString& account,
     const QString amount = kind == JournalKind::Statement
                                ? QStringLiteral("CASE WHEN FDC = 'D' THEN -IFNULL(FAmount, 0) ELSE IFNULL(FAmount, 0) END")
                                : QStringLiteral("IFNULL(FDebit, 0) - IFNULL(FCredit, 0)");
-    QString upTo = QStringLiteral("FDate < ?");
     Params rowParams = acctParams;
     rowParams.emplace_back(currency);
+    if (date < from) {
+        // A day of a year before the current one: the opening carries that
+        // year's rows, so the balance then is the opening less the rows
+        // after that point up to the base period's first day.
+        QString after = QStringLiteral("FDate >= ?");
+        rowParams.emplace_back(date);
+        if (order >= 1) {
+            after = QStringLiteral("(FDate > ? OR (FDate = ? AND FOrderID > ?))");
+            rowParams.emplace_back(date);
+            rowParams.emplace_back(order);
+        }
+        rowParams.emplace_back(from);
+        auto since = SumOfMoney(db,
+                                QStringLiteral("SELECT SUM(%1) FROM %2 WHERE %3 AND FCyID = ? AND %4 AND FDate < ?")
+                                    .arg(amount, JournalTable(kind), acctTest, after),
+                                rowParams);
+        if (!since)
+            return since.error();
+        return *opening - *since;
+    }
+    QString upTo = QStringLiteral("FDate < ?");
     rowParams.emplace_back(from);
     rowParams.emplace_back(date);
     if (order >= 1) {

@@ -97,7 +97,9 @@ Result<CashierDateFacts> ReadCashierDateFacts(Db& db, const QDate& date);
 // currency up to a date: the opening balance of the base period plus the
 // rows from the base period's first day.  The base period is the smaller of
 // the last balance period (the highest FPeriod of the balance table, over all
-// accounts) and the period of the date, at least 1.  With `order` of 1 or
+// accounts) and the period of the date, at least 1; for a day before the
+// base period's first day (a year before the current one) the opening less
+// the rows from that point up to that first day.  With `order` of 1 or
 // more the date's rows up to that order number count; below 1 none of the
 // date's rows count.  A code that is not a detail account sums every account
 // beginning with it.  Rows are chosen by date alone.
