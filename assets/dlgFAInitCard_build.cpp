@@ -262,6 +262,7 @@ QWidget* dlgFAInitCard::buildBasicPage() {
     });
     connect(editGroup, &QPushButton::clicked, this, [this] {
         int id = m_group->currentData().isValid() ? m_group->currentData().toInt() : -1;
+        const int before = id;
         dlgListFAGroup list(m_db, this);
         list.exec();
         // A box without a choice takes the category chosen in the list.
@@ -271,7 +272,10 @@ QWidget* dlgFAInitCard::buildBasicPage() {
         for (const Category& c : ReadCategories(m_db).valueOr({}))
             m_group->addItem(c.name, c.id);
         m_group->setCurrentIndex(m_group->findData(id));
-        categoryChosen();
+        // The category's defaults (method, salvage) come with a category
+        // chosen; the list refilled on the same category keeps the card's.
+        if (id != before)
+            categoryChosen();
     });
     connect(editAlter, &QPushButton::clicked, this, [this] {
         QVariant id = m_alter->currentData();

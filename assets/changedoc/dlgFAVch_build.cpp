@@ -437,6 +437,10 @@ QWidget* dlgFAVch::buildSplitPage(int side) {
         list.exec();
         const auto categories = ReadCategories(m_db).valueOr({});
         ClearCurrentError();
+        // The category's defaults (method, salvage) come with a category
+        // chosen; a list refilled on the same category keeps what the user
+        // gave the asset.
+        const QVariant before = m_group[0]->currentData();
         for (int s = 0; s < 2; ++s) {
             QComboBox* l = m_group[size_t(s)];
             QVariant id = l->currentData();
@@ -449,7 +453,8 @@ QWidget* dlgFAVch::buildSplitPage(int side) {
                 l->addItem(c.name, c.id);
             l->setCurrentIndex(id.isValid() ? l->findData(id) : -1);
         }
-        categoryChosen();
+        if (m_group[0]->currentData() != before)
+            categoryChosen();
     });
     return page;
 }

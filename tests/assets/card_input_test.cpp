@@ -6,6 +6,7 @@
 
 #include "admin/admin_globals.h"
 #include "assets/code_tables.h"
+#include "assets/dlgFACodeLists.h"
 #include "assets/dlgFADeprFormula.h"
 #include "assets/dlgFAExtra.h"
 #include "assets/dlgFAInitCard.h"
@@ -14,10 +15,14 @@
 #include "platform/entry_form/amount_box.h"
 #include "platform/entry_form/date_box.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace qb::assets {
@@ -206,6 +211,29 @@ TEST_F(CardInput, AForeignStartCurrencySurvivesASaveOfTheStandardCard) {
                    {p}),
               stored);
     EXPECT_EQ(rows("SELECT FRemark FROM FACard WHERE FAssetID = 'A01'"), u("大修后"));
+}
+
+// The category editor closed on the card's own category leaves the method
+// and the salvage the card holds: the category's defaults come with a
+// category chosen, not with its list refilled.
+TEST_F(CardInput, TheCategoryEditorKeepsTheCardsMethodAndSalvage) {
+    OpeningCard c = card("A01");
+    c.salvage = m("300");
+    c.method = 4;
+    ASSERT_TRUE(SaveOpeningCard(*db, c, ctx).ok());
+    dlgFAInitCard w(*db, "A01");
+    auto* method = w.findChild<QComboBox*>("lstDeprMethod");
+    auto* salvage = w.findChild<AmountBox*>("txtSalvage");
+    ASSERT_EQ(method->currentIndex(), 4);
+    ASSERT_EQ(salvage->value(), m("300"));
+    QTimer::singleShot(0, [] {
+        if (auto* g = dynamic_cast<dlgListFAGroup*>(QApplication::activeModalWidget()))
+            g->done(0);
+    });
+    w.findChild<QPushButton*>("btnEditGroup")->click();
+    EXPECT_EQ(w.findChild<QComboBox*>("lstGroup")->currentData().toInt(), 2);
+    EXPECT_EQ(method->currentIndex(), 4);
+    EXPECT_EQ(salvage->value(), m("300"));
 }
 
 }  // namespace

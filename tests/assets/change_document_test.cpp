@@ -791,6 +791,33 @@ TEST_F(ChangeDocs, TheLifeLimitAndTheCategorysSalvage) {
     EXPECT_EQ(r.FSalVage, m("400"));
 }
 
+// The category editor closed with the same category still chosen leaves
+// the method and the salvage the user gave the asset: the category's
+// defaults come with choosing a category, not with refilling its list.
+TEST_F(ChangeDocs, TheCategoryEditorKeepsTheMethodAndSalvageTyped) {
+    auto w = open(1, 0);
+    auto* group = child<QComboBox>(w.get(), "lstGroup");
+    auto* method = child<QComboBox>(w.get(), "lstDeprMethod");
+    child<AmountBox>(w.get(), "txtOrgValService")->setValue(m("8000"));
+    group->setCurrentIndex(group->findData(category));
+    Q_EMIT group->activated(group->currentIndex());
+    ASSERT_EQ(child<AmountBox>(w.get(), "txtSalvage")->value(), m("400"));
+    method->setCurrentIndex(3);
+    child<AmountBox>(w.get(), "txtSalvage")->setValue(m("300"));
+    QTimer::singleShot(0, [] {
+        if (auto* g = dynamic_cast<dlgListFAGroup*>(QApplication::activeModalWidget()))
+            g->done(0);
+    });
+    child<QPushButton>(w.get(), "btnEditGroup")->click();
+    EXPECT_EQ(group->currentData().toInt(), category);
+    EXPECT_EQ(method->currentIndex(), 3);
+    EXPECT_EQ(child<AmountBox>(w.get(), "txtSalvage")->value(), m("300"));
+    AssetChangeRecord r;
+    w->storeAssetRecord(r);
+    EXPECT_EQ(r.FDeprMethod, 3);
+    EXPECT_EQ(r.FSalVage, m("300"));
+}
+
 // In use before entry, entry in period 3 and start of use in period 1: the
 // life counted from the start of use is at least 2 periods, the periods
 // depreciated before entry at most 1; the workload done at most the total.
