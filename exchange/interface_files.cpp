@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "db/account_codes.h"
+#include "db/calendar.h"
 #include "platform/money.h"
 #include "platform/profile/ini_file.h"
 #include "platform/sql/db.h"
@@ -290,8 +291,14 @@ bool SaveFormatSetting(Db& db, const InterfaceFiles& files, const InterfaceProgr
         if (auto r = q->forEach([&] { periods.push_back({int(q->getInt(0)), q->getDate(1), q->getDate(2)}); }); !r)
             return fail(r.error().text);
     }
-    if (calendarMode == -1 || periods.empty()) {
+    if (calendarMode == -1) {
+        // Calendar months from the month and day the year begins on: the
+        // set's own twelve periods (a year beginning in April runs from
+        // April to March).
         periods.clear();
+        for (int m = 1; m <= 12; ++m)
+            periods.push_back({m, db::PeriodDate(db, year, m, 1), db::PeriodDate(db, year, m, 2)});
+    } else if (periods.empty()) {
         for (int m = 1; m <= 12; ++m)
             periods.push_back({m, MonthEdgeDate(year, m, false), MonthEdgeDate(year, m, true)});
     }

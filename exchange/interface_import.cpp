@@ -285,6 +285,7 @@ private:
     QString m_ini;
     DataFile m_accounts, m_currencies, m_vouchers, m_balances;
     int m_year = 0, m_periodCount = 12, m_mode = -1;
+    bool m_monthsFromDefinition = false;
     // The set's first period of use in the year it is built for: 1 unless
     // the set began in that year, in a later period.
     int m_firstPeriod = 1;
@@ -345,7 +346,7 @@ Result<void> InterfaceImport::read() {
 }
 
 std::pair<QDate, QDate> InterfaceImport::periodDates(int period) const {
-    if (m_mode == 1) {
+    if (m_mode == 1 || m_monthsFromDefinition) {
         if (period < 1 || period > int(m_periods.size()))
             return {};
         const admin::PeriodDef& p = m_periods[std::size_t(period - 1)];
@@ -826,11 +827,13 @@ admin::NewAccountSetPlan InterfaceImport::plan() {
     p.periodMode = m_mode;
     p.beginMonth = 1;
     p.beginDay = 1;
-    if (m_mode == 1) {
-        const QString first = GetTxtF(ReadIni(m_ini, cal, QStringLiteral("期间1")), 4)[1];
-        if (first.size() >= 8) {
-            p.beginMonth = first.mid(4, 2).toInt();
-            p.beginDay = first.mid(6, 2).toInt();
+    // Calendar months begin where the first period does (a year may begin
+    // in April); periods of their own likewise.
+    {
+        const QDate first = EightDigits(GetTxtF(ReadIni(m_ini, cal, QStringLiteral("期间1")), 4)[1]);
+        if (first.isValid() && (m_mode == 1 || first.year() == m_year)) {
+            p.beginMonth = first.month();
+            p.beginDay = first.day();
         }
     }
     p.daysPerPeriod = LeadingNumber(key("每期天数", QStringLiteral("28")));
@@ -863,6 +866,16 @@ admin::NewAccountSetPlan InterfaceImport::plan() {
     for (int n = 1; n <= m_periodCount; ++n) {
         const QStringList k = GetTxtF(ReadIni(m_ini, cal, QStringLiteral("期间%1").arg(n)), 4);
         m_periods.push_back({m_year, m_periodCount, n, EightDigits(k[1]), EightDigits(k[2])});
+    }
+    // Calendar months not beginning on 1 January: the periods are the
+    // months the definition gives.
+    m_monthsFromDefinition = m_mode == -1 && (p.beginMonth != 1 || p.beginDay != 1) &&
+                             std::all_of(m_periods.begin(), m_periods.end(), [](const admin::PeriodDef& d) {
+                                 return d.FStartDate.isValid() && d.FEndDate.isValid() && d.FStartDate <= d.FEndDate;
+                             });
+    if (m_mode == -1 && !m_monthsFromDefinition) {
+        p.beginMonth = 1;
+        p.beginDay = 1;
     }
     return p;
 }

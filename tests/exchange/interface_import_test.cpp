@@ -2,9 +2,11 @@
 // from its files, the refusals of malformed files (no set left behind), and
 // the wizard's import road.
 #include "tests/exchange/exchange_fixture.h"
+#include "tests/admin/test_set.h"
 
 #include "admin/account_set.h"
 #include "admin/shell_hooks.h"
+#include "db/calendar.h"
 #include "db/current_db.h"
 #include "exchange/interface_import.h"
 #include "exchange/wizport.h"
@@ -134,6 +136,49 @@ TEST_F(InterfaceImport, AnExportedSetIsBuiltAgainFromItsFiles) {
     admin::InstallShellWindows(previous);
     EXPECT_EQ(shell.calls, (QStringList{"close all", "navigator"}));
     EXPECT_EQ(QFileInfo(db::CurrentDb()->path()).canonicalFilePath(), QFileInfo(built).canonicalFilePath());
+}
+
+// A set of calendar months whose year begins in April: its periods are
+// April to March, and the files say so; the set built from them has the
+// same calendar, vouchers and balances.
+TEST_F(InterfaceImport, AYearThatBeginsInAprilKeepsItsCalendar) {
+    const QString april = path("april.AIS");
+    admin::NewAccountSetPlan plan = test::TestSetPlan(-1);
+    plan.beginMonth = 4;
+    ASSERT_TRUE(test::CreateSetAsManager(april, plan));
+    openSet(april);
+    ASSERT_EQ(db::PeriodOfDate(*db, QDate(2024, 4, 10)), 1);
+    auto save = [&](const QString& group, int number, const QDate& date, std::vector<voucher::VoucherEntry> e) {
+        voucher::VoucherHeader h;
+        h.FPeriod = db::PeriodOfDate(*db, date);
+        h.FGroup = group;
+        h.FNum = number;
+        h.FDate = date;
+        voucher::VoucherKey key;
+        key.mode = voucher::VoucherMode::New;
+        ASSERT_EQ(voucher::SaveVoucher(*db, key, h, e), 0) << ui.prompts().join("|").toStdString();
+    };
+    save(QStringLiteral("转"), 1, QDate(2024, 4, 10),
+         {entry("6602", Money::units(500), {}), entry("2202", {}, Money::units(500))});
+    post();
+    writeFiles();
+    EXPECT_EQ(ReadProfileString(files[0], QStringLiteral("会计月历"), QStringLiteral("期间1")), QStringLiteral("1,20240401,20240430,1"));
+    EXPECT_EQ(ReadProfileString(files[0], QStringLiteral("会计月历"), QStringLiteral("期间10")), QStringLiteral("10,20250101,20250131,0"));
+    const QString vouchersSql = "SELECT FPeriod, FDate, FGroup, FNum, FEntryID, FAcctID, FDebit, FCredit FROM GLVch "
+                                "ORDER BY FPeriod, FGroup, FNum, FEntryID";
+    const QString balSql = "SELECT FPeriod, FAcctID, FCyID, FDebit, FCredit, FBegBal, FEndBal FROM GLBal "
+                           "WHERE FClsID = 0 ORDER BY FPeriod, FAcctID, FCyID, FBase";
+    const QStringList vouchers = rows(*db, vouchersSql), balances = rows(*db, balSql);
+
+    const QString built = path("built.AIS");
+    ASSERT_TRUE(GetFormatSetting(built, files, {})) << ui.prompts().join("|").toStdString();
+    Db& now = *db::CurrentDb();
+    EXPECT_EQ(rows(now, "SELECT FAcctYearBeginMonth, FAcctYearBeginDay, FPeriodByMonth FROM GLPref"),
+              QStringList{"4|1|-1"});
+    EXPECT_EQ(db::PeriodOfDate(now, QDate(2024, 4, 10)), 1);
+    EXPECT_EQ(db::PeriodOfDate(now, QDate(2025, 3, 31)), 12);
+    EXPECT_EQ(rows(now, vouchersSql), vouchers);
+    EXPECT_EQ(rows(now, balSql), balances);
 }
 
 // A voided voucher keeps its rows in the set (marked) but counts nowhere;
