@@ -200,6 +200,14 @@ QtySubLedgerFilter dlgQSLFilter::filter() const {
     f.condition = conditions::BoundConditionSql(m_rows->fields(), m_rows->rows(), QStringLiteral("GLVch."));
     f.presetCls = ClassID;
     f.presetObj = ObjID;
+    if (ClassID != 0) {
+        // A drill-down's item stands in for the class and items the dialog
+        // stood on before: the ledger shows the row the user came from.
+        f.includeItems = true;
+        f.clsId = ClassID;
+        f.objFrom = ObjID;
+        f.objTo = ObjID;
+    }
     return f;
 }
 
