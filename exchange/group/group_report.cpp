@@ -7,6 +7,7 @@
 #include "common/progress.h"
 #include "common/ui_service.h"
 #include "db/account_codes.h"
+#include "db/calendar.h"
 #include "exchange/group/group_scratch.h"
 #include "platform/sql/db.h"
 #include "platform/sql/read_columns.h"
@@ -218,6 +219,13 @@ public:
 
 private:
     Result<void> buildEntryScratch() {
+        // The vouchers dated in the reported period of the reported year: a
+        // year beginning in April has January in its tenth period, of the
+        // next calendar year.
+        const QDate periodStart = db::PeriodDate(m_db, m_request.year, m_request.period, 1);
+        const QDate periodEnd = db::PeriodDate(m_db, m_request.year, m_request.period, 2);
+        if (!periodStart.isValid() || !periodEnd.isValid())
+            return Error::data(QStringLiteral("%1年第%2期不是本账套的会计期间。").arg(m_request.year).arg(m_request.period));
         DropScratch(m_db, "GLVchKTemp");
         auto r = m_db.exec(QStringLiteral(
                                "CREATE TEMP TABLE GLVchKTemp AS SELECT v.*, a.FNumber AS AcctNumber, "
@@ -228,8 +236,9 @@ private:
                                "WHEN coalesce(a.FDepartment, 0) <> 0 THEN 2 WHEN coalesce(a.FEmployee, 0) <> 0 THEN 3 "
                                "ELSE coalesce(a.FClsID, 0) END AS ItemCls, CAST(NULL AS TEXT) AS ItemObj "
                                "FROM main.GLVch v LEFT JOIN temp.GLACCT1 a ON a.FAcctID = v.FAcctID "
-                               "WHERE v.FPeriod = ? AND substr(v.FDate, 1, 4) = ? AND coalesce(v.FDeleted, 0) = 0"),
-                           {m_request.period, QString::number(m_request.year)});
+                               "WHERE v.FPeriod = ? AND date(v.FDate) BETWEEN date(?) AND date(?) "
+                               "AND coalesce(v.FDeleted, 0) = 0"),
+                           {m_request.period, periodStart, periodEnd});
         if (!r)
             return r.error();
         // The entry's item of that class: a customer, department or

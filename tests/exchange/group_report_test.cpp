@@ -2,11 +2,13 @@
 // matched; vouchers and entries in the group's terms; balances of the
 // current year; scratch tables private to the connection.
 #include "tests/exchange/group_fixture.h"
+#include "tests/admin/test_set.h"
 #include "tests/support/midyear_set.h"
 
 #include "admin/key_lock.h"
 #include "basedata/account_maintenance.h"
 #include "basedata/currency_maintenance.h"
+#include "db/calendar.h"
 #include "db/current_db.h"
 #include "exchange/group/group_matching.h"
 #include "exchange/group/group_report.h"
@@ -14,6 +16,7 @@
 #include "period/posting_run.h"
 #include "platform/sql/db.h"
 #include "voucher/store/module_voucher.h"
+#include "voucher/store/voucher_store.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -344,6 +347,32 @@ TEST_F(GroupReport, ThePeriodsBeforeTheFirstPeriodOfUseReportPeriodOnesClosing) 
     EXPECT_EQ(line(own.table("T_BALANCE"), "T1122", "C01", {"FBeginBalance", "FEndBalance"}),
               QStringList({b.opening.toString(), b.closing.toString()}).join('|'));
     EXPECT_EQ(line(own.table("T_PROFITANDLOSS"), "T6001", "*", {"FYtdAmount"}), (Money() - p.earlierCredit).toString());
+}
+
+// A year of calendar months beginning in April runs to March: its tenth
+// period is January of the next calendar year, and its vouchers are
+// reported with that period.
+TEST_F(GroupReport, APeriodOfAYearBeginningInAprilReportsItsVouchers) {
+    const QString april = path("april.AIS");
+    admin::NewAccountSetPlan plan = test::TestSetPlan(-1);
+    plan.beginMonth = 4;
+    ASSERT_TRUE(test::CreateSetAsManager(april, plan));
+    openSet(april);
+    receiveWholeChart();
+    voucher::VoucherHeader h;
+    h.FDate = QDate(2025, 1, 15);
+    h.FPeriod = db::PeriodOfDate(*db, QDate(2025, 1, 15));
+    ASSERT_EQ(h.FPeriod, 10);
+    h.FGroup = QStringLiteral("记");
+    h.FNum = 1;
+    voucher::VoucherKey key;
+    key.mode = voucher::VoucherMode::New;
+    std::vector<voucher::VoucherEntry> e{entry("6602", Money::units(30), {}), entry("1001", {}, Money::units(30))};
+    ASSERT_EQ(voucher::SaveVoucher(*db, key, h, e), 0) << ui.prompts().join("|").toStdString();
+    ASSERT_EQ(report(10, 2024), ReportOutcome::Written) << ui.prompts().join("|").toStdString();
+    const XmlTableDocument doc = read();
+    EXPECT_EQ(doc.table("T_VOUCHER").count(), 1);
+    EXPECT_EQ(doc.table("T_VOUCHERENTRY").count(), 2);
 }
 
 TEST_F(GroupReport, AnExistingFileIsKeptUnlessTheUserAgrees) {
