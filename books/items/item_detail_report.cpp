@@ -66,6 +66,18 @@ void AddRangeConditions(const ItemDetailSettings& s, QString& where, Params& par
     }
 }
 
+// A range wholly between period 1 and the first period of use reads period
+// 1's rows, which stand at their closing there (balance_books.h).
+bool QuietRange(const BookPrefs& p, const ItemDetailSettings& s) {
+    return s.startPeriod > 1 && BalanceRowsPeriod(p, s.startPeriod) == 1 && BalanceRowsPeriod(p, s.endPeriod) == 1;
+}
+
+ItemDetailSettings RowsRange(const BookPrefs& p, ItemDetailSettings s) {
+    if (QuietRange(p, s))
+        s.startPeriod = s.endPeriod = 1;
+    return s;
+}
+
 void AddItemRange(const ItemDetailSettings& s, const QString& column, QString& where, Params& params) {
     if (!s.startObj.trimmed().isEmpty()) {
         where += QStringLiteral(" AND %1 >= ?").arg(column);
@@ -155,6 +167,7 @@ QString ItemDetailReport::headerText(int row) {
 
 bool ItemDetailReport::queryPages(const common::PeriodCalendar& calendar, const ItemDetailSettings& s) {
     m_prefs = ReadBookPrefs(m_db);
+    const ItemDetailSettings range = RowsRange(m_prefs, s);
     (void)m_lookups.load(m_db);
     const bool rollUp = s.rollUp;
     // The report's own roll-up table, a new one for every query: pages read
@@ -164,7 +177,7 @@ bool ItemDetailReport::queryPages(const common::PeriodCalendar& calendar, const 
     QString rollup;
     if (rollUp) {
         rollup = basedata::NewItemRollupTable();
-        (void)basedata::RollUpItemBalances(m_db, s.startPeriod, s.endPeriod, rollup);
+        (void)basedata::RollUpItemBalances(m_db, range.startPeriod, range.endPeriod, rollup);
     }
     auto failed = [&] {
         basedata::DropItemRollupTable(m_db, rollup);
@@ -174,7 +187,7 @@ bool ItemDetailReport::queryPages(const common::PeriodCalendar& calendar, const 
     QString posted = QStringLiteral("SELECT DISTINCT FPeriod, FClsID, FObjID, FCyID, FBase FROM %1 WHERE")
                          .arg(rollUp ? rollup : QStringLiteral("GLBal"));
     Params params;
-    AddRangeConditions(s, posted, params);
+    AddRangeConditions(range, posted, params);
     posted += QStringLiteral(" AND FClsID = ?");
     params << Value(s.cls);
     AddItemRange(s, QStringLiteral("FObjID"), posted, params);
@@ -190,7 +203,7 @@ bool ItemDetailReport::queryPages(const common::PeriodCalendar& calendar, const 
                                           "FROM GLVch WHERE")
                                .arg(col, LineCurrency(s));
         params << Value(s.cls);
-        AddRangeConditions(s, vouchers, params, true);
+        AddRangeConditions(range, vouchers, params, true);
         if (s.cls >= 1 && s.cls <= 3) {
             vouchers += QStringLiteral(" AND %1 IS NOT NULL AND %1 <> ''").arg(col);
         } else {
@@ -209,7 +222,7 @@ bool ItemDetailReport::queryPages(const common::PeriodCalendar& calendar, const 
                                            "GLVch.FID WHERE")
                                 .arg(LineCurrency(s));
             params << Value(s.cls);
-            AddRangeConditions(s, split, params, true);
+            AddRangeConditions(range, split, params, true);
             split += QStringLiteral(" AND dt.FClsID = ?");
             params << Value(s.cls);
             AddItemRange(s, QStringLiteral("dt.FObjID"), split, params);
@@ -233,7 +246,7 @@ bool ItemDetailReport::queryPages(const common::PeriodCalendar& calendar, const 
     BindAll(*q, params);
     auto read = q->forEach([&] {
         ItemDetailPage p;
-        p.period = int(q->getInt(0));
+        p.period = range.startPeriod == s.startPeriod ? int(q->getInt(0)) : s.startPeriod;
         p.cls = std::int32_t(q->getInt(1));
         ReadColumns(*q, 2, p.obj, p.cy, p.base);
         pages.push_back(p);
@@ -408,6 +421,14 @@ QStringList ItemDetailReport::pageItems(const ItemDetailPage& p) {
 }
 
 Result<void> ItemDetailReport::readRows(const ItemDetailSettings& s, const ItemDetailPage& p) {
+    auto read = readRangeRows(RowsRange(m_prefs, s), s.endPeriod, p);
+    if (read && QuietRange(m_prefs, s))
+        for (BalanceRow& r : m_rows)
+            StandAtClosing(r, s.endPeriod);
+    return read;
+}
+
+Result<void> ItemDetailReport::readRangeRows(const ItemDetailSettings& s, int endPeriod, const ItemDetailPage& p) {
     QString where;
     Params params;
     AddRangeConditions(s, where, params);
@@ -433,7 +454,7 @@ Result<void> ItemDetailReport::readRows(const ItemDetailSettings& s, const ItemD
     if (auto r = fillWorkTable(s); !r)
         return r;
     const int n = s.sumAccounts ? LevelCodeLength(s.acctLevel) : 0;
-    const int label = m_unposted ? p.period : s.endPeriod;
+    const int label = m_unposted ? p.period : endPeriod;
     Params pick;
     pick << Value(p.obj) << Value(p.cy) << Value(p.base) << Value(p.cy);
     const QStringList items = pageItems(p);

@@ -122,6 +122,8 @@ public:
 private:
     QString balanceTable() const;
     Result<void> readRows(const ItemDetailSettings& s, const ItemDetailPage& p);
+    // The rows of the range `s` reads (grouped rows labelled endPeriod).
+    Result<void> readRangeRows(const ItemDetailSettings& s, int endPeriod, const ItemDetailPage& p);
     // Fills the work table for every page of the settings, unless it
     // already holds them.
     Result<void> fillWorkTable(const ItemDetailSettings& s);

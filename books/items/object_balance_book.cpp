@@ -223,7 +223,10 @@ ItemBalanceOutcome ItemBalanceBook::query(Db& db, const common::PeriodCalendar& 
     const BookPrefs prefs = ReadBookPrefs(db);
     const int p0 = s.firstPeriod < 1 ? prefs.currPeriod : s.firstPeriod;
     const int p1 = s.lastPeriod < 1 ? prefs.currPeriod : s.lastPeriod;
-    const Sql sql = ItemBalanceSql(db, s, p0, p1, common::CurrentSession.baseCurrency);
+    // A range wholly between period 1 and the first period of use reads
+    // period 1's rows at their closing (balance_books.h); nothing moves in it.
+    const bool quiet = p0 > 1 && BalanceRowsPeriod(prefs, p0) == 1 && BalanceRowsPeriod(prefs, p1) == 1;
+    const Sql sql = ItemBalanceSql(db, s, quiet ? 1 : p0, quiet ? 1 : p1, common::CurrentSession.baseCurrency);
     auto q = db.prepare(sql.text);
     if (!q)
         return ItemBalanceOutcome::QueryFailed;
@@ -234,6 +237,14 @@ ItemBalanceOutcome ItemBalanceBook::query(Db& db, const common::PeriodCalendar& 
         ReadColumns(*q, 0, r.period, r.obj, r.objName, r.cy, r.cyName);
         for (std::size_t i = 0; i < r.amounts.size(); ++i)
             r.amounts[i] = q->getMoney(int(5 + i));
+        if (quiet) {
+            if (s.hideZeroMovement)
+                return;
+            r.period = p1;
+            r.amounts[0] = r.amounts[6];
+            r.amounts[1] = r.amounts[7];
+            r.amounts[2] = r.amounts[3] = Money();
+        }
         rows.push_back(std::move(r));
     });
     if (!read)

@@ -9,6 +9,8 @@
 #include "books/balances/balance_filters.h"
 #include "books/balances/frmAcctBal.h"
 #include "books/balances/trial_balance_book.h"
+#include "books/items/item_detail_report.h"
+#include "books/items/object_balance_book.h"
 #include "books/items/object_general_ledger.h"
 #include "db/calendar.h"
 #include <map>
@@ -163,6 +165,79 @@ TEST_F(MidYearDrill, APeriodBeforeTheFirstPeriodOfUseStandsAtPeriodOnesClosing) 
         EXPECT_EQ(receivable->ytdDebit, *Money::fromDouble(3000));
         EXPECT_EQ(receivable->ytdCredit, *Money::fromDouble(2000));
         EXPECT_EQ(receivable->end, *Money::fromDouble(6000));
+    }
+}
+
+}  // namespace
+}  // namespace qb::books
+namespace qb::books {
+namespace {
+
+// The item balance sheet and the item detail report over such periods
+// (3 to 3, 2 to 3): customers in RMB, each item at period 1's closing with
+// no movement.  C01: 1122 6,000.00 and 122101 500.00, the year to date
+// 3,300.00 / 2,200.00; C02: 3,300.00.
+TEST_F(MidYearDrill, ItemBooksOfPeriodsBeforeTheFirstPeriodOfUseStandAtPeriodOnesClosing) {
+    db::AccountSetCalendar calendar(*db);
+    const Money zero;
+    const auto m = [](double v) { return *Money::fromDouble(v); };
+    for (auto [a, b] : {std::pair{3, 3}, std::pair{2, 3}}) {
+        SCOPED_TRACE(testing::Message() << a << "-" << b);
+        ItemBalanceSettings s;
+        s.firstPeriod = a;
+        s.lastPeriod = b;
+        s.cls = 1;
+        s.mode = BookCyMode::Base;
+        s.cyCode = set.baseCy;
+        ItemBalanceBook sheet;
+        ASSERT_EQ(sheet.query(*db, calendar, s), ItemBalanceOutcome::Done);
+        ASSERT_EQ(sheet.recordCount(), 2);
+        EXPECT_EQ(sheet.row(0).obj, "C01");
+        EXPECT_EQ(sheet.row(0).amounts, (ItemBalanceAmounts{m(6500), zero, zero, zero, m(3300), m(2200), m(6500), zero}));
+        EXPECT_EQ(sheet.row(1).amounts, (ItemBalanceAmounts{m(3300), zero, zero, zero, m(1800), m(600), m(3300), zero}));
+        ASSERT_EQ(sheet.totalCount(), 1);
+        EXPECT_EQ(sheet.total(0).amounts,
+                  (ItemBalanceAmounts{m(9800), zero, zero, zero, m(5100), m(2800), m(9800), zero}));
+        s.hideZeroMovement = true;
+        ASSERT_EQ(sheet.query(*db, calendar, s), ItemBalanceOutcome::Done);
+        EXPECT_EQ(sheet.recordCount(), 0) << "no line moves in those periods";
+
+        ItemDetailSettings d;
+        d.startPeriod = a;
+        d.endPeriod = b;
+        d.cls = 1;
+        d.mode = BookCyMode::Base;
+        d.cyCode = set.baseCy;
+        ItemDetailReport report(*db);
+        ASSERT_TRUE(report.queryPages(calendar, d));
+        ASSERT_EQ(report.pageCount(), 2);
+        ASSERT_TRUE(report.buildPage(d, 0));
+        ASSERT_EQ(report.rowCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const BalanceRow& r = report.row(i);
+            SCOPED_TRACE(r.acct.toStdString());
+            EXPECT_EQ(r.beg, r.acct == "1122" ? m(6000) : m(500));
+            EXPECT_EQ(r.end, r.beg);
+            EXPECT_EQ(r.debit, zero);
+            EXPECT_EQ(r.credit, zero);
+        }
+        EXPECT_EQ(report.totals().begDebit, m(6500));
+        EXPECT_EQ(report.totals().debit, zero);
+        EXPECT_EQ(report.totals().endDebit, m(6500));
+        // Summed to the first level (1122 and 1221), through the work table.
+        d.sumAccounts = true;
+        d.acctLevel = 1;
+        ASSERT_TRUE(report.queryPages(calendar, d));
+        ASSERT_TRUE(report.buildPage(d, 0));
+        ASSERT_EQ(report.rowCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const BalanceRow& r = report.row(i);
+            SCOPED_TRACE(r.acct.toStdString());
+            EXPECT_EQ(r.beg, r.acct == "1122" ? m(6000) : m(500));
+            EXPECT_EQ(r.end, r.beg);
+            EXPECT_EQ(r.debit, zero);
+            EXPECT_EQ(r.period, b);
+        }
     }
 }
 
