@@ -3,6 +3,7 @@
 #include "basedata/contact_balances_hook.h"
 #include "common/commands/command_table.h"
 #include "contacts/contracts/contract_commands.h"
+#include "contacts/contracts/contract_voucher_links.h"
 #include "contacts/log_names.h"
 #include "contacts/openitems/contact_balances.h"
 #include "contacts/openitems/dlgListTrans.h"
@@ -11,6 +12,7 @@
 #include "contacts/openitems/open_item_tables.h"
 #include "contacts/openitems/write_off_command.h"
 #include "voucher/entry_cells/open_items.h"
+#include "voucher/store/voucher_hooks.h"
 
 namespace qb::contacts {
 
@@ -20,6 +22,11 @@ void RegisterContactsModule() {
     RegisterContactsLogNames();
     voucher::SetOpenItemListHook(PickBusinessNumber);
     basedata::SetContactBalancesHook(BuildContactBalances);
+    voucher::VoucherStoreHooks hooks = voucher::StoreHooks();
+    hooks.unlinkContractEntries = [](Db& db, const voucher::VoucherId& v) {
+        return UnlinkContractEntriesOfVoucher(db, v);
+    };
+    voucher::SetVoucherStoreHooks(hooks);
 }
 
 void RegisterContactsCommands() {

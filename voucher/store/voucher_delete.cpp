@@ -484,6 +484,10 @@ bool DeleteVoucher(Db& db, int period, const QString& group, int number, bool ne
         }
         if (const auto& unlink = hooks().unlinkBankStatementLines)
             unlink(db, id);
+        if (deleteRows) {
+            if (const auto& unlinkContracts = hooks().unlinkContractEntries; unlinkContracts && !unlinkContracts(db, id))
+                return Error::data(QStringLiteral("不能清除合同兑现记录与凭证的联系"));
+        }
         auto r = deleteRows ? db.exec("DELETE FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ?",
                                       {period, group, number})
                             : db.exec("UPDATE GLVch SET FDeleted = 1 WHERE FPeriod = ? AND FGroup = ? AND FNum = ?",

@@ -38,6 +38,10 @@ struct VoucherStoreHooks {
     // Inside the deletion's transaction: removes the asset's other vouchers
     // (DeleteVoucher nested) and its card; false cancels the deletion.
     std::function<bool(Db&, const QString& asset, const VoucherId&)> deleteAssetLinkedVouchers;
+    // Inside the transaction of a deletion for good: the contract entries
+    // linked to the voucher lose the link (its number may be taken by the
+    // next voucher); false rolls the deletion back.
+    std::function<bool(Db&, const VoucherId&)> unlinkContractEntries;
     // Asked before a voided voucher gets its void mark back: a text refuses
     // it (shown to the user), empty lets it come back.
     std::function<QString(Db&, const VoucherId&)> refuseRestore;
