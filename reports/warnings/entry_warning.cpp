@@ -97,6 +97,9 @@ public:
         m_from = current >= 1 && period > current ? current : period;
     }
 
+    // The voucher being edited, whose saved rows the periods between leave out.
+    void leaveOut(const voucher::VoucherKey* stored) { m_leftOut = stored; }
+
     Money figure(WarnFigure kind) {
         switch (kind) {
         case WarnFigure::DBal:
@@ -136,10 +139,24 @@ private:
     // The vouchers of the periods from the current one to the one before
     // the voucher's, for a voucher of a later period; else none.
     const VoucherSums& between() {
-        if (!m_between)
+        if (!m_between) {
             m_between = m_from == m_period ? VoucherSums{}
                                            : ReadVoucherSums(m_db, m_from, m_account, m_cls, m_item, m_currency,
                                                              m_includeItems, nullptr, m_period - 1);
+            // An edited voucher dated into this later period still has its
+            // saved rows in an earlier one; its entries count in the window.
+            if (m_leftOut && m_from != m_period && m_leftOut->FPeriod >= m_from && m_leftOut->FPeriod < m_period) {
+                const VoucherSums own = ReadVoucherSums(m_db, m_leftOut->FPeriod, m_account, m_cls, m_item,
+                                                        m_currency, m_includeItems, m_leftOut);
+                VoucherSums& b = *m_between;
+                b.debit -= own.debit;
+                b.credit -= own.credit;
+                b.fcyDebitSide -= own.fcyDebitSide;
+                b.fcyCreditSide -= own.fcyCreditSide;
+                b.fcyDebitOnly -= own.fcyDebitOnly;
+                b.fcyCreditOnly -= own.fcyCreditOnly;
+            }
+        }
         return *m_between;
     }
     const BalanceRow& balance(int period) {
@@ -181,6 +198,7 @@ private:
     QString m_currency;
     bool m_includeItems;
     bool m_foreign;
+    const voucher::VoucherKey* m_leftOut = nullptr;
     std::optional<VoucherSums> m_sums, m_between;
     std::optional<BalanceRow> m_balance, m_previous;
     std::optional<Money> m_pnlBefore;
@@ -334,6 +352,8 @@ int CheckEntryAccountWarning(Db& db, const EntryWarningInput& input, const QStri
     const std::optional<AccountFacts> own = ReadAccountFacts(db, e.FAcctID.trimmed());
     const bool pnl = own && own->group >= 500;
     StoredFigures f(db, input.period, account, cls, item, currency, false, !itemRow, input.baseCurrency);
+    if (input.stored.mode == voucher::VoucherMode::Edit && input.stored.FPeriod != input.period)
+        f.leaveOut(&input.stored);
 
     for (int pair = 0; pair < 8; ++pair) {
         const std::optional<Money>& lower = (*limits)[std::size_t(pair * 2)];

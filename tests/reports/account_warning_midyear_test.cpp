@@ -56,7 +56,8 @@ protected:
     }
 
     // The entry window's walk for one new entry of the first period of use.
-    voucher::EntryCheckResult check(voucher::VoucherEntry entry, int period = 0) {
+    voucher::EntryCheckResult check(voucher::VoucherEntry entry, int period = 0,
+                                    voucher::VoucherKey stored = {voucher::VoucherMode::New, 1, {}, 0}) {
         std::vector<voucher::VoucherEntry> entries{entry};
         voucher::VoucherHeader header;
         header.FPeriod = period ? period : set.period;
@@ -65,7 +66,7 @@ protected:
         context.db = db;
         context.entryCount = 1;
         context.accountWarningsOn = true;
-        context.voucher = {voucher::VoucherMode::New, 1, {}, 0};
+        context.voucher = stored;
         context.header = &header;
         context.entries = &entries;
         return voucher::CheckEntry(context, 0, entry);
@@ -178,6 +179,25 @@ TEST_F(AccountWarningMidYear, AVoucherOfALaterPeriodStartsFromTheCurrentClosing)
         EXPECT_EQ(r.code, -7);
         EXPECT_EQ(r.warningText, u(c.text));
     }
+}
+
+// The unposted 转-6 (Dr 1122 C02 450.00) of period 4, opened again and
+// dated into period 5: its saved rows still stand in period 4, and its
+// entry in the window counts in period 5, so they are left out of the
+// periods between.  C02 reaches 3,000.00 + 450.00 = 3,450.00, not 3,900.00.
+TEST_F(AccountWarningMidYear, AnEditedVoucherMovedToALaterPeriodCountsOnce) {
+    const MidYearVoucher* unposted = set.voucher(QStringLiteral("unposted"));
+    ASSERT_TRUE(unposted);
+    const voucher::VoucherKey stored{voucher::VoucherMode::Edit, set.period, unposted->group, unposted->number};
+    const int later = set.period + 1;
+    const voucher::VoucherEntry typed = entry("1122", "450", "0", 1, "C02");
+    warnRow(QStringLiteral("1122"), 1, QStringLiteral("C02"), "FDEndBal", "3500", later);
+    EXPECT_EQ(check(typed, later, stored).code, 0);
+    ASSERT_TRUE(db->exec(QStringLiteral("DELETE FROM GLAcctWarning")).ok());
+    warnRow(QStringLiteral("1122"), 1, QStringLiteral("C02"), "FDEndBal", "3400", later);
+    const voucher::EntryCheckResult r = check(typed, later, stored);
+    EXPECT_EQ(r.code, -7);
+    EXPECT_EQ(r.warningText, u("科目“1122”(核算项目：C02，币别：RMB)的借方余额(3450)大于预警借方余额的上限值：3400"));
 }
 
 // The warning query of the period after the current one shows the figures
