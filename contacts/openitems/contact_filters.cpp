@@ -74,9 +74,20 @@ int SelectedYearOfDate(Db& db, const QDate& date) {
     const db::CalendarSettings s = db::ReadCalendarSettings(db);
     const int open = s.currentYear;
     const int period = db::PeriodOfDate(db, date);
-    int year = open;
-    const int periods = db::PeriodsInYear(db, year);
-    if (s.mode == db::kCalendarFreePeriods ? period >= s.currentPeriod : period >= 1 && period <= periods)
+    const bool free = s.mode == db::kCalendarFreePeriods;
+    int periods = 0;
+    if (free) {
+        // The year's defined periods, read only: leaving the date box adds
+        // no period row.
+        auto n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM GLPeriod WHERE FYear = ?"), {open});
+        if (!n)
+            ClearCurrentError();
+        periods = n ? int(n->toInt()) : 0;
+    } else {
+        int year = open;
+        periods = db::PeriodsInYear(db, year);
+    }
+    if (free ? period >= s.currentPeriod : period >= 1 && period <= periods)
         return open;
     // Outside the open year: the fiscal year the date falls in, whole years
     // before or after the open one.  In a year that does not begin on
