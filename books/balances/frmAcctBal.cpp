@@ -161,7 +161,8 @@ void frmAcctBal::drillDown() {
         preset.clsId = r.cls;
         preset.item = r.obj == QLatin1String("*") ? QString() : r.obj;
     }
-    preset.includeUnposted = true;
+    // The sheet's own choice, so that the ledger shows the row's figures.
+    preset.includeUnposted = s.includeUnposted;
     OpenSubLedgerWithPreset(preset, false);
 }
 

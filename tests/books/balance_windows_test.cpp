@@ -155,7 +155,7 @@ TEST_F(BalanceWindows, AccountBalanceDoubleClickOpensThePresetDetailLedger) {
     EXPECT_EQ(f.endPeriod, 1);
     EXPECT_EQ(f.acctFrom, "100201");
     EXPECT_EQ(f.currency, "RMB");
-    EXPECT_TRUE(f.includeUnposted);
+    EXPECT_FALSE(f.includeUnposted);  // the sheet's own choice (posted only)
 }
 
 // The detail ledger a row opens in each currency mode: the composite mode,

@@ -22,6 +22,7 @@
 #include "platform/entry_form/integer_box.h"
 #include "platform/ledger_grid/ledger_grid.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -238,6 +239,47 @@ TEST_F(MidYearDrill, ItemBooksOfPeriodsBeforeTheFirstPeriodOfUseStandAtPeriodOne
             EXPECT_EQ(r.debit, zero);
             EXPECT_EQ(r.period, b);
         }
+    }
+}
+
+}  // namespace
+}  // namespace qb::books
+
+namespace qb::books {
+namespace {
+
+// 科目余额表 of period 4 in RMB, with and without 包括未过账凭证: the
+// unposted 转-6 debits 1122 with 450.00.  A double click on 1122 opens the
+// detail ledger with the sheet's own choice, so the ledger shows the row's
+// figures: debit 0 posted only, 450.00 with the unposted voucher.
+TEST_F(MidYearDrill, TheLedgerOpenedFromTheAccountBalanceSheetTakesItsChoiceOfUnpostedVouchers) {
+    for (const bool unposted : {false, true}) {
+        SCOPED_TRACE(unposted);
+        opened.clear();
+        AccountBalanceLauncher::unloadFilter();
+        SubLedgerLauncher::unloadFilter();
+        OpenSubLedgerCount = 0;
+        test::PressInNextModal("btnOK", [unposted](QWidget* d) {
+            d->findChild<QComboBox*>("lstCy")->setCurrentIndex(0);
+            if (unposted)
+                d->findChild<QCheckBox*>("chkIncludeUnPostVoucher")->setChecked(true);
+        });
+        OpenAccountBalanceSheet();
+        ASSERT_EQ(opened.size(), 1u);
+        auto* w = static_cast<frmAcctBal*>(opened[0].get());
+        int pos = -1;
+        for (int i = 0; i < w->book().recordCount() && pos < 0; ++i)
+            if (w->book().row(i).acct == "1122" && w->book().row(i).period == 4)
+                pos = i;
+        ASSERT_GE(pos, 0);
+        EXPECT_EQ(w->book().row(pos).debit, unposted ? *Money::fromDouble(450) : Money());
+        LedgerGrid& g = w->screenGrid();
+        g.setCurrentRow(g.fixedRows() + 1 + pos);
+        Q_EMIT g.rowDoubleClicked(g.fixedRows() + 1 + pos);
+        ASSERT_EQ(opened.size(), 2u);
+        EXPECT_EQ(SubLedgerLauncher::filter().filter().includeUnposted, unposted);
+        const QString text = gridText(static_cast<frmSubLdg*>(opened[1].get())->screenGrid());
+        EXPECT_EQ(text.contains(QStringLiteral("|450.0000|")), unposted) << text.toStdString();
     }
 }
 
