@@ -44,15 +44,17 @@ bool AnalysisBooks::readsFirstPeriodOnly(int kind) const {
 }
 
 const QHash<QString, Money>& AnalysisBooks::periodValues(int kind, int year, int period) {
-    if (kind == KindBudget)
-        year = 0;  // budgets are always the current year's
+    // A closed year's budget is kept with the year (GLBudgetHist); the
+    // current year and any later one read the current budget.
+    if (kind == KindBudget && (year >= m_currentYear || year <= 0))
+        year = 0;
     const auto key = std::make_tuple(kind, year, period);
     auto it = m_cache.find(key);
     if (it != m_cache.end())
         return it->second;
     QHash<QString, Money>& values = m_cache[key];
     QString sql;
-    const bool current = year == m_currentYear;
+    const bool current = year == m_currentYear || (kind == KindBudget && year == 0);
     // In the year a set was enabled after period 1, the periods before the
     // first period of use hold no rows: period 1's rows hold the year's
     // earlier movements, and their closing and year to date are carried
@@ -65,9 +67,15 @@ const QHash<QString, Money>& AnalysisBooks::periodValues(int kind, int year, int
             field = "FEndBal";
         period = 1;
     }
-    if (kind == KindBudget) {
+    if (kind == KindBudget && current) {
         sql = m_budgetAdjust ? QStringLiteral("SELECT FAcctID, FBudget, FAdjust FROM GLBudget WHERE FPeriod = ?")
                              : QStringLiteral("SELECT FAcctID, FBudget, 0 FROM GLBudget WHERE FPeriod = ?");
+    } else if (kind == KindBudget) {
+        if (!m_db.tableExists(QStringLiteral("GLBudgetHist")))
+            return values;
+        sql = m_db.columnExists(QStringLiteral("GLBudgetHist"), QStringLiteral("FAdjust"))
+                  ? QStringLiteral("SELECT FAcctID, FBudget, FAdjust FROM GLBudgetHist WHERE FPeriod = ? AND FYear = ?")
+                  : QStringLiteral("SELECT FAcctID, FBudget, 0 FROM GLBudgetHist WHERE FPeriod = ? AND FYear = ?");
     } else {
         const QString table = kind >= KindProfit ? QStringLiteral("GLPnL") : QStringLiteral("GLBal");
         sql = QStringLiteral("SELECT FAcctID, %1, 0 FROM %2 WHERE FPeriod = ?")
@@ -80,7 +88,7 @@ const QHash<QString, Money>& AnalysisBooks::periodValues(int kind, int year, int
     if (!q)
         return values;
     q->bind(1, period);
-    if (kind != KindBudget && !current)
+    if (!current)
         q->bind(2, year);
     while (q->next().valueOr(false))
         values.insert(q->getText(0).toUpper(), q->getMoney(1) + q->getMoney(2));

@@ -297,10 +297,11 @@ struct Builder {
             if (c.compareBase == CompareYearStart) {
                 baseCol = flow(y - 1, p, baseCap);
             } else if (c.compareBase == CompareBudget) {
+                // The report year's budget: a closed year's is kept with it.
                 baseCap = QStringLiteral("预算数");
-                baseCol = kind == KindOfPeriod    ? ColumnContext{Y, p, p, KindBudget}
-                          : kind == KindOfQuarter ? ColumnContext{Y, 3 * p - 2, 3 * p, KindBudget}
-                                                  : ColumnContext{Y, 1, N, KindBudget};
+                baseCol = kind == KindOfPeriod    ? ColumnContext{y, p, p, KindBudget}
+                          : kind == KindOfQuarter ? ColumnContext{y, 3 * p - 2, 3 * p, KindBudget}
+                                                  : ColumnContext{y, 1, N, KindBudget};
             } else {
                 baseCol = flow(z, b, baseCap);
             }
@@ -320,7 +321,7 @@ struct Builder {
             } else if (c.compareBase == CompareBudget) {
                 baseCap = QStringLiteral("预算数");
                 const int single = kind == KindOfPeriod ? p : kind == KindOfQuarter ? 3 * p : N;
-                baseCol = {Y, single, single, KindBudget};
+                baseCol = {y, single, single, KindBudget};
             } else {
                 baseCol = bal(z, b, baseCap);
             }
