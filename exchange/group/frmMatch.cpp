@@ -1,6 +1,9 @@
 #include "exchange/group/frmMatch.h"
 
 #include "admin/admin_globals.h"
+#include "admin/rights.h"
+#include "common/app_session.h"
+#include "common/text_helpers.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/ui_service.h"
@@ -393,9 +396,18 @@ void frmSelectCls::save() {
     showSummary(saved);
 }
 
+bool AskGroupAdministrator() {
+    if (admin::HasRole(1))
+        return true;
+    common::ShowInfo(common::WrapText(common::CurrentSession.userName +
+                                          QStringLiteral("：您不是系统管理员。只有系统管理员才能引入模板上报数据。"),
+                                      34));
+    return false;
+}
+
 void OpenOrganisationMatching() {
     Db* db = db::CurrentDb();
-    if (!db)
+    if (!db || !AskGroupAdministrator())
         return;
     if (!HasTemplateAccounts(*db)) {
         common::ShowInfo(QStringLiteral("无集团模板，不能进行集团组织机构匹配！"));
@@ -522,7 +534,7 @@ void frmMatchAcct::save() {
 
 void OpenAccountMatching() {
     Db* db = db::CurrentDb();
-    if (!db)
+    if (!db || !AskGroupAdministrator())
         return;
     if (!HasTemplateOrganisations(*db)) {
         common::ShowInfo(QStringLiteral("无集团应用模板，不能进行集团科目匹配！"));

@@ -107,11 +107,16 @@ private:
     QPushButton* m_save;
 };
 
-// frmMatchAcct when a template was received, else the refusal.
+// Whether the user is an administrator of the open set, the test of the
+// group wizard and of every road to the matches; says so if not.
+bool AskGroupAdministrator();
+
+// For an administrator, frmMatchAcct when a template was received, else the
+// refusal.
 void OpenAccountMatching();
 
-// The navigator's and the wizard's road: frmMatch when a template was
-// received, else the refusal.
+// The navigator's and the wizard's road: for an administrator, frmMatch when
+// a template was received, else the refusal.
 void OpenOrganisationMatching();
 
 }  // namespace qb::exchange::group

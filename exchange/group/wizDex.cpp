@@ -196,12 +196,7 @@ bool wizDex::openChosenSet(const QString& path, const QString& blank, const QStr
 }
 
 bool wizDex::administrator() {
-    if (admin::HasRole(1))
-        return true;
-    common::ShowInfo(common::WrapText(common::CurrentSession.userName +
-                                          QStringLiteral("：您不是系统管理员。只有系统管理员才能引入模板上报数据。"),
-                                      34));
-    return false;
+    return AskGroupAdministrator();
 }
 
 void wizDex::next() {

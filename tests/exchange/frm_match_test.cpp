@@ -2,11 +2,18 @@
 // shown, the ticks saved in one transaction, the class selection.
 #include "tests/exchange/group_fixture.h"
 
+#include "admin/account_set.h"
 #include "basedata/class_maintenance.h"
+#include "common/commands/command_table.h"
+#include "db/current_db.h"
+#include "exchange/exchange_commands.h"
 #include "exchange/group/frmMatch.h"
+#include "tests/admin/test_set.h"
 #include "platform/sql/db.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QTimer>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -242,6 +249,50 @@ TEST_F(MatchWindows, AccountsMatchedToAGroupAccountByHand) {
                    "AND FAcctID <> '1999' ORDER BY FAcctID)"),
               QStringLiteral("1121,112201"));
     EXPECT_EQ(rowOf(w.grid(), QStringLiteral("112201")), -1);
+}
+
+// The navigator's two matching commands decide the group report's
+// organisations and accounts as the wizard's matching does: they ask what
+// the wizard asks, an administrator of the set.  会计甲 is an ordinary user
+// made through the users window's rules; the manager opens both windows.
+TEST_F(MatchWindows, TheNavigatorsMatchingAsksForAnAdministratorAsTheWizardDoes) {
+    RegisterExchangeCommands();  // as the program's command table does
+    ASSERT_TRUE(test::AddClerk(*db, QStringLiteral("会计甲"), "1234")) << ui.prompts().join("|").toStdString();
+    const QString file = db->path();
+    // Closes whatever window a command opens, noting its name.
+    QStringList opened;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            opened << w->objectName();
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+        }
+    });
+    closer.start(20);
+    for (const QString& user : {QStringLiteral("会计甲"), QStringLiteral("Manager")}) {
+        SCOPED_TRACE(user.toStdString());
+        admin::DetachAccountSet();
+        ASSERT_TRUE(logOnAndOpen(file, user)) << ui.prompts().join("|").toStdString();
+        db = db::CurrentDb();
+        for (const char* command : {"MatchFw", "MatchAcct"}) {
+            SCOPED_TRACE(command);
+            ui.clearRecords();
+            opened.clear();
+            ASSERT_TRUE(common::RunGroupCommand(QStringLiteral("MAIN"), QString::fromLatin1(command)));
+            if (user == QStringLiteral("Manager")) {
+                EXPECT_EQ(opened, QStringList{QString::fromLatin1(command) == QStringLiteral("MatchFw")
+                                                  ? QStringLiteral("frmMatch")
+                                                  : QStringLiteral("frmMatchAcct")});
+                EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+            } else {
+                EXPECT_TRUE(opened.isEmpty()) << opened.join("|").toStdString();
+                ASSERT_EQ(ui.prompts().size(), 1);
+                EXPECT_EQ(QString(ui.prompts().at(0)).remove(QStringLiteral("\r\n")),
+                          QStringLiteral("会计甲：您不是系统管理员。只有系统管理员才能引入模板上报数据。"));
+            }
+        }
+    }
 }
 
 }  // namespace
