@@ -304,8 +304,11 @@ Result<void> AssetPosting::postRecord(const Record& r, bool depreciationVoucherP
             Money d;
             if (!depreciationVoucherPosted && m_depreciateBeforeChange && current.found() &&
                 current.money("FDepr").isZero()) {
+                // The run counts the period's workload only for a row it
+                // depreciates by the workload method: the method before this
+                // change.
                 double workload = 1;
-                if (method == 2) {
+                if (current.integer("FDeprMethod") == 2) {
                     auto job = m_db.scalar("SELECT FJob FROM FAJob WHERE FPeriod = ? AND FAssetID = ?",
                                            {m_period, r.asset});
                     if (!job)

@@ -4,8 +4,10 @@
 #include "tests/assets/asset_fixture.h"
 
 #include "assets/depreciation_run.h"
+#include "assets/changedoc/change_load.h"
 #include "assets/impairment.h"
 #include "db/gloptions.h"
+#include "voucher/voucher_handover.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,38 @@ TEST_F(ChangePostingBasis, InWholeUnits) {
 // An impairment of the period re-bases the run's figure: (10000 - 2100) / 21.
 TEST_F(ChangePostingBasis, ImpairedInThePeriod) {
     check(false, "2100");
+}
+
+// A change from straight line to the workload method: the run books the
+// period on the period's row, by straight line (12000 / 60 = 200), whatever
+// workload the new method will count; the new basis is the net value after
+// it, 11800, not the 12000 of a period left undepreciated.
+TEST_F(ChangePostingBasis, AChangeToTheWorkloadMethodTakesThePeriodsStraightLineFigure) {
+    test::AssetPlan a;
+    a.id = "A01";
+    a.cost = "12000";
+    a.life = 60;
+    addAsset(a);
+    enableSet();
+    readChangeContext();
+    AssetChangeRecord o;
+    ASSERT_TRUE(ReadAssetBalance(*db, ctx, ChangeKind{1, 2}, currentPeriod(), "A01", o));
+    o.FChangeDate = QDate(2024, currentPeriod(), 20);
+    o.FAssetAcID = cardAssetAccount;
+    o.FDeprMethodAlter = 2;
+    o.FLifeAlter = 5000;  // the total workload
+    voucher::SharedVoucherHeader = {};
+    voucher::SharedVoucherEntries.clear();
+    ChangeBatch b = batchOf({o}, {QStringLiteral("A01")});
+    ASSERT_TRUE(buildAndSave(b, 1, 2)) << ui.prompts().join("|").toStdString();
+    ui.answer(common::MsgResult::Yes);  // go on without the period's depreciation
+    postAll();
+    DepreciationRunOptions run;
+    run.summary = u("结转折旧费用");
+    ASSERT_EQ(RunDepreciation(*db, run).end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
+    ASSERT_EQ(bal(1, "FDepr").toMoney().toString(2), "200.00");
+    postAll();
+    EXPECT_EQ(bal(0, "FOrgValA").toMoney().toString(2), "11800.00");
 }
 
 }  // namespace
