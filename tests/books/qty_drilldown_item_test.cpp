@@ -10,6 +10,7 @@
 #include "platform/ledger_grid/ledger_grid.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -78,6 +79,22 @@ TEST_F(QtyDrillDownItem, TheRowsItemIsShownWhateverTheDialogStoodOn) {
             EXPECT_EQ(g.cellText(row, 10).toDouble(), c.qty);
         }
     }
+}
+
+// Not a test of its own: writes this fixture's set, with receipts of 1405
+// for customers 01 and 02, to $QB_WALK_HOME/qty.AIS for a walk of the
+// drill-down on a display.  Run by hand as
+//   qb_books_tests --gtest_also_run_disabled_tests --gtest_filter=QtyDrillDownItem.DISABLED_WalkSet
+TEST_F(QtyDrillDownItem, DISABLED_WalkSet) {
+    const QString home = qEnvironmentVariable("QB_WALK_HOME");
+    if (home.isEmpty())
+        GTEST_SKIP() << "QB_WALK_HOME names the folder";
+    qtyVoucher(1, 1, {{"1405", 30, 0, 3, 10, u("入库一"), "01"}, {"1001", 0, 30}});
+    qtyVoucher(1, 2, {{"1405", 20, 0, 2, 10, u("入库二"), "02"}, {"1001", 0, 20}});
+    postThrough(1);
+    const QString file = home + QStringLiteral("/qty.AIS");
+    QFile::remove(file);
+    ASSERT_TRUE(db->exec(QStringLiteral("VACUUM INTO ?"), {file}).ok());
 }
 
 }  // namespace
