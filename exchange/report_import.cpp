@@ -211,15 +211,31 @@ Result<int> CopyOldFormatReports(Db& source, Db& target, QString& current) {
     return copied;
 }
 
+// The custom reports of a source.  A set of an earlier release has no
+// report kind yet: its balance sheet and income statement are known by
+// their names, as the upgrade that brings the kind tells them.
+QString customReportsWhere(Db& source) {
+    return source.columnExists("GLRpt", "FRptType") ? QStringLiteral("FRptType = 0 OR FRptType IS NULL")
+                                                    : QStringLiteral("coalesce(FRptName, '') NOT IN (?, ?)");
+}
+
+void bindStandardNames(Query& q) {
+    q.bind(1, QStringLiteral("资产负债表"));
+    q.bind(2, QStringLiteral("利润表"));
+}
+
 // Reports of the current layout: image, printer data, named cells, shown
 // texts and the importing user's rights row.  Runs inside the caller's
 // transaction.
 Result<int> CopySpreadsheetReports(Db& source, Db& target, QString& current) {
     std::vector<SourceReport> reports;
-    auto q = source.prepare(QStringLiteral("SELECT FRptID, FRptName, FRptData, FPrinterData FROM GLRpt "
-                                           "WHERE FRptType = 0 OR FRptType IS NULL ORDER BY FRptName, FRptID"));
+    auto q = source.prepare(QStringLiteral("SELECT FRptID, FRptName, FRptData, FPrinterData FROM GLRpt WHERE %1 "
+                                           "ORDER BY FRptName, FRptID")
+                                .arg(customReportsWhere(source)));
     if (!q)
         return q.error();
+    if (!source.columnExists("GLRpt", "FRptType"))
+        bindStandardNames(*q);
     if (auto walked = q->forEach([&] { reports.push_back({q->getInt(0), q->getText(1), q->getBlob(2), q->getBlob(3)}); });
         !walked)
         return walked.error();
@@ -254,12 +270,19 @@ Result<int> CopySpreadsheetReports(Db& source, Db& target, QString& current) {
 Result<bool> SourceHasReports(Db& source) {
     if (!source.tableExists(QStringLiteral("GLRpt")))
         return false;
-    auto n = source.scalar(source.columnExists("GLRpt", "FRptType")
-                               ? QStringLiteral("SELECT count(*) FROM GLRpt WHERE FRptType = 0 OR FRptType IS NULL")
-                               : QStringLiteral("SELECT count(*) FROM GLRpt"));
-    if (!n)
-        return n.error();
-    return n->toInt() > 0;
+    // Every report of the older layout is built again; of the current
+    // layout the custom ones are copied.
+    const bool old = reports::IsOldFormatReportSet(source);
+    auto q = source.prepare(QStringLiteral("SELECT count(*) FROM GLRpt WHERE %1")
+                                .arg(old ? QStringLiteral("1 = 1") : customReportsWhere(source)));
+    if (!q)
+        return q.error();
+    if (!old && !source.columnExists("GLRpt", "FRptType"))
+        bindStandardNames(*q);
+    auto row = q->next();
+    if (!row)
+        return row.error();
+    return *row && q->getInt(0) > 0;
 }
 
 }  // namespace

@@ -132,6 +132,38 @@ TEST_F(ReportImport, AnAdministratorOfBothSetsImportsEveryReport) {
     }
 }
 
+// A source of an earlier release has no report kind yet (the column comes
+// with the upgrade, which tells the balance sheet and the income statement
+// by their names): its custom reports arrive all the same, its two standard
+// reports stay its own.
+TEST_F(ReportImport, ASourceOfAnEarlierReleaseWithoutReportKindsGivesItsReports) {
+    openSet(source);
+    saveReport(QStringLiteral("资产负债表"), QStringLiteral("资产"));
+    saveReport(QStringLiteral("利润表"), QStringLiteral("利润"));
+    openSet(target);
+    {
+        auto old = open(source);
+        ASSERT_TRUE(old);
+        ASSERT_TRUE(old->exec("ALTER TABLE GLRpt DROP COLUMN FRptType").ok());
+        ASSERT_TRUE(old->exec("UPDATE GLPref SET FDbVersion = 787, FProgramVersion = 1").ok());
+    }
+    ui.clearRecords();
+    ASSERT_TRUE(StartReportImport()) << prompts().join("|").toStdString();
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("引入报表成功。")});
+    EXPECT_EQ(logStates(), QList<int>({1, 3}));
+    QStringList custom;
+    auto q = db->prepare("SELECT FRptName FROM GLRpt WHERE coalesce(FRptType, 0) = 0 ORDER BY FRptName");
+    ASSERT_TRUE(q.ok());
+    ASSERT_TRUE(q->forEach([&] { custom << q->getText(0); }).ok());
+    EXPECT_EQ(custom, (QStringList{QStringLiteral("季报"), QStringLiteral("月报"), QStringLiteral("月报_001")}));
+    const std::int64_t id = count("SELECT FRptID FROM GLRpt WHERE FRptName = ?", {QStringLiteral("月报_001")});
+    EXPECT_EQ(count("SELECT FRight FROM GLRptRight WHERE FRptID = ? AND FbinUser = ?", {id, common::CurrentSession.FbinPID}),
+              15);
+    EXPECT_GT(count("SELECT count(*) FROM GLRptCells WHERE FRptID = ?", {id}) +
+                  count("SELECT count(*) FROM GLRptCellData WHERE FRptID = ?", {id}),
+              0);
+}
+
 // The navigator's import submenu reaches the same import (报表(&R)).
 TEST_F(ReportImport, TheNavigatorsImportMenuRunsIt) {
     RegisterReportImportCommand();  // as the program's command table does
