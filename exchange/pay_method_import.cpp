@@ -79,10 +79,31 @@ bool ImportPayMethodFromSet(Db& target, const QString& sourcePath, bool ownTrans
         }
         std::vector<payroll::ImportedPayItem> items;
         if (src.tableExists(QStringLiteral("PAItem"))) {
-            auto q = src.prepare(QStringLiteral("SELECT FItemName, FSNO, FCyID, FDeleted, FIsPayrollData, FEmpField "
-                                                "FROM PAItem ORDER BY FItemName"));
+            // A set of an earlier release may lack the later columns (the
+            // pay module adds them when it opens such a set): without order
+            // numbers the items are numbered in the order read, without a
+            // currency they are in the base currency, as the pay module
+            // would have them.
+            auto column = [&](const char* name, const QString& missing) {
+                return src.columnExists(QStringLiteral("PAItem"), QLatin1String(name)) ? QLatin1String(name)
+                                                                                       : missing;
+            };
+            const bool numbered = src.columnExists(QStringLiteral("PAItem"), QStringLiteral("FSNO"));
+            auto q = src.prepare(QStringLiteral("SELECT FItemName, %1, %2, %3, %4, %5 FROM PAItem ORDER BY FItemName")
+                                     .arg(column("FSNO", QStringLiteral("NULL")),
+                                          column("FCyID", QStringLiteral("NULL")),
+                                          column("FDeleted", QStringLiteral("0")),
+                                          column("FIsPayrollData", QStringLiteral("0")),
+                                          column("FEmpField", QStringLiteral("NULL"))));
             if (!q || !q->forEach([&] { items.push_back({q->getText(0), q->value(1), q->value(2), q->value(3), q->value(4), q->value(5)}); }))
                 return refused(wrapped(sourcePath + QStringLiteral("：账套不存在，或者它是一个错误的账套文件。")));
+            const Value base = target.scalar(QStringLiteral("SELECT FBaseCy FROM GLPref LIMIT 1")).valueOr(Value());
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                if (!numbered)
+                    items[i].sno = Value(std::int64_t(i));
+                if (items[i].cyId.isMissing())
+                    items[i].cyId = base;
+            }
         }
         std::optional<QString> formula;
         if (src.tableExists(QStringLiteral("PAFormula"))) {

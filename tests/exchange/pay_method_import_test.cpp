@@ -16,6 +16,7 @@
 #include "payroll/pay_items.h"
 #include "payroll/pay_values.h"
 #include "payroll/reports/pay_sorters.h"
+#include "platform/current_error.h"
 #include "platform/sql/db.h"
 
 #include <QPointer>
@@ -120,6 +121,42 @@ TEST_F(PayMethodImport, ReplacesItemsAndMethodOnlyFromAnEnabledSourceAfterYes) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM PAItem WHERE FItemName = '夜班补贴'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM PAItem"), items + 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLLog WHERE FFunctionID = 'K006'"), 6);  // started and refused twice, started and done
+}
+
+// A source of an earlier release keeps its pay items without the order
+// number and the deleted mark (the pay module adds them when it opens such
+// a set): its items and method arrive all the same, in its order.
+TEST_F(PayMethodImport, ASourceOfAnEarlierReleaseGivesItsItemsWithoutTheLaterColumns) {
+    enableSource();
+    QStringList sourceItems;
+    {
+        auto q = db->prepare("SELECT FItemName FROM PAItem WHERE FDeleted = 0 ORDER BY FItemName");
+        ASSERT_TRUE(q.ok());
+        ASSERT_TRUE(q->forEach([&] { sourceItems << q->getText(0); }).ok());
+    }
+    targetPayroll();
+    {
+        auto old = open(source);
+        ASSERT_TRUE(old);
+        ASSERT_TRUE(old->execScript("PRAGMA legacy_alter_table = ON; CREATE TABLE PAItemOld AS SELECT FItemID, FItemName, FCyID, FIsPayrollData, "
+                                    "FEmpField FROM PAItem WHERE FDeleted = 0; DROP TABLE PAItem; "
+                                    "ALTER TABLE PAItemOld RENAME TO PAItem; "
+                                    "UPDATE GLPref SET FDbVersion = 787, FProgramVersion = 1")
+                        .ok())
+            << CurrentError().text.toStdString();
+    }
+    ui.answer(common::MsgResult::Yes);
+    ASSERT_TRUE(ImportPayMethodFromSet(*db, source, true)) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(ui.lastBox().prompt, QStringLiteral("引入工资计算方法成功。"));
+    EXPECT_EQ(method(), QStringLiteral("应发合计=基本工资+夜班补贴"));
+    QStringList arrived;
+    auto q = db->prepare("SELECT FItemName FROM PAItem WHERE FDeleted = 0 ORDER BY FSNO");
+    ASSERT_TRUE(q.ok());
+    ASSERT_TRUE(q->forEach([&] { arrived << q->getText(0); }).ok());
+    EXPECT_EQ(arrived, sourceItems);
+    EXPECT_EQ(count("SELECT count(DISTINCT FSNO) FROM PAItem"), sourceItems.size());
+    EXPECT_EQ(count("SELECT count(*) FROM PAItem WHERE FItemName = '奖金'"), 0);
+    EXPECT_EQ(strayRows(), 0);
 }
 
 // A source whose method nests "如果" deeper than the calculation can run
