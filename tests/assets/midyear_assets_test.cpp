@@ -12,9 +12,11 @@
 #include "assets/reports/asset_subledger.h"
 #include "assets/reports/fa_report_defs.h"
 #include "assets/reports/fa_scratch.h"
+#include "common/ui_service.h"
 #include "db/glpref.h"
 #include "db/scratch_db.h"
 #include "opening/init_assets.h"
+#include "period/period_close.h"
 #include "period/posting_run.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +142,83 @@ TEST_F(MidYearAssets, TheYearTotalsOfEveryPageHoldTheDepreciationBeforeTheStart)
     EXPECT_EQ(yearDepreciation(1, {}, 1), (Totals{{category, "800.00"}}));
     EXPECT_EQ(yearDepreciation(2, {}, 1), (Totals{{"D01", "480.00"}, {"D02", "320.00"}}));
     EXPECT_EQ(yearDepreciation(0, {}, 1), (Totals{{"All", "800.00"}}));
+}
+
+// Two depreciation runs after the start, with period 4 posted and closed
+// between them: the balance rows, the depreciation vouchers, the ledger of
+// the accumulated depreciation and the sub-ledger's pages (all assets,
+// category, departments 60/40, the asset) give the same figures: 200 a
+// period (12,000 over 60 periods, straight line), the year 600 + 200 + 200.
+TEST_F(MidYearAssets, TwoRunsAfterTheStartGiveOneFigureInEveryWindow) {
+    makeSet();
+    ASSERT_FALSE(HasFatalFailure());
+    Db& d = *set.db;
+    ASSERT_TRUE(d.exec("UPDATE GLPref SET fCheckVch = 0").ok());
+    const std::string category = CategoryPageKey(int(d.scalar("SELECT FGroupID FROM FAGroup")->toInt())).toStdString();
+    period::PostingRequest request;
+    request.gapRule = period::GapRule::Allow;
+    ASSERT_EQ(RunDepreciation(d, {}).end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
+    ASSERT_EQ(period::RunPosting(d, request).outcome, period::PostingOutcome::Posted);
+    ui.answer(common::MsgResult::Yes);  // the period-end tasks not done
+    ASSERT_EQ(period::ClosePeriod(d), period::RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    ui.clearRecords();
+    ASSERT_EQ(d.scalar("SELECT FCurrPeriod FROM GLPref")->toInt(), 5);
+    ASSERT_EQ(RunDepreciation(d, {}).end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
+    ASSERT_EQ(period::RunPosting(d, request).outcome, period::PostingOutcome::Posted);
+
+    auto money = [&](const QString& sql, const Params& params) {
+        auto q = d.prepare(sql);
+        EXPECT_TRUE(q.ok());
+        if (!q.ok())
+            return std::string("-");
+        q->bindAll(params);
+        Money sum;
+        while (q->next().valueOr(false))
+            sum += q->getMoney(0);
+        return sum.toString(2).toStdString();
+    };
+    for (const int p : {4, 5}) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(money("SELECT FDepr FROM FABal WHERE FPeriod = ? AND FAssetID = 'A01'", {p}), "200.00");
+        EXPECT_EQ(money("SELECT FCredit FROM GLVch WHERE FPeriod = ? AND FModule = 'FD' AND FAcctID = '1602'", {p}),
+                  "200.00");
+        EXPECT_EQ(money("SELECT FCredit FROM GLBal WHERE FPeriod = ? AND FAcctID = '1602' AND FClsID = 0 AND "
+                        "FObjID = '*' AND FCyID = '*'",
+                        {p}),
+                  "200.00");
+    }
+    EXPECT_EQ(money("SELECT FYtdCredit FROM GLBal WHERE FPeriod = 5 AND FAcctID = '1602' AND FClsID = 0 AND "
+                    "FObjID = '*' AND FCyID = '*'",
+                    {}),
+              "1000.00");
+
+    // The sub-ledger's year totals at period 5, over periods 4-5 and 1-5.
+    auto yearAt5 = [&](int scope, int from) {
+        FAReportOptions o;
+        o.scope = scope;
+        o.startPeriod = from;
+        o.endPeriod = 5;
+        EXPECT_TRUE(DeleteFAReportRows(*scratch, 12));
+        const SubLedgerResult r = BuildAssetSubLedger(d, *scratch, 12, true, o);
+        EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+        SubLedgerReader reader(d, *scratch, 12);
+        std::map<std::string, std::string> out;
+        for (int i = 0; i < r.lines; ++i) {
+            auto l = reader.line(i);
+            if (!l || l->period != 5 || l->exp != u(kYearTotalText))
+                continue;
+            out[l->navId.toStdString()] = l->creditDepr ? l->creditDepr->toString(2).toStdString() : "-";
+        }
+        return out;
+    };
+    using Totals = std::map<std::string, std::string>;
+    for (const int from : {4, 1}) {
+        SCOPED_TRACE(from);
+        EXPECT_EQ(yearAt5(0, from), (Totals{{"All", "1000.00"}}));
+        EXPECT_EQ(yearAt5(1, from), (Totals{{category, "1000.00"}}));
+        EXPECT_EQ(yearAt5(2, from), (Totals{{"D01", "600.00"}, {"D02", "400.00"}}));
+        EXPECT_EQ(yearAt5(3, from), (Totals{{"A01", "1000.00"}}));
+    }
 }
 
 }  // namespace
