@@ -330,5 +330,187 @@ TEST_F(AssetContactCrossCheck, TheAssetFiguresAgreeInEveryWindow) {
         }
 }
 
+// ---------------------------------------------------------------------------
+// Open items of 1122 at the end of period 5 (no movement in 5):
+//   C01  S101 5,000 - 2,000 = 3,000; S102 3,000; S103 800     -> 6,800
+//   C02  S201 2,000 - 500 - 1,500 = 0; S202 1,500              -> 1,500
+// The ledger's item rows: C01 期初 6,000 借 800 期末 6,800, 本年累计 借
+// 3,000 + 800 = 3,800 贷 2,000; C02 期初 3,000 贷 1,500 期末 1,500, 本年累计
+// 借 1,500 贷 500 + 1,500 = 2,000; the account 期初 9,000, 期末 8,300,
+// 本年累计 借 4,500 + 800 = 5,300 贷 2,500 + 1,500 = 4,000.
+
+TEST_F(AssetContactCrossCheck, TheOpenItemFiguresAgreeWithTheLedger) {
+    makeSet();
+    ASSERT_FALSE(HasFatalFailure());
+    Db& d = *set.db;
+
+    // The ledger: period, item, then 期初|借|贷|本年借|本年贷|期末.
+    auto ledger = [&](int p, int cls, const char* obj) {
+        const QStringList r = rows(d, QStringLiteral("SELECT FBegBal, FDebit, FCredit, FYtdDebit, FYtdCredit, FEndBal "
+                                                     "FROM GLBal WHERE FPeriod = %1 AND FAcctID = '1122' AND FClsID = %2 "
+                                                     "AND FObjID = '%3' AND FCyID = 'RMB'")
+                                          .arg(p)
+                                          .arg(cls)
+                                          .arg(QString::fromLatin1(obj)));
+        return r.join(" / ").toStdString();
+    };
+    struct LedgerCase {
+        int period, cls;
+        const char* obj;
+        const char* figures;
+    };
+    for (const LedgerCase& c : {
+             LedgerCase{4, 1, "C01", "6000.0000|800.0000|0.0000|3800.0000|2000.0000|6800.0000"},
+             LedgerCase{4, 1, "C02", "3000.0000|0.0000|1500.0000|1500.0000|2000.0000|1500.0000"},
+             LedgerCase{4, 0, "*", "9000.0000|800.0000|1500.0000|5300.0000|4000.0000|8300.0000"},
+             LedgerCase{5, 1, "C01", "6800.0000|0.0000|0.0000|3800.0000|2000.0000|6800.0000"},
+             LedgerCase{5, 1, "C02", "1500.0000|0.0000|0.0000|1500.0000|2000.0000|1500.0000"},
+             LedgerCase{5, 0, "*", "8300.0000|0.0000|0.0000|5300.0000|4000.0000|8300.0000"},
+         }) {
+        SCOPED_TRACE(std::to_string(c.period) + " " + c.obj);
+        EXPECT_EQ(ledger(c.period, c.cls, c.obj), c.figures);
+    }
+
+    // The contact statement to the end of period 5, by business with
+    // subtotals: each business's closing balance, each item's 合计.
+    contacts::StatementFilter f;
+    f.closeDate = QDate(2024, 5, 31);
+    f.acctPrefix = QStringLiteral("1122");
+    f.currency = QStringLiteral("RMB");
+    ASSERT_TRUE(contacts::BuildContactStatement(d, *scratch, 4, f).ok());
+    std::map<std::string, std::string> businesses, items;
+    {
+        auto q = scratch->prepare("SELECT FObjID, FTransID, FExp, FDebit, FCredit, FBal FROM GLShowTrans WHERE FUID = 4 "
+                                  "ORDER BY FObjID, FRow");
+        ASSERT_TRUE(q.ok());
+        while (q->next().valueOr(false)) {
+            const QString exp = q->getText(2).trimmed();
+            if (exp == u("小计"))
+                businesses[QString(q->getText(0) + "/" + q->getText(1)).toStdString()] = text(q->getMoney(5));
+            else if (exp == u("合计"))
+                items[q->getText(0).toStdString()] =
+                    text(q->getMoney(3)) + " " + text(q->getMoney(4)) + " " + text(q->getMoney(5));
+        }
+    }
+    using Figures = std::map<std::string, std::string>;
+    EXPECT_EQ(businesses, (Figures{{"C01/S101", "3000.00"},
+                                   {"C01/S102", "3000.00"},
+                                   {"C01/S103", "800.00"},
+                                   {"C02/S201", "0.00"},
+                                   {"C02/S202", "1500.00"}}));
+    // 合计: every line of the item, the year before included: C01 借 5,000 +
+    // 3,000 + 800, 贷 2,000; C02 借 2,000 + 1,500, 贷 500 + 1,500.
+    EXPECT_EQ(items, (Figures{{"C01", "8800.00 2000.00 6800.00"}, {"C02", "3500.00 2000.00 1500.00"}}));
+
+    // The open-item list, summed by business: the same subtotals per item
+    // and business, and its 总计 the account's balance in the ledger.
+    {
+        contacts::OpenItemList list(d, *scratch, 3);
+        contacts::OpenItemListFilter lf;
+        lf.acct = QStringLiteral("1122");
+        lf.cy = QStringLiteral("RMB");
+        lf.sumByTransNo = true;
+        ASSERT_TRUE(list.refresh(lf).ok());
+        Figures sums;
+        QString business;
+        std::string total;
+        for (int i = 0; i < list.count(); ++i) {
+            auto r = list.record(i);
+            ASSERT_TRUE(r.has_value()) << i;
+            if (!r->sumRow)
+                business = r->key.obj + "/" + r->transId;
+            else if (list.cells(i).join('|').contains(u("总计")))
+                total = text(r->debit) + " " + text(r->credit) + " " + text(r->bal);
+            else
+                sums[business.toStdString()] = text(r->bal);
+        }
+        EXPECT_EQ(sums, businesses);
+        EXPECT_EQ(total, "12300.00 4000.00 8300.00");
+    }
+
+    // The aging at the end of period 5, 1-30, 31-90 and over 90 days:
+    // lines are aged by their own dates, a payment in its own group.
+    //   C01  S101 5,000 (11-15) - 2,000 (02-10) over 90; S102 3,000
+    //        (03-05, 87 days) and S103 800 (04-20, 41 days) in 31-90
+    //   C02  2,000 (12-01) - 500 (01-20) over 90; S202 1,500 (03-18, 74
+    //        days) - 1,500 (04-12, 49 days) in 31-90
+    contacts::AgingFilter af;
+    af.acct = QStringLiteral("1122");
+    af.cutoff = QDate(2024, 5, 31);
+    af.currency = QStringLiteral("RMB");
+    contacts::AgingTexts titles, days;
+    days[0] = QStringLiteral("30");
+    days[1] = QStringLiteral("90");
+    days[2] = QStringLiteral("...");
+    contacts::RecomputeAgingTitles(titles, days);
+    auto groups = contacts::ReadAgingGroups(titles, days);
+    ASSERT_TRUE(groups.has_value());
+    af.groups = *groups;
+    contacts::AgingReport report;
+    ASSERT_TRUE(report.build(d, *scratch, 5, af).ok());
+    Figures aging;
+    for (const contacts::AgingRow& r : report.rows())
+        aging[r.key.obj.toStdString()] = text(r.values[0]) + " " + text(r.values[1]) + " " + text(r.values[2]) +
+                                         " = " + text(r.amount());
+    EXPECT_EQ(aging, (Figures{{"C01", "0.00 3800.00 3000.00 = 6800.00"}, {"C02", "0.00 0.00 1500.00 = 1500.00"}}));
+    EXPECT_EQ(text(report.grandTotal()), "8300.00");
+}
+
+// ---------------------------------------------------------------------------
+// The set written to interface files and built again: the built set has
+// the source's account rows, balances and year to date alike, in every
+// period the source has (1 the opening, 4 and 5 after the start).
+
+TEST_F(AssetContactCrossCheck, TheSetBuiltFromItsInterfaceFilesKeepsEveryAccountsFigures) {
+    makeSet();
+    ASSERT_FALSE(HasFatalFailure());
+    Db& source = *set.db;
+    const QString balances = QStringLiteral(
+        "SELECT FPeriod, FAcctID, FCyID, FBase, FBegBal, FDebit, FCredit, FYtdDebit, FYtdCredit, FEndBal FROM GLBal "
+        "WHERE FClsID = 0 ORDER BY FPeriod, FAcctID, FCyID, FBase");
+    const QString profitAndLoss = QStringLiteral(
+        "SELECT FPeriod, FAcctID, FCyID, FBase, fAmt, FYTD FROM GLPnL WHERE FClsID = 0 "
+        "ORDER BY FPeriod, FAcctID, FCyID, FBase");
+    const QStringList before = rows(source, balances), pnlBefore = rows(source, profitAndLoss);
+    // 6601 carries the year's depreciation before the start: 600 + 200 in
+    // period 4, + 200 in period 5; 6001 the sale of period 4 on top of the
+    // opening 8,000.
+    for (const char* row : {"4|6601|*|0|200.0000|800.0000", "5|6601|*|0|200.0000|1000.0000",
+                            "4|6001|*|0|-800.0000|-8800.0000"})
+        EXPECT_TRUE(pnlBefore.contains(QString::fromLatin1(row))) << row << "\n" << pnlBefore.join("\n").toStdString();
+    // What the source holds, by the hand figures above.
+    for (const char* row : {"4|1122|*|0|9000.0000|800.0000|1500.0000|5300.0000|4000.0000|8300.0000",
+                            "4|1602|*|0|-1600.0000|0.0000|200.0000|0.0000|800.0000|-1800.0000",
+                            "5|1602|*|0|-1800.0000|0.0000|200.0000|0.0000|1000.0000|-2000.0000",
+                            "5|100201|*|0|2500.0000|0.0000|0.0000|2500.0000|0.0000|2500.0000"})
+        EXPECT_TRUE(before.contains(QString::fromLatin1(row))) << row << "\n" << before.join("\n").toStdString();
+
+    const QString dir = path("if");
+    QDir().mkpath(dir);
+    InterfaceFiles files;
+    const char* names[] = {"def.ini", "account.dat", "cy.dat", "voucher.dat", "bal.dat"};
+    for (std::size_t i = 0; i < files.size(); ++i)
+        files[i] = QDir(dir).filePath(QString::fromLatin1(names[i]));
+    ASSERT_TRUE(SaveFormatSetting(source, files)) << ui.prompts().join("|").toStdString();
+    ui.clearRecords();
+    db::CloseScratchDatabase();
+    scratch = nullptr;
+    const QString built = path("built.AIS");
+    ASSERT_TRUE(GetFormatSetting(built, files)) << ui.prompts().join("|").toStdString();
+    Db& now = *db::CurrentDb();
+    ASSERT_EQ(QFileInfo(now.path()).canonicalFilePath(), QFileInfo(built).canonicalFilePath());
+    EXPECT_EQ(rows(now, "SELECT FStartPeriod, FCurrPeriod FROM GLPref"), QStringList{"4|5"});
+    const QStringList after = rows(now, balances);
+    // Row by row, so that a difference names its account.
+    std::map<std::string, std::string> was, is;
+    for (const QString& r : before)
+        was[r.section('|', 0, 3).toStdString()] = r.section('|', 4).toStdString();
+    for (const QString& r : after)
+        is[r.section('|', 0, 3).toStdString()] = r.section('|', 4).toStdString();
+    EXPECT_GT(was.size(), 40u);
+    EXPECT_EQ(is, was);
+    EXPECT_EQ(rows(now, profitAndLoss).join("\n").toStdString(), pnlBefore.join("\n").toStdString());
+}
+
 }  // namespace
 }  // namespace qb::exchange
