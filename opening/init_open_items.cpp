@@ -67,10 +67,15 @@ bool valid(const InitChart& chart, const TransRow& t) {
 }
 
 // The balance rows one open-item row feeds: (class, item, currency-or-"*").
-std::vector<InitKey> fedRows(const TransRow& t) {
+// The balance rows an open item feeds: its items, the class totals of an
+// account kept by several classes (an account of one class keeps none:
+// posting never moves such a row), the account and its parents.
+std::vector<InitKey> fedRows(const TransRow& t, bool multiClass) {
     std::vector<InitKey> keys;
     auto four = [&](int cls, const QString& obj) {
         for (const QString& o : {obj, kAll}) {
+            if (o == kAll && !multiClass)
+                continue;
             keys.push_back({t.acct, cls, o, t.cy});
             keys.push_back({t.acct, cls, o, kAll});
         }
@@ -160,6 +165,10 @@ bool PostOpenItemsToInitBalances(Db& db) {
         }
         int done = 0;
     } bar(int(rows.size()));
+    auto multiClassOf = [&](const QString& acct) {
+        const InitAccount* a = chart->account(acct);
+        return a && a->multiClass;
+    };
     // Pass 1: rows that do not fit their account go.
     std::vector<TransRow> kept;
     std::map<InitKey, std::pair<Money, Money>> fed;  // key -> (base, own currency)
@@ -170,7 +179,7 @@ bool PostOpenItemsToInitBalances(Db& db) {
                 return false;
             continue;
         }
-        for (const InitKey& k : fedRows(t))
+        for (const InitKey& k : fedRows(t, multiClassOf(t.acct)))
             fed.try_emplace(k);
         kept.push_back(t);
     }
@@ -184,13 +193,19 @@ bool PostOpenItemsToInitBalances(Db& db) {
         const TransRow& t = kept[i];
         const bool firstOfRun = i == 0 || !sameRun(kept[i - 1], t);
         const bool firstOfItem = firstOfRun || kept[i - 1].transId.compare(t.transId, Qt::CaseInsensitive) != 0;
-        if (firstOfRun) {
-            running = t.bal;
-            runningBase = rowBase(*chart, t.cy, t.hasBase, t.balBase, t.bal);
+        if (firstOfItem) {
+            // An open item begins at its first row's own movement; a row
+            // entered as a balance (its debit equals its credit) brings its
+            // balance.  A later row's balance column is the balance run on
+            // to it, which is no opening of its own once the rows before it
+            // are gone.
+            const bool balanceOnly = (t.debit - t.credit).isZero();
+            running = balanceOnly ? t.bal : t.debit - t.credit;
+            runningBase = balanceOnly ? rowBase(*chart, t.cy, t.hasBase, t.balBase, t.bal)
+                                      : rowBase(*chart, t.cy, t.hasBase, t.debitBase - t.creditBase, t.debit - t.credit);
         } else {
-            running = (firstOfItem ? Money() : running) + t.debit - t.credit;
-            runningBase = (firstOfItem ? Money() : runningBase) +
-                          rowBase(*chart, t.cy, t.hasBase, t.debitBase - t.creditBase, t.debit - t.credit);
+            running += t.debit - t.credit;
+            runningBase += rowBase(*chart, t.cy, t.hasBase, t.debitBase - t.creditBase, t.debit - t.credit);
         }
         const bool hasNext = i + 1 < kept.size();
         const bool nextSameRun = hasNext && sameRun(t, kept[i + 1]);
@@ -205,7 +220,7 @@ bool PostOpenItemsToInitBalances(Db& db) {
         if (nextSameRun)
             continue;
         const Money u = t.cy.compare(chart->baseCy, Qt::CaseInsensitive) == 0 ? runTotal : runBaseTotal;
-        for (const InitKey& k : fedRows(t)) {
+        for (const InitKey& k : fedRows(t, multiClassOf(t.acct))) {
             auto& [base, own] = fed[k];
             base += u;
             if (k.cy != kAll)
@@ -504,8 +519,11 @@ Result<void> sumTrans(Db& db, const QString& acct, const QString& cy) {
         const bool inYear = !yearStart.isValid() || (t.date.isValid() && t.date >= yearStart);
         if (first) {
             b = {};
-            b.bal = t.bal;
-            b.baseBal = t.balBase;
+            // Its first row's own movement, or the balance of a row entered
+            // as a balance (see PostOpenItemsToInitBalances).
+            const bool balanceOnly = (t.debit - t.credit).isZero();
+            b.bal = balanceOnly ? t.bal : t.debit - t.credit;
+            b.baseBal = balanceOnly ? t.balBase : t.debitBase - t.creditBase;
             b.qtyBal = t.debit.isZero() ? -t.qty : t.qty;
             if (inYear) {
                 b.yearDebit = t.debit;
