@@ -947,6 +947,9 @@ TEST_F(ChangeDocs, TheDecimalSwitchReadsAsTheVoucherStoreReadsIt) {
     } cases[] = {{nullptr, true}, {"", true}, {"1", true}, {"0", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "null");
+        // No window writes the voucher-decimals switch (the parameter map
+        // keeps it read-only); blank and null are what files of earlier
+        // releases hold.
         ASSERT_TRUE(db->exec("UPDATE GLPref SET FVchNeedDecimal = ?",
                              {c.stored ? Value(QString::fromLatin1(c.stored)) : Value::null()})
                         .ok());

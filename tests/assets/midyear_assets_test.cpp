@@ -153,7 +153,8 @@ TEST_F(MidYearAssets, TwoRunsAfterTheStartGiveOneFigureInEveryWindow) {
     makeSet();
     ASSERT_FALSE(HasFatalFailure());
     Db& d = *set.db;
-    ASSERT_TRUE(d.exec("UPDATE GLPref SET fCheckVch = 0").ok());
+    // 凭证过账前必须审核 off, as the system settings' save writes it.
+    ASSERT_TRUE(db::SetPref(41, false));
     const std::string category = CategoryPageKey(int(d.scalar("SELECT FGroupID FROM FAGroup")->toInt())).toStdString();
     period::PostingRequest request;
     request.gapRule = period::GapRule::Allow;

@@ -24,6 +24,8 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QTimer>
+#include "db/glpref.h"
+
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -187,7 +189,10 @@ TEST(PeriodSheetsWalkSet, DISABLED_Make) {
     acct("1603", "固定资产减值准备", "C");
     acct("5502", "管理费用", "D");
     acct("5701", "资产减值损失", "D");
-    ASSERT_TRUE(db.exec("UPDATE GLPref SET FAssetAc = '1601', FDeprAc = '1602', FDevalueAc = '1603'").ok());
+    // The asset, depreciation and impairment accounts as the advanced
+    // options' save writes them (parameters 22, 23 and 73).
+    for (const auto& [index, code] : {std::pair{22, "1601"}, std::pair{23, "1602"}, std::pair{73, "1603"}})
+        ASSERT_TRUE(db::SetPref(index, QString::fromLatin1(code)));
     if (db.columnExists("GLPref", "FIsDriftVer")) {
         ASSERT_TRUE(db.exec("UPDATE GLPref SET FIsDriftVer = 1").ok());
     }

@@ -293,7 +293,7 @@ TEST_F(ReportMidYear, SimulatedPostingAddsTheUnpostedVoucherToThePeriod) {
     const MidYearFigure& c02 = row("1122", "*", 1, "C02");
     const MidYearFigure& sales = row("6001", "*");
     struct Case {
-        const char* spec;
+        const char* formula;
         int type;
         Money posted, simulated;
     };
@@ -308,12 +308,12 @@ TEST_F(ReportMidYear, SimulatedPostingAddsTheUnpostedVoucherToThePeriod) {
     for (const Case& c : cases) {
         for (bool simulate : {false, true}) {
             spreadsheet::AcctDataRequest r;
-            r.AcctSpec = u(c.spec);
+            r.AcctSpec = u(c.formula);
             r.ValueType = std::int16_t(c.type);
             reports::GetAccountFormulaValue(*db, r, set.period, simulate);
-            EXPECT_EQ(r.ErrorCode, 0) << c.spec << " " << c.type;
+            EXPECT_EQ(r.ErrorCode, 0) << c.formula << " " << c.type;
             EXPECT_EQ(shown(r.Value).toStdString(), shown(simulate ? c.simulated : c.posted).toStdString())
-                << c.spec << " type " << c.type << (simulate ? " simulated" : "");
+                << c.formula << " type " << c.type << (simulate ? " simulated" : "");
         }
     }
 }
